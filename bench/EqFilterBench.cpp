@@ -1,0 +1,151 @@
+// Band-filter cost as a ratio to a plain scalar reference cascade, both timed in the same
+// iterations (the machines here are noisy; the ratios hold). Targets: a static band filter at most
+// 1.1 x the reference of its own section count, a band filter gliding every block at most 2 x.
+#include "core/EqSetting.h"
+#include "engine/dsp/EqFilterSimple.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr int blockSize = 512;
+constexpr float sampleRate = 48000.0f;
+
+/** N trapezoidal state-variable sections in series, double state, one channel after the other. */
+class ReferenceCascade
+{
+public:
+    explicit ReferenceCascade (int numSections) : count (numSections)
+    {
+        for (auto& s : sections)
+        {
+            const double g = 0.0654, k = 1.0; // about 1 kHz at 48 kHz, Q 1
+            s.a1 = 1.0 / (g * (g + k) + 1.0);
+            s.a2 = s.a1 * g;
+            s.a3 = s.a2 * g;
+            s.m0 = 1.0;
+            s.m1 = 0.5;
+        }
+    }
+
+    void process (float* samples, int n, int channel)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            double x = samples[i];
+            for (int j = 0; j < count; ++j)
+            {
+                auto& s = sections[(size_t) j];
+                double& ic1 = s.ic1[channel];
+                double& ic2 = s.ic2[channel];
+                const double e = x - ic2;
+                const double bp = s.a1 * ic1 + s.a2 * e;
+                const double lp = ic2 + s.a2 * ic1 + s.a3 * e;
+                ic1 = 2.0 * bp - ic1;
+                ic2 = 2.0 * lp - ic2;
+                x = s.m0 * x + s.m1 * bp + s.m2 * lp;
+            }
+            samples[i] = (float) x;
+        }
+    }
+
+private:
+    struct Section
+    {
+        double a1 = 1, a2 = 0, a3 = 0, m0 = 1, m1 = 0, m2 = 0;
+        double ic1[2] = {}, ic2[2] = {};
+    };
+    std::array<Section, 8> sections;
+    int count;
+};
+
+int slopeIndexFor (int sections)
+{
+    switch (sections)
+    {
+        case 2: return 1;
+        case 3: return 2;
+        case 4: return 3;
+        case 6: return 4;
+        case 8: return 5;
+        default: return 0;
+    }
+}
+
+double seconds (std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double> (d).count();
+}
+
+void bandFilterAgainstReference (benchmark::State& state, bool gliding)
+{
+    const int numSections = (int) state.range (0);
+    EqSetting band;
+    band.on = true;
+    band.enabled = true;
+    band.type = EqSetting::Bell;
+    band.gain = 6.0f;
+    band.q = 1.0f;
+    band.frequency = 1000.0f;
+    band.dbOctave = slopeIndexFor (numSections);
+    band.changed = true;
+
+    EqFilterSimple<StateVariableFilterMultiChannelQuarl<2>> filter (band);
+    filter.setSampleRate (sampleRate);
+    ReferenceCascade reference (numSections);
+
+    std::mt19937 random (1);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    std::vector<float> left (blockSize), right (blockSize), input (blockSize);
+    for (auto& x : input)
+        x = noise (random);
+
+    double filterTime = 0.0, referenceTime = 0.0;
+    bool up = false;
+    for (auto _ : state)
+    {
+        if (gliding)
+        {
+            up = ! up;
+            band.frequency = up ? 1200.0f : 1000.0f;
+            band.changed = true;
+        }
+
+        left = input;
+        right = input;
+        const auto t0 = std::chrono::steady_clock::now();
+        filter.processBuffer (left.data(), right.data(), blockSize);
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+
+        left = input;
+        right = input;
+        const auto t2 = std::chrono::steady_clock::now();
+        reference.process (left.data(), blockSize, 0);
+        reference.process (right.data(), blockSize, 1);
+        const auto t3 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+
+        filterTime += seconds (t1 - t0);
+        referenceTime += seconds (t3 - t2);
+        state.SetIterationTime (seconds (t1 - t0));
+    }
+
+    state.counters["ratio"] = referenceTime > 0.0 ? filterTime / referenceTime : 0.0;
+    state.counters["ref_ns_per_sample"] = 1.0e9 * referenceTime / ((double) state.iterations() * blockSize);
+    state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+}
+
+void BM_BandFilterStatic (benchmark::State& state) { bandFilterAgainstReference (state, false); }
+void BM_BandFilterGliding (benchmark::State& state) { bandFilterAgainstReference (state, true); }
+} // namespace
+
+BENCHMARK (BM_BandFilterStatic)->ArgName ("sections")->Arg (1)->Arg (2)->Arg (3)->Arg (4)->Arg (6)->Arg (8)->UseManualTime();
+BENCHMARK (BM_BandFilterGliding)->ArgName ("sections")->Arg (1)->Arg (2)->Arg (3)->Arg (4)->Arg (6)->Arg (8)->UseManualTime();

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages VYR-EQ builds and tests with, when any is missing.
+# Usage: scripts/dependencies.sh [build|test]
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    juce-modules-source fst-dev libkissfft-dev
+    libfreetype-dev libfontconfig1-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+    zlib1g-dev libpng-dev libjpeg-dev
+    nodejs npm ca-certificates
+)
+
+if [[ "${1:-build}" == "test" ]]; then
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+
+if (( ${#missing[@]} )); then
+    echo "Installing: ${missing[*]}"
+    sudo=()
+    (( EUID != 0 )) && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ITreeStateWrapper.h"
+#include "VyrMidiMap.h"
+#include "presets/PresetData.h"
+
+#include <atomic>
+
+/** The processor's host parameters and what hangs off them: the ID-to-parameter map, the undo
+    history, the parameter tree, the current preset's metadata and the MIDI map.
+
+    Host order: 22 global parameters, then 23 per band for bands 0..15 (see
+    VyrEqStateHandler::registerAudioParameters). VST3 and CLAP hosts identify parameters by their
+    IDs, VST2 hosts by their index, so neither may change.
+*/
+class Params final : public ITreeStateWrapper
+{
+public:
+    static constexpr int numGlobalParameters = 22;
+    static constexpr int numBands = 16;
+    static constexpr int numParametersPerBand = 23;
+    static constexpr int numParameters = numGlobalParameters + numBands * numParametersPerBand;
+
+    /** Undo history bounds: the unit limit alone would keep only a dozen parameter changes, the
+        transaction minimum keeps the last 1000 edits whatever their size. */
+    static constexpr int maxUndoUnits = 1000;
+    static constexpr int minUndoTransactions = 1000;
+
+    /** Builds every parameter and adds it to the processor, which owns them from then on. */
+    explicit Params (juce::AudioProcessor& processor);
+    ~Params();
+
+    //==============================================================================
+    juce::RangedAudioParameter* getParameter (juce::String parameterId) override;
+
+    //==============================================================================
+    /** Filled while the layout is built, read-only (from any thread) afterwards. */
+    ParameterMap parameterMap;
+    /** Parameter changes of the tree, recorded on the message thread. */
+    juce::UndoManager undoManager { maxUndoUnits, minUndoTransactions };
+
+    const juce::String paramBypass { "bypass" };
+    const juce::String paramVolume { "volume" };
+    const juce::String paramPan { "pan" };
+    const juce::String paramPhase { "phase" };
+    const juce::String paramMiddleSideVolumeEnabled { "middleSideVolumeEnabled" };
+    const juce::String paramMiddleVolume { "middleVolume" };
+    const juce::String paramSideVolume { "sideVolume" };
+    const juce::String paramGainScale { "gainScale" };
+    const juce::String paramShowSpectrum { "showspectrum" };
+    const juce::String paramMidiLearn { "midilearn" };
+    const juce::String paramMidiClear { "midiclear" };
+    const juce::String paramMidiLock { "midilock" };
+    const juce::String paramMidiEditSelected { "midieditselected" };
+    const juce::String paramSelectedBand { "selectedband" };
+
+    /** Value-tree type "VYR-EQ"; records changes in undoManager. */
+    juce::AudioProcessorValueTreeState treeState;
+
+    PresetData presetData;
+    VyrMidiMap midiMap;
+    /** "midieditselected" as last set by the engine's listener; read by the audio thread. */
+    std::atomic<bool> editSelected { false };
+    /** Band selected in the editor (0..15), written by the message thread, read by the audio thread. */
+    std::atomic<int> selectedBand { 0 };
+
+private:
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Params)
+};

@@ -1,0 +1,324 @@
+#include "VyrEqStateHandler.h"
+
+#include "EqSetting.h"
+#include "Params.h"
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+/** The 15 suffixes the handler listens to (the band reserves have no effect), in listening order. */
+const std::array<const juce::String*, 15>& listenedSuffixes()
+{
+    static const std::array<const juce::String*, 15> suffixes {
+        &VyrEqStateHandler::paramBandType,
+        &VyrEqStateHandler::paramBandQ,
+        &VyrEqStateHandler::paramBandGain,
+        &VyrEqStateHandler::paramBandFrequency,
+        &VyrEqStateHandler::paramBandOctave,
+        &VyrEqStateHandler::paramBandMode,
+        &VyrEqStateHandler::paramBandOn,
+        &VyrEqStateHandler::paramBandEnabled,
+        &VyrEqStateHandler::paramDynamicEnabled,
+        &VyrEqStateHandler::paramDynamicAutoThreshold,
+        &VyrEqStateHandler::paramDynamicSideChain,
+        &VyrEqStateHandler::paramDynamicRange,
+        &VyrEqStateHandler::paramDynamicThreshold,
+        &VyrEqStateHandler::paramDynamicAttack,
+        &VyrEqStateHandler::paramDynamicRelease,
+    };
+    return suffixes;
+}
+
+constexpr std::array<int, 6> slopeDb { 12, 24, 36, 48, 72, 96 };
+const std::array<const char*, 5> modeNames { "STEREO", "LEFT", "RIGHT", "MID", "SIDE" };
+
+juce::String slopeText (int index, int)
+{
+    return juce::isPositiveAndBelow (index, (int) slopeDb.size()) ? juce::String (slopeDb[(size_t) index]) + " dB"
+                                                                  : juce::String ("Invalid");
+}
+
+/** Accepts the slope text ("24 dB") as well as the plain index: no slope in dB is a valid index. */
+int slopeIndex (const juce::String& text)
+{
+    const auto number = text.getIntValue();
+
+    for (size_t i = 0; i < slopeDb.size(); ++i)
+        if (number == slopeDb[i])
+            return (int) i;
+
+    return number;
+}
+
+juce::String modeText (int mode, int)
+{
+    return juce::isPositiveAndBelow (mode, (int) modeNames.size()) ? juce::String (modeNames[(size_t) mode])
+                                                                   : juce::String ("Invalid");
+}
+
+/** Accepts the mode text ("MID", any case) as well as the plain index. */
+int modeIndex (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    for (size_t i = 0; i < modeNames.size(); ++i)
+        if (trimmed.equalsIgnoreCase (modeNames[i]))
+            return (int) i;
+
+    return trimmed.getIntValue();
+}
+
+juce::String frequencyText (float hz, int)
+{
+    return hz < 10000.0f ? juce::String (hz, 2) : juce::String ((int) std::floor (hz + 0.5f));
+}
+
+juce::String thresholdText (float v, int)
+{
+    return juce::String (EqSetting::parameterToThresholdDb (v), 1) + "dB";
+}
+
+float thresholdValue (const juce::String& text)
+{
+    return EqSetting::thresholdDbToParameter (ITreeStateWrapper::readNumber (text));
+}
+
+juce::String attackText (float v, int)
+{
+    return juce::String (EqSetting::parameterToAttackSec (v) * 1000.0f, 1) + "ms";
+}
+
+float attackValue (const juce::String& text)
+{
+    return EqSetting::attackSecToParameter (ITreeStateWrapper::readNumber (text) * 0.001f);
+}
+
+juce::String releaseText (float v, int)
+{
+    return juce::String (EqSetting::parameterToReleaseSec (v) * 1000.0f, 1) + "ms";
+}
+
+float releaseValue (const juce::String& text)
+{
+    return EqSetting::releaseSecToParameter (ITreeStateWrapper::readNumber (text) * 0.001f);
+}
+
+void raiseChanged (EqSetting& band) noexcept
+{
+    band.changed.exchange (true);
+}
+} // namespace
+
+//==============================================================================
+VyrEqStateHandler::VyrEqStateHandler (Params& params, EqSetting* bands, int numBandsToUse)
+    : numBands (numBandsToUse),
+      settings (bands),
+      treeState (params.treeState)
+{
+    jassert (settings != nullptr && juce::isPositiveAndNotGreaterThan (numBands, Params::numBands));
+
+    for (int band = 0; band < numBands; ++band)
+        for (const auto* suffix : listenedSuffixes())
+            treeState.addParameterListener (getBandPrefix (band) + *suffix, this);
+
+    for (int band = 0; band < numBands; ++band)
+        settings[band].callback = notifiers.add (new EqSettingsParameterNotify (params.parameterMap,
+                                                                                getBandPrefix (band),
+                                                                                &params.undoManager));
+}
+
+VyrEqStateHandler::~VyrEqStateHandler()
+{
+    for (int band = 0; band < numBands; ++band)
+        for (const auto* suffix : listenedSuffixes())
+            treeState.removeParameterListener (getBandPrefix (band) + *suffix, this);
+
+    // A record that outlives the handler must not call into a deleted notifier.
+    for (int band = 0; band < numBands; ++band)
+        if (settings[band].callback == notifiers[band])
+            settings[band].callback = nullptr;
+
+    notifiers.clear();
+}
+
+void VyrEqStateHandler::parameterChanged (const juce::String& parameterId, float v)
+{
+    // "EqNN<suffix>": read the band digits in place, as this may run on the audio thread.
+    if (parameterId.length() < 5)
+        return;
+
+    const auto tens = (int) (parameterId[2] - '0');
+    const auto units = (int) (parameterId[3] - '0');
+
+    if (! juce::isPositiveAndBelow (tens, 10) || ! juce::isPositiveAndBelow (units, 10))
+        return;
+
+    const auto band = tens * 10 + units;
+
+    if (! juce::isPositiveAndBelow (band, numBands))
+        return;
+
+    auto& r = settings[band];
+    const auto isOn = v >= 0.5f;
+
+    // Mirrors the record's setters (limits, type rules, flags) without calling its callbacks;
+    // `changed` is raised last to publish the fields to the audio thread.
+    if (parameterId.contains (paramBandType))
+    {
+        r.type = (int) v;
+
+        if (! EqSetting::hasDbOctave (r.type))
+            r.dbOctave = 0;
+
+        if (! EqSetting::hasGain (r.type))
+            r.gain = 0.0f;
+
+        if (! EqSetting::hasDynamics (r.type))
+        {
+            r.dynamicEnabled = false;
+            r.currentDynamicGainDb = 0.0f;
+            r.dynamicDirty = true;
+        }
+
+        r.dirty = true;
+        raiseChanged (r);
+    }
+    else if (parameterId.contains (paramBandQ))
+    {
+        r.q = juce::jlimit (EqSetting::minQ, EqSetting::maxQ, v);
+        r.dirty = true;
+        raiseChanged (r);
+    }
+    else if (parameterId.contains (paramBandGain))
+    {
+        r.gain = juce::jlimit (-EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, v);
+        r.dirty = true;
+        raiseChanged (r);
+    }
+    else if (parameterId.contains (paramBandFrequency))
+    {
+        r.frequency = juce::jlimit (EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz, v);
+        r.dirty = true;
+        raiseChanged (r);
+    }
+    else if (parameterId.contains (paramBandOctave))
+    {
+        r.dbOctave = (int) v;
+        r.dirty = true;
+        raiseChanged (r);
+    }
+    else if (parameterId.contains (paramBandMode))
+    {
+        r.mode = (int) v;
+        raiseChanged (r);
+    }
+    else if (parameterId.contains (paramBandOn))
+    {
+        r.on = isOn;
+        raiseChanged (r);
+    }
+    else if (parameterId.contains (paramBandEnabled))
+    {
+        r.enabled = isOn;
+        raiseChanged (r);
+    }
+    else if (parameterId.contains (paramDynamicEnabled))
+    {
+        r.dynamicEnabled = isOn;
+        r.currentDynamicGainDb = 0.0f;
+        r.dirty = true;
+        r.dynamicDirty = true;
+        raiseChanged (r);
+    }
+    else if (parameterId.contains (paramDynamicAutoThreshold))
+    {
+        r.dynamicAutoThreshold = isOn;
+        r.currentDynamicGainDb = 0.0f;
+        r.dirty = true;
+        r.dynamicDirty = true;
+    }
+    else if (parameterId.contains (paramDynamicRange))
+    {
+        r.dynamicRange = juce::jlimit (-EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, v);
+        r.dynamicDirty = true;
+    }
+    else if (parameterId.contains (paramDynamicThreshold))
+    {
+        r.dynamicThresholdDb = EqSetting::parameterToThresholdDb (v);
+        r.dynamicDirty = true;
+    }
+    else if (parameterId.contains (paramDynamicAttack))
+    {
+        r.dynamicAttackSec = EqSetting::parameterToAttackSec (v);
+        r.dynamicDirty = true;
+    }
+    else if (parameterId.contains (paramDynamicRelease))
+    {
+        r.dynamicReleaseSec = EqSetting::parameterToReleaseSec (v);
+        r.dynamicDirty = true;
+    }
+    else if (parameterId.contains (paramDynamicSideChain))
+    {
+        r.dynamicSideChain = isOn;
+        r.dynamicDirty = true;
+    }
+}
+
+//==============================================================================
+void VyrEqStateHandler::registerAudioParameters (ITreeStateWrapper::ParameterMap& map,
+                                                 juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    using W = ITreeStateWrapper;
+
+    const auto threeDecimals = [] (float v, int) { return juce::String (v, 3); };
+    const auto twoDecimals = [] (float v, int) { return juce::String (v, 2); };
+    const auto decibelsOneDecimal = [] (float v, int) { return juce::String (v, 1) + "dB"; };
+
+    for (int band = 0; band < Params::numBands; ++band)
+    {
+        const auto prefix = getBandPrefix (band);
+        const auto add = [&] (auto parameter) { layout.add (std::move (parameter)); };
+
+        add (W::setupParamInt (map, prefix + paramBandType, prefix + "Type", 0, 7, 0, {}, {}, false));
+        add (W::setupParam (map, prefix + paramBandQ, prefix + "Q",
+                            { EqSetting::minQ, EqSetting::maxQ, 1.0e-7f, 0.18665241f }, 0.70710677f,
+                            threeDecimals, W::readNumber, true));
+        add (W::setupParam (map, prefix + paramBandGain, prefix + "Gain",
+                            { -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, 0.01f, 1.0f }, 0.0f,
+                            twoDecimals, W::readNumber, true));
+        add (W::setupParam (map, prefix + paramBandFrequency, prefix + "Frequency",
+                            { EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz, 0.01f, 0.17236994f }, 1000.0f,
+                            frequencyText, W::readNumber, true));
+        add (W::setupParamInt (map, prefix + paramBandOctave, prefix + "Octave", 0, 5, 0, slopeText, slopeIndex, false));
+        add (W::setupParamInt (map, prefix + paramBandMode, prefix + "Mode", 0, 4, 0, modeText, modeIndex, false));
+        add (W::setupParamInt (map, prefix + paramBandOn, prefix + "On", 0, 1, 0, {}, {}, false));
+        add (W::setupParamInt (map, prefix + paramBandEnabled, prefix + "Enabled", 0, 1, 1, {}, {}, false));
+        add (W::setupParamInt (map, prefix + paramDynamicEnabled, prefix + "Dynamic On", 0, 1, 0, {}, {}, false));
+        add (W::setupParamInt (map, prefix + paramDynamicAutoThreshold, prefix + "Auto Threshold", 0, 1, 0, {}, {}, false));
+        add (W::setupParamInt (map, prefix + paramDynamicSideChain, prefix + "Dynamic Side-Chain", 0, 1, 0, {}, {}, false));
+        add (W::setupParam (map, prefix + paramDynamicRange, prefix + "Dynamic Range",
+                            { -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, 0.1f, 1.0f }, 0.0f,
+                            decibelsOneDecimal, W::readNumber, true));
+        // The detector parameters are normalised; their defaults are -50 dB, 25 ms and 100 ms.
+        add (W::setupParam (map, prefix + paramDynamicThreshold, prefix + "Threshold", 0.5f,
+                            thresholdText, thresholdValue, true));
+        add (W::setupParam (map, prefix + paramDynamicAttack, prefix + "Attack", 0.15811388f,
+                            attackText, attackValue, true));
+        add (W::setupParam (map, prefix + paramDynamicRelease, prefix + "Release", 0.30151135f,
+                            releaseText, releaseValue, true));
+
+        // Spare slots keep the VST2 indices of later bands stable.
+        for (int reserve = 6; reserve <= 13; ++reserve)
+        {
+            const auto number = juce::String (reserve).paddedLeft ('0', 2);
+            add (W::setupParamInt (map, prefix + "BandReserve" + number, prefix + "Reserve" + number, 0, 1, 0, {}, {}, true));
+        }
+    }
+}
+
+juce::String VyrEqStateHandler::getBandPrefix (int band)
+{
+    return "Eq" + juce::String (band).paddedLeft ('0', 2);
+}

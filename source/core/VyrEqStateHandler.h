@@ -1,0 +1,62 @@
+#pragma once
+
+#include "EqSettingsParameterNotify.h"
+#include "ITreeStateWrapper.h"
+
+class EqSetting;
+class Params;
+
+/** Keeps the band records and the band host parameters in step.
+
+    Parameter to band: listens to the 15 named parameters of every band and writes each new value
+    into its record with the record's limits and type rules, raising the record's flags but calling
+    none of its callbacks (so the edit doesn't travel back to the host).
+    Band to parameter: installs one EqSettingsParameterNotify per band as the record's callback.
+
+    Owned by the engine, which keeps the records alive for the handler's whole life.
+*/
+class VyrEqStateHandler final : public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    /** Registers the listeners and installs the band callbacks. bands points to numBands
+        contiguous records (at most Params::numBands); their values are left as they are. */
+    VyrEqStateHandler (Params& params, EqSetting* bands, int numBands);
+    ~VyrEqStateHandler() override;
+
+    /** Tree listener: newValue is the plain value. Runs on whichever thread changed the parameter
+        (message thread, host thread for automation and state restore, audio thread for offline MIDI). */
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+
+    //==============================================================================
+    /** Creates the 23 parameters of each band, band by band, into the layout and the map. */
+    static void registerAudioParameters (ITreeStateWrapper::ParameterMap& map,
+                                         juce::AudioProcessorValueTreeState::ParameterLayout& layout);
+
+    /** "Eq" and the two-digit band number: "Eq00" .. "Eq15". */
+    [[nodiscard]] static juce::String getBandPrefix (int band);
+
+    /** Band parameter ID suffixes; a band parameter's ID is getBandPrefix (band) + suffix. */
+    inline static const juce::String paramBandType { "BandType" };
+    inline static const juce::String paramBandQ { "BandQ" };
+    inline static const juce::String paramBandGain { "BandGain" };
+    inline static const juce::String paramBandFrequency { "BandFrequency" };
+    inline static const juce::String paramBandOctave { "BandOctave" };
+    inline static const juce::String paramBandMode { "BandMode" };
+    inline static const juce::String paramBandOn { "BandOn" };
+    inline static const juce::String paramBandEnabled { "BandEnabled" };
+    inline static const juce::String paramDynamicEnabled { "BandDynamicEnabled" };
+    inline static const juce::String paramDynamicAutoThreshold { "BandDynamicAutoThreshold" };
+    inline static const juce::String paramDynamicSideChain { "BandDynamicSideChain" };
+    inline static const juce::String paramDynamicRange { "BandDynamicRange" };
+    inline static const juce::String paramDynamicThreshold { "BandDynamicThreshold" };
+    inline static const juce::String paramDynamicAttack { "BandDynamicAttack" };
+    inline static const juce::String paramDynamicRelease { "BandDynamicRelease" };
+
+private:
+    const int numBands;
+    juce::OwnedArray<EqSettingsParameterNotify> notifiers;
+    EqSetting* const settings;
+    juce::AudioProcessorValueTreeState& treeState;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrEqStateHandler)
+};

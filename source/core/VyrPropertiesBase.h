@@ -1,0 +1,101 @@
+#pragma once
+
+#include "VyrEqConstants.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <optional>
+
+/** The per-user settings file (~/.mavo/VYR-EQ.xml), the presets directory, the factory-preset
+    installation, unique preset file names and the UI scale.
+
+    Every processor instance owns one; all instances of all three modules share the settings file
+    and the presets directory. Each keeps its own in-memory copy of the settings; a save re-reads
+    the file under an exclusive lock, keeps the keys other instances wrote meanwhile, and replaces
+    the file atomically.
+
+    Construction runs on the host thread that creates the processor; everything else on the
+    message thread.
+*/
+class VyrPropertiesBase : private juce::Timer
+{
+public:
+    /** Opens the settings, writes the user-presets-directory placeholder, decides whether the
+        presets directory is empty and, if so, installs the factory presets. */
+    VyrPropertiesBase();
+    /** Writes pending changes (merged) and closes the settings file. */
+    ~VyrPropertiesBase() override;
+
+    //==============================================================================
+    /** The presets directory, always ending with the path separator: a "VYR-EQ/presets" folder
+        beside the module if anything exists there, else a valid "specialPresetsDirectory", else
+        "VYR-EQ/presets" in the settings folder (created when missing). */
+    [[nodiscard]] virtual juce::String getDefaultPresetDirectory();
+
+    /** Writes every entry of the embedded factory bank as a preset file below the presets
+        directory, but only when that directory was found without any sub-folder. Existing files
+        are never overwritten; entries whose path leaves the presets directory are skipped. */
+    virtual void createFactoryPresets();
+
+    /** Stores a value; when that changed anything, saves the settings file at once. */
+    virtual void setProperty (juce::String key, juce::String value);
+
+    /** The stored value of key, or defaultValue when the key is missing. */
+    [[nodiscard]] virtual juce::String getProperty (juce::String key, juce::String defaultValue);
+
+    //==============================================================================
+    /** The first "default.vyreq" found below the presets directory (symbolic links followed
+        without cycles, case-sensitive), or juce::File() when there is none. */
+    [[nodiscard]] juce::File getDefaultPresetFile();
+
+    /** file itself when nothing exists there; otherwise the first free name of the form
+        <name>_000<ext>, <name>_001<ext> ... <name>_999<ext>; never an existing file. */
+    [[nodiscard]] static juce::File getUniqueFilename (juce::File file);
+
+    /** Stores the UI scale under "scale", limited to 0.1 .. 6.0, and saves at once. */
+    void setScale (float scale);
+
+    /** path + "presets" + separator; the second argument is not used. */
+    [[nodiscard]] static juce::String addPresetSubFolder (juce::String path, const juce::String& unused);
+
+    //==============================================================================
+    const juce::String scaleKey { "scale" };
+    const juce::String specialPresetsDirectoryKey { "specialPresetsDirectory" };
+    /** Settings application name and folder name of the presets directory. */
+    const juce::String productName { "VYR-EQ" };
+    /** Preset file extension, without the dot. */
+    const juce::String presetExtension { presetFileNameExtension };
+    juce::PropertiesFile::Options settingsOptions;
+    juce::ApplicationProperties applicationProperties;
+    /** The embedded factory bank (UTF-8 XML, root "programs"); null when the module has none. */
+    const char* factoryBankData = nullptr;
+    int factoryBankDataSize = 0;
+    /** Set by the constructor: the presets directory is missing or has no sub-directory. */
+    bool presetsDirectoryEmpty = false;
+    /** Default of "scale", "scaleWidth" and "scaleHeight". */
+    const float defaultScale = 0.59f;
+
+    /** Stored under "specialPresetsDirectory" so that the file shows users where a path goes. */
+    static constexpr const char* specialPresetsDirectoryPlaceholder = "enter presets directory path here (needs write permissions)!";
+
+private:
+    //==============================================================================
+    juce::PropertiesFile& settings();
+    /** Re-reads the file under the lock, keeps keys other instances saved, writes the whole copy. */
+    void saveSettings();
+    void timerCallback() override;
+
+    /** The folder a "specialPresetsDirectory" value names, if it is usable as presets directory. */
+    [[nodiscard]] static std::optional<juce::File> parseUserPresetsDirectory (const juce::String& value);
+    /** Where a bank entry with this relative path goes, or nothing when it would leave the folder. */
+    [[nodiscard]] static std::optional<juce::File> resolveBankEntryPath (const juce::File& presetsDirectory,
+                                                                       const juce::String& relativePath);
+
+    /** The values as last read from or written to the file; keys that differ from them are this
+        instance's own unsaved changes and win over the file when merging. Guarded by the
+        settings' lock. */
+    juce::StringPairArray lastSyncedValues { true };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrPropertiesBase)
+};

@@ -1,0 +1,123 @@
+#include "VyrComponent.h"
+
+#include "core/VyrProperties.h"
+
+#include <cmath>
+
+namespace
+{
+// Single-precision reciprocals of the logical size: the stored factors are products in float.
+constexpr float inverseLogicalWidth = 0.000625f;
+constexpr float inverseLogicalHeight = 0.0011848342f;
+constexpr float minimumScale = 0.1f;
+constexpr float maximumScale = 6.0f;
+constexpr int openingMinimumWidth = 928;
+constexpr int minimumHeight = 337;
+constexpr int maximumSize = 5000;
+} // namespace
+
+VyrComponent::VyrComponent (juce::AudioProcessor& processor, VyrProperties& settings)
+    : juce::AudioProcessorEditor (processor),
+      properties (&settings)
+{
+    installLookAndFeel();
+
+    subComponent = std::make_unique<juce::Component> ("VyrSubComponent");
+    subComponent->setBounds (subComponent->getX(), subComponent->getY(), logicalWidth, logicalHeight);
+    addAndMakeVisible (*subComponent);
+
+    const auto scaleWidth = readScale (properties->scaleWidthKey);
+    const auto scaleHeight = readScale (properties->scaleHeightKey);
+    setSize (static_cast<int> (scaleWidth * static_cast<float> (logicalWidth)),
+             static_cast<int> (scaleHeight * static_cast<float> (logicalHeight)));
+
+    setResizable (true, true);
+    // Set after the opening size, so a smaller stored size opens as stored.
+    getConstrainer()->setSizeLimits (openingMinimumWidth, minimumHeight, maximumSize, maximumSize);
+}
+
+VyrComponent::~VyrComponent()
+{
+    subComponent.reset();
+    releaseLookAndFeel();
+}
+
+//==============================================================================
+void VyrComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (IVyrLookAndFeel::themeBackgroundColourId));
+}
+
+void VyrComponent::resized()
+{
+    const auto width = static_cast<float> (getWidth());
+    const auto height = static_cast<float> (getHeight());
+
+    storeScale (properties->scaleWidthKey, juce::jlimit (minimumScale, maximumScale, width * inverseLogicalWidth));
+    storeScale (properties->scaleHeightKey, juce::jlimit (minimumScale, maximumScale, height * inverseLogicalHeight));
+
+    const auto zoom = readScale (properties->scaleKey);
+    subComponent->setTransform (juce::AffineTransform::scale (zoom));
+    subComponent->setBounds (subComponent->getX(), subComponent->getY(),
+                             static_cast<int> (width * (1.0f / zoom)), static_cast<int> (height * (1.0f / zoom)));
+
+    // The panel's full logical width stays reachable at the current zoom.
+    const auto minimumWidth = juce::jmax (0, static_cast<int> (zoom * static_cast<float> (logicalWidth)));
+    getConstrainer()->setSizeLimits (minimumWidth, minimumHeight, juce::jmax (minimumWidth, maximumSize), maximumSize);
+}
+
+//==============================================================================
+float VyrComponent::readScale (const juce::String& key) const
+{
+    // Parsed without the C locale functions, which would stop at the "." under a host's
+    // decimal-comma locale; anything but one whole number counts as missing.
+    const auto text = properties->getProperty (key, {}).trim();
+    auto end = text.getCharPointer();
+    const auto value = juce::CharacterFunctions::readDoubleValue (end);
+
+    if (text.isEmpty() || ! end.isEmpty() || ! std::isfinite (value))
+        return properties->defaultScale;
+
+    return juce::jlimit (minimumScale, maximumScale, static_cast<float> (value));
+}
+
+void VyrComponent::storeScale (const juce::String& key, float scale)
+{
+    // Written as the framework writes a double property; the settings save at once when it changed.
+    properties->setProperty (key, juce::var (static_cast<double> (scale)).toString());
+}
+
+//==============================================================================
+void VyrComponent::installLookAndFeel()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    if (&desktop.getDefaultLookAndFeel() != &lookAndFeel.get())
+    {
+        lookAndFeel->setColour (juce::Label::textColourId, juce::Colour (0xccbbbbbb));
+
+        // Fonts resolved before the switch are cached under the same names and styles; drop
+        // them first, so that even the components repainting during the switch get their faces
+        // from the embedded typeface mapping.
+        juce::Typeface::clearTypefaceCache();
+        desktop.setDefaultLookAndFeel (&lookAndFeel.get());
+    }
+
+    // Explicit, so the editor's components keep this look-and-feel whatever the desktop default.
+    setLookAndFeel (&lookAndFeel.get());
+}
+
+void VyrComponent::releaseLookAndFeel()
+{
+    setLookAndFeel (nullptr);
+
+    // The shared instance dies with its last holder; the desktop must not keep pointing at it,
+    // nor the typeface cache keep the faces it mapped.
+    auto& desktop = juce::Desktop::getInstance();
+
+    if (lookAndFeel.getReferenceCount() == 1 && &desktop.getDefaultLookAndFeel() == &lookAndFeel.get())
+    {
+        juce::Typeface::clearTypefaceCache();
+        desktop.setDefaultLookAndFeel (nullptr);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "VyrLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class VyrProperties;
+
+/** The plug-in's editor window. It lays the main panel out at a logical size and draws it through
+    the user's zoom ("scale"), opens at the size stored in the settings ("scaleWidth",
+    "scaleHeight") and stores its size on every resize.
+
+    All open editors of the module share one VyrLookAndFeel, installed as the desktop default
+    while any editor is open; the last editor to close restores the framework's default.
+    Message thread only.
+*/
+class VyrComponent : public juce::AudioProcessorEditor
+{
+public:
+    /** Logical size of the main panel when the editor opens, in panel pixels. */
+    static constexpr int logicalWidth = 1600;
+    static constexpr int logicalHeight = 844;
+
+    /** properties: the processor's user settings; they must outlive the editor. */
+    VyrComponent (juce::AudioProcessor& processor, VyrProperties& properties);
+    ~VyrComponent() override;
+
+    //==============================================================================
+    /** Fills the editor with the theme background; the panel may leave a pixel uncovered at the edges. */
+    void paint (juce::Graphics&) override;
+    /** Stores the size factors, applies the zoom to the panel and renews the minimum width. */
+    void resized() override;
+
+private:
+    //==============================================================================
+    /** A stored scale factor limited to 0.1 .. 6; missing or unreadable values give the default. */
+    [[nodiscard]] float readScale (const juce::String& key) const;
+    void storeScale (const juce::String& key, float scale);
+    void installLookAndFeel();
+    void releaseLookAndFeel();
+
+    VyrProperties* properties; ///< not owned: the processor's settings
+    // Declared before every component that uses it, so that it is released after them.
+    juce::SharedResourcePointer<VyrLookAndFeel> lookAndFeel;
+    std::unique_ptr<juce::Component> subComponent;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrComponent)
+};

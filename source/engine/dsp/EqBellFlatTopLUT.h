@@ -1,0 +1,32 @@
+#pragma once
+
+#include "EqSvfGainLUT.h"
+#include "IEqBellFlatTopLUTCallback.h"
+#include "StateVariableFilterMultiChannelQuarl.h"
+#include "core/EqSetting.h"
+
+/** Gain table of one correction bell of a flat-top bell: its rows are indexed by the band's total
+    gain (gain scale applied, dynamic offset added), and each row holds one section of the bell that
+    the calculator derives for that total. */
+class EqBellFlatTopLUT : public EqSvfGainLUT<StateVariableFilterMultiChannelQuarl<2>>
+{
+public:
+    /** calculator must outlive the table; useFirstBell picks the first or the second correction bell. */
+    EqBellFlatTopLUT (IEqBellFlatTopLUTCallback& calculator, bool useFirstBell);
+
+    /** frequency is the bell's frequency in Hz; q, shape, lo and hi are taken from the band instead. */
+    void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept override;
+
+    /** gainDb is ignored (the band's static gain is known from the last build); offsetDb is the
+        dynamic offset of one section, as the band filter passes it: gain-buffer value x scale / n. */
+    [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) const noexcept override;
+
+private:
+    [[nodiscard]] int sectionCount() const noexcept;
+
+    EqSetting mainSetting;
+    EqSetting firstBell;
+    EqSetting secondBell;
+    IEqBellFlatTopLUTCallback* callback; ///< the band's flat-top calculator; not owned
+    bool useFirstBell;
+};

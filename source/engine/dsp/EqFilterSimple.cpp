@@ -1,0 +1,569 @@
+#include "EqFilterSimple.h"
+
+#include "EqCalculationUtility.h"
+#include "EqSvfGainLUT.h"
+#include "StateVariableFilter.h"
+#include "StateVariableFilterMultiChannelQuarl.h"
+#include "core/EqSetting.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <emmintrin.h>
+
+namespace
+{
+/** Both channels of a section in one SSE2 register: the same operations as one channel at a time,
+    so the results are bit-identical to the scalar kernel step. */
+struct StereoChannels
+{
+    using Lanes = __m128d;
+
+    float* left;
+    float* right;
+
+    [[nodiscard]] Lanes load (int i) const noexcept { return Lanes { (double) left[i], (double) right[i] }; }
+
+    void store (int i, Lanes x) const noexcept
+    {
+        left[i] = (float) x[0];
+        right[i] = (float) x[1];
+    }
+
+    /** Every section hands a float sample to the next one. */
+    [[nodiscard]] static Lanes roundToFloat (Lanes x) noexcept { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); }
+
+    template <typename Kernel>
+    static void loadState (const Kernel& kernel, Lanes& s1, Lanes& s2) noexcept
+    {
+        s1 = _mm_load_pd (kernel.ic1eq);
+        s2 = _mm_load_pd (kernel.ic2eq);
+    }
+
+    template <typename Kernel>
+    static void storeState (Kernel& kernel, Lanes s1, Lanes s2) noexcept
+    {
+        _mm_store_pd (kernel.ic1eq, s1);
+        _mm_store_pd (kernel.ic2eq, s2);
+    }
+};
+
+/** Channel 0 only. */
+struct MonoChannels
+{
+    using Lanes = double;
+
+    float* samples;
+
+    [[nodiscard]] Lanes load (int i) const noexcept { return (double) samples[i]; }
+    void store (int i, Lanes x) const noexcept { samples[i] = (float) x; }
+    [[nodiscard]] static Lanes roundToFloat (Lanes x) noexcept { return (double) (float) x; }
+
+    template <typename Kernel>
+    static void loadState (const Kernel& kernel, Lanes& s1, Lanes& s2) noexcept
+    {
+        s1 = kernel.ic1eq[0];
+        s2 = kernel.ic2eq[0];
+    }
+
+    template <typename Kernel>
+    static void storeState (Kernel& kernel, Lanes s1, Lanes s2) noexcept
+    {
+        kernel.ic1eq[0] = s1;
+        kernel.ic2eq[0] = s2;
+    }
+};
+
+constexpr double stateLeakFactor = (double) 0.99900001f;
+
+int slopeRow (int dbOctave) noexcept
+{
+    return dbOctave >= 1 && dbOctave <= 5 ? dbOctave : 0;
+}
+} // namespace
+
+//==============================================================================
+template <typename Kernel>
+EqFilterSimple<Kernel>::EqFilterSimple (EqSetting& s)
+    : setting (s)
+{
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::setGainTable (int section, std::unique_ptr<IEqSvfGainLUT> table)
+{
+    assert (section >= 0 && section < maxSections);
+    gainTables[(size_t) section] = std::move (table);
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::setSampleRate (float fs)
+{
+    assert (fs > 0.0f);
+    sampleRate = fs;
+
+    for (auto* smoother : { &frequencySmoother, &gainSmoother, &qSmoother })
+        smoother->setSampleRate (fs);
+
+    for (auto& section : sections)
+    {
+        section.sampleRate = fs;
+        section.invSampleRate = 1.0f / fs;
+        section.update (section.frequency, section.q, section.type);
+    }
+
+    fadeStep = (1.0f / fs) * 100.0f;
+
+    // The dynamic block path reads these; creating them here keeps allocation off the audio thread.
+    for (auto& table : gainTables)
+        if (table == nullptr)
+            table = std::make_unique<EqSvfGainLUT<Kernel>>();
+
+    setting.changed.exchange (true);
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::reset()
+{
+    frequencySmoother.snapTo (setting.frequency);
+    gainSmoother.snapTo (setting.gain * setting.gainScale);
+    qSmoother.snapTo (setting.q);
+    clearSectionStates();
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::clearSectionStates() noexcept
+{
+    for (int j = 0; j < maxSections; ++j)
+        sections[(size_t) j].resetState();
+}
+
+//==============================================================================
+template <typename Kernel>
+void EqFilterSimple<Kernel>::calculateQValuesForSetting (const EqSetting& record, float* out, float q)
+{
+    float bandQ = q;
+    const bool isShelf = record.type == EqSetting::LowShelf || record.type == EqSetting::HighShelf || record.type == EqSetting::Tilt;
+    if (isShelf && q > 0.70710677f)
+        bandQ = 0.0823223293f * q + 0.648896098f; // shelves get steep but never ring: about 3.94 at Q 40
+
+    const int n = stagesForDbOctave (record.dbOctave);
+    const int row = slopeRow (record.dbOctave);
+    std::fill (out, out + maxSections, 0.0f);
+
+    if (record.type == EqSetting::Bell || record.type == EqSetting::Notch)
+    {
+        std::fill (out, out + n, bandQ);
+    }
+    else if (record.useCrossoverQ)
+    {
+        std::copy (qValuesCrossoverFilter[row], qValuesCrossoverFilter[row] + n, out);
+    }
+    else if (n == 1)
+    {
+        out[0] = bandQ;
+    }
+    else
+    {
+        // Butterworth cascade; the band's Q only reshapes the most resonant (last) section, so the
+        // corner keeps its Butterworth shape at Q 0.7071 and peaks or softens around it otherwise.
+        std::copy (qValuesCascadeButterworth[row], qValuesCascadeButterworth[row] + n, out);
+        const float d = out[n - 1];
+        out[n - 1] = 1.41421354f * bandQ > 1.0f ? d * (1.0f + (bandQ - 0.707106769f) * (1.01799583f / d - 0.0254498962f))
+                                                : d * (0.1f + 1.2727921f * bandQ);
+    }
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::updateSettings (float gainDb, float frequency, float q)
+{
+    const int n = stagesForDbOctave (setting.dbOctave);
+    if (! (q >= 0.025f))
+        q = setting.q;
+
+    calculateQValuesForSetting (setting, qValues, q);
+
+    const float sectionGainDb = gainDb / (float) n;
+    const float A = fastPow2 (0.0830466151f * sectionGainDb);
+    const float rootA = fastPow2 (0.5f * fastLog2 (A));
+    const FLT_TYPE shape = shapeForBandType (setting.type);
+
+    for (int j = 0; j < n; ++j)
+    {
+        auto& section = sections[(size_t) j];
+        section.amplitude = A;
+        section.amplitudeRoot = rootA;
+        section.gainDb = sectionGainDb;
+        section.update (frequency, qValues[j], shape);
+    }
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::updateSettingsDirectViewEq (float gainDb)
+{
+    updateSettings (gainDb, setting.frequency, setting.q);
+}
+
+//==============================================================================
+template <typename Kernel>
+void EqFilterSimple<Kernel>::smoothAndUpdateFilter()
+{
+    const bool changed = setting.changed.exchange (false);
+    const float gainTarget = setting.gain * setting.gainScale;
+
+    bool moved = false;
+    float gainDb = gainTarget;
+    if (! fixedGain)
+    {
+        moved = gainSmoother.glideTowards (gainTarget);
+        gainDb = gainSmoother.current + setting.currentDynamicGainDb;
+    }
+    // The band-gain bound holds for fixed gains too: gainScale reaches 2.
+    gainDb = std::clamp (gainDb, -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
+
+    const bool frequencyMoved = frequencySmoother.glideTowards (setting.frequency);
+    const bool qMoved = qSmoother.glideTowards (setting.q);
+    moved = moved || frequencyMoved || qMoved;
+
+    if (moved)
+    {
+        settingsUpdated = true;
+        updateSettings (gainDb, frequencySmoother.current, qSmoother.current);
+    }
+    else
+    {
+        settingsUpdated = setting.dynamicEnabled;
+        if (changed || setting.dynamicEnabled)
+            updateSettings (gainDb, frequencySmoother.current, qSmoother.current);
+    }
+
+    if (! initialised)
+    {
+        reset();
+        initialised = true;
+        return;
+    }
+
+    if (setting.dbOctave != lastDbOctave || setting.type != lastType || setting.mode != lastMode)
+    {
+        lastDbOctave = setting.dbOctave;
+        lastType = setting.type;
+        lastMode = setting.mode;
+        gainSmoother.snapTo (0.0f); // the new shape glides up from 0 dB and fades in
+        fadeGain = 0.0f;
+        clearSectionStates();
+    }
+}
+
+template <typename Kernel>
+bool EqFilterSimple<Kernel>::soloBypasses() const noexcept
+{
+    return setting.solo && (setting.type == EqSetting::LowPass || setting.type == EqSetting::HighPass || setting.type == EqSetting::Notch);
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::process (float& left, float& right)
+{
+    if (! setting.on || ! setting.enabled)
+    {
+        initialised = false;
+        return;
+    }
+
+    smoothAndUpdateFilter();
+
+    fadeGain = std::min (fadeGain + fadeStep, 1.0f);
+    float x[2] = { left * fadeGain, right * fadeGain };
+
+    const int n = stagesForDbOctave (setting.dbOctave);
+    for (int j = 0; j < n; ++j)
+    {
+        auto& section = sections[(size_t) j];
+        section.tickAllChannels (x);
+        if (stateLeak)
+            for (int c = 0; c < 2; ++c)
+            {
+                section.ic1eq[c] *= stateLeakFactor;
+                section.ic2eq[c] *= stateLeakFactor;
+            }
+    }
+
+    if (soloBypasses())
+        return;
+
+    left = x[0];
+    right = x[1];
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::process (float& sample)
+{
+    if (! setting.on || ! setting.enabled)
+    {
+        initialised = false;
+        return;
+    }
+
+    smoothAndUpdateFilter();
+
+    fadeGain = std::min (fadeGain + fadeStep, 1.0f);
+    float x = sample * fadeGain;
+
+    const int n = stagesForDbOctave (setting.dbOctave);
+    for (int j = 0; j < n; ++j)
+    {
+        auto& section = sections[(size_t) j];
+        section.tick (x);
+        if (stateLeak)
+        {
+            section.ic1eq[0] *= stateLeakFactor;
+            section.ic2eq[0] *= stateLeakFactor;
+        }
+    }
+
+    if (soloBypasses())
+        return;
+
+    sample = x;
+}
+
+//==============================================================================
+template <typename Kernel>
+void EqFilterSimple<Kernel>::processBuffer (float* left, float* right, int n)
+{
+    processBufferSub (left, right, n, 1.0f);
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::processBuffer (float* samples, int n)
+{
+    processBufferSub (samples, nullptr, n, 1.0f);
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::processBufferSub (float* left, float* right, int n, float gainBufferScale)
+{
+    if (right != nullptr)
+        processBlock (StereoChannels { left, right }, n, gainBufferScale);
+    else
+        processBlock (MonoChannels { left }, n, gainBufferScale);
+}
+
+template <typename Kernel>
+typename EqFilterSimple<Kernel>::Coefficients EqFilterSimple<Kernel>::coefficientsFor (const Design& d) noexcept
+{
+    const double a1 = 1.0 / ((d.g + d.k) * d.g + 1.0);
+    const double a2 = a1 * d.g;
+    return { a1, a2, a2 * d.g, d.m0, d.m1, d.m2 };
+}
+
+template <typename Kernel>
+typename EqFilterSimple<Kernel>::Design EqFilterSimple<Kernel>::designOf (const Kernel& kernel) noexcept
+{
+    return { (double) kernel.g, (double) kernel.k, kernel.m0, kernel.m1, kernel.m2 };
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::store (Kernel& kernel, const Design& d) noexcept
+{
+    const Coefficients c = coefficientsFor (d);
+    kernel.g = (float) d.g;
+    kernel.k = (float) d.k;
+    kernel.a1 = c.a1;
+    kernel.a2 = c.a2;
+    kernel.a3 = c.a3;
+    kernel.m0 = c.m0;
+    kernel.m1 = c.m1;
+    kernel.m2 = c.m2;
+}
+
+template <typename Kernel>
+template <typename Channels>
+void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainBufferScale) noexcept
+{
+    if (! setting.enabled || ! setting.on || n <= 0)
+        return;
+
+    const bool changed = setting.changed.exchange (false);
+    const bool dynamicDirty = setting.dynamicDirty;
+    setting.dynamicDirty = false;
+
+    const EqSetting snapshot (setting); // one consistent setting for the whole block
+    const int numSections = stagesForDbOctave (snapshot.dbOctave);
+    calculateQValuesForSetting (snapshot, qValues, snapshot.q);
+
+    // Every band gain, static or dynamic, stays within +-36 dB whatever the gain scale (0..2):
+    // each of the sections carries at most 36 / numSections dB.
+    const float perSection = 1.0f / (float) numSections;
+    const float sectionLimit = EqSetting::MaximalDbGain * perSection;
+    const float sectionGainDb = std::clamp (snapshot.gain * perSection * snapshot.gainScale, -sectionLimit, sectionLimit);
+    const float A = fastPow2 (0.0830466151f * sectionGainDb);
+    const float rootA = fastPow2 (0.5f * fastLog2 (A));
+    const float bufferFactor = perSection * gainBufferScale;
+    const FLT_TYPE shape = shapeForBandType (snapshot.type);
+
+    Design start[maxSections], target[maxSections];
+    for (int j = 0; j < numSections; ++j)
+    {
+        auto& section = sections[(size_t) j];
+        start[j] = designOf (section);
+        target[j] = start[j];
+
+        if (changed)
+        {
+            auto& designer = sections[maxSections];
+            designer.amplitude = A;
+            designer.amplitudeRoot = rootA;
+            designer.gainDb = sectionGainDb;
+            designer.update (snapshot.frequency, qValues[j], shape);
+            target[j] = designOf (designer);
+            if (gainTables[(size_t) j] != nullptr)
+                gainTables[(size_t) j]->clear();
+        }
+    }
+
+    bool dynamic = snapshot.dynamicEnabled && gainBuffer != nullptr;
+    for (int j = 0; dynamic && j < numSections; ++j)
+    {
+        auto* table = gainTables[(size_t) j].get();
+        if (table == nullptr) // setSampleRate has not run yet
+        {
+            dynamic = false;
+            break;
+        }
+
+        if (dynamicDirty || ! table->hasData())
+        {
+            const float reach = std::clamp (snapshot.dynamicRange * bufferFactor * snapshot.gainScale + sectionGainDb, -sectionLimit, sectionLimit);
+            table->setSampleRate (sampleRate);
+            table->buildTable (snapshot.frequency, qValues[j], shape, std::min (sectionGainDb, reach), std::max (sectionGainDb, reach));
+        }
+    }
+
+    if (dynamic)
+    {
+        const float* offsets = gainBuffer;
+        auto lookup = [&] (int j, int i) {
+            const GainTableEntry e = gainTables[(size_t) j]->sample (sectionGainDb, offsets[i] * bufferFactor);
+            return Design { e.g, e.k, e.m0, e.m1, e.m2 };
+        };
+        runSections (numSections, channels, n, [&] (int j, int i) { return coefficientsFor (lookup (j, i)); });
+        for (int j = 0; j < numSections; ++j)
+            store (sections[(size_t) j], lookup (j, n - 1));
+    }
+    else if (changed)
+    {
+        const int last = n - 1;
+        const double step = last > 0 ? 1.0 / (double) last : 0.0;
+        runSections (numSections, channels, n, [&] (int j, int i) {
+            // The last sample (and a block of one) uses exactly the new design.
+            const double t = i == last ? 1.0 : (double) i * step;
+            const double u = 1.0 - t;
+            const Design& s = start[j];
+            const Design& e = target[j];
+            return coefficientsFor ({ u * s.g + t * e.g, u * s.k + t * e.k, u * s.m0 + t * e.m0, u * s.m1 + t * e.m1, u * s.m2 + t * e.m2 });
+        });
+        for (int j = 0; j < numSections; ++j)
+            store (sections[(size_t) j], target[j]);
+    }
+    else
+    {
+        Coefficients fixed[maxSections];
+        for (int j = 0; j < numSections; ++j)
+        {
+            const auto& s = sections[(size_t) j];
+            fixed[j] = { s.a1, s.a2, s.a3, s.m0, s.m1, s.m2 };
+        }
+        runSections (numSections, channels, n, [&fixed] (int j, int) { return fixed[j]; });
+    }
+}
+
+template <typename Kernel>
+template <typename Channels, typename CoefficientsAt>
+void EqFilterSimple<Kernel>::runSections (int numSections, Channels channels, int n, CoefficientsAt&& coefficientsAt) noexcept
+{
+    // A fixed count lets the compiler keep every section's state in registers across the block.
+    switch (numSections)
+    {
+        case 2: run<Channels, 2> (channels, n, coefficientsAt); break;
+        case 3: run<Channels, 3> (channels, n, coefficientsAt); break;
+        case 4: run<Channels, 4> (channels, n, coefficientsAt); break;
+        case 6: run<Channels, 6> (channels, n, coefficientsAt); break;
+        case 8: run<Channels, 8> (channels, n, coefficientsAt); break;
+        default: run<Channels, 1> (channels, n, coefficientsAt); break;
+    }
+}
+
+template <typename Kernel>
+template <typename Channels, int numSections, typename CoefficientsAt>
+void EqFilterSimple<Kernel>::run (Channels channels, int n, CoefficientsAt&& coefficientsAt) noexcept
+{
+    using Lanes = typename Channels::Lanes;
+    Lanes s1[numSections], s2[numSections];
+    for (int j = 0; j < numSections; ++j)
+        Channels::loadState (sections[(size_t) j], s1[j], s2[j]);
+
+    // Sample-major order: the sections of one sample are independent of the previous sample's later
+    // sections, so the recursions of the cascade overlap in the pipeline.
+    for (int i = 0; i < n; ++i)
+    {
+        Lanes x = channels.load (i);
+        for (int j = 0; j < numSections; ++j)
+        {
+            const Coefficients c = coefficientsAt (j, i);
+            x = Channels::roundToFloat (Kernel::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+        }
+        channels.store (i, x);
+
+        if (stateLeak)
+            for (int j = 0; j < numSections; ++j)
+            {
+                s1[j] = s1[j] * stateLeakFactor;
+                s2[j] = s2[j] * stateLeakFactor;
+            }
+    }
+
+    for (int j = 0; j < numSections; ++j)
+        Channels::storeState (sections[(size_t) j], s1[j], s2[j]);
+}
+
+//==============================================================================
+template <typename Kernel>
+std::complex<double> EqFilterSimple<Kernel>::calcMagnitudeWithCurrentSettingsComplex (float hz) const
+{
+    const double w = 2.0 * 3.141592653589793 * (double) hz * (double) sections[0].invSampleRate;
+    const std::complex<double> z1 = std::polar (1.0, -w);
+    const std::complex<double> z2 = z1 * z1;
+
+    std::complex<double> response (1.0, 0.0);
+    const int n = stagesForDbOctave (setting.dbOctave);
+    for (int j = 0; j < n; ++j)
+    {
+        const auto& s = sections[(size_t) j];
+        const double g = s.a2 / s.a1;
+        if (g == 0.0)
+        {
+            // A frozen section (0 Hz) passes m0 times its input: its states never move from zero.
+            response *= s.m0;
+            continue;
+        }
+        const double k = (1.0 / s.a1 - 1.0) / g - g;
+        const double gg = g * g;
+        const std::complex<double> onePlusZ = 1.0 + z1;
+        const std::complex<double> numerator = s.m1 * g * (1.0 - z2) + s.m2 * gg * onePlusZ * onePlusZ;
+        const std::complex<double> denominator = (1.0 + gg + g * k) + 2.0 * (gg - 1.0) * z1 + (1.0 + gg - g * k) * z2;
+        response *= s.m0 + numerator / denominator;
+    }
+    return response;
+}
+
+template <typename Kernel>
+float EqFilterSimple<Kernel>::getMagnitudeInDecibel (float hz) const
+{
+    // Floored so that the zero of a notch reads as a very low level rather than -infinity.
+    const auto magnitude = (float) std::max (std::abs (calcMagnitudeWithCurrentSettingsComplex (hz)), 1.0e-30);
+    return 6.0f * std::log2 (magnitude);
+}
+
+template class EqFilterSimple<StateVariableFilter>;
+template class EqFilterSimple<StateVariableFilterMultiChannelQuarl<2>>;

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "EqFilterBase.h"
+#include "IEqSvfGainLUT.h"
+#include "ParameterSmoother.h"
+#include "StateVariableFilter.h"
+#include "StateVariableFilterMultiChannelQuarl.h"
+
+#include <array>
+#include <complex>
+#include <memory>
+
+class EqSetting;
+
+/** One band record turned into a cascade of up to eight state-variable sections.
+
+    The section count follows the record's slope index, the section Qs a Butterworth (or crossover)
+    table, and a gain is split evenly over the sections. Two paths:
+    - block path (processBuffer / processBufferSub): coefficients are redesigned once per block after
+      a change and ramped linearly across it; with the band's dynamics on, every sample takes its
+      coefficients from the per-section gain tables.
+    - per-sample path (process): frequency, gain and Q glide through ParameterSmoothers, with a 10 ms
+      fade-in after a restart or a change of slope, type or channel mode.
+
+    Audio thread only, apart from the constructor and setSampleRate (which allocates the gain tables).
+    The record is written by other threads; changes are picked up through EqSetting::changed.
+*/
+template <typename Kernel>
+class EqFilterSimple : public EqFilterBase
+{
+public:
+    static constexpr int maxSections = 8;
+
+    /** Butterworth section Qs per slope index (orders 2, 4, 6, 8, 12, 16); unused columns are 0. */
+    static constexpr float qValuesCascadeButterworth[6][maxSections] = {
+        { 0.70710677f },
+        { 0.54119611f, 1.306563f },
+        { 0.51763809f, 0.70710677f, 1.9318517f },
+        { 0.50979561f, 0.60134488f, 0.89997619f, 2.5629153f },
+        { 0.50431448f, 0.54119611f, 0.63023621f, 0.82133985f, 1.306563f, 3.8306489f },
+        { 0.50241929f, 0.52249861f, 0.566944f, 0.6468218f, 0.7881546f, 1.0606776f, 1.7224472f, 5.1011486f }
+    };
+
+    /** Section Qs of squared-Butterworth crossovers per slope index. */
+    static constexpr float qValuesCrossoverFilter[6][maxSections] = {
+        { 0.7071f },
+        { 0.7071f, 0.7071f },
+        { 0.518f, 0.707f, 1.932f },
+        { 0.541f, 0.541f, 1.307f, 1.307f },
+        { 0.518f, 0.707f, 1.932f, 0.518f, 0.707f, 1.932f },
+        { 0.51f, 0.51f, 0.601f, 0.601f, 0.898f, 0.898f, 2.563f, 2.563f }
+    };
+
+    /** setting must outlive the filter. */
+    explicit EqFilterSimple (EqSetting& setting);
+
+    //==============================================================================
+    void process (float& left, float& right) override;
+    void process (float& sample) override;
+    void processBuffer (float* left, float* right, int n) override;
+    void processBuffer (float* samples, int n) override;
+    void setGainBuffer (float* buffer) override { gainBuffer = buffer; }
+    void reset() override;
+    void setSampleRate (float fs) override;
+    [[nodiscard]] float getMagnitudeInDecibel (float hz) const override;
+    void updateSettingsDirectViewEq (float gainDb) override;
+
+    //==============================================================================
+    /** Block path; right == nullptr processes channel 0 only. gainBufferScale multiplies the dynamic
+        offsets (1, or -1 for a mirrored shelf). */
+    void processBufferSub (float* left, float* right, int n, float gainBufferScale);
+
+    /** Designs the active sections at once for a band gain in dB, a frequency in Hz and a Q (a Q below
+        0.025 or NaN takes the record's). */
+    void updateSettings (float gainDb, float frequency, float q);
+
+    /** The Q of each section for record and a band Q; writes maxSections values (0 beyond the
+        record's section count). */
+    static void calculateQValuesForSetting (const EqSetting& record, float* out, float q);
+
+    /** Complex response of the active sections at hz, from the coefficients in use. */
+    [[nodiscard]] std::complex<double> calcMagnitudeWithCurrentSettingsComplex (float hz) const;
+
+    /** One glide step of the per-sample path. */
+    void smoothAndUpdateFilter();
+
+    /** Installs the gain table of one section (0 .. 7), replacing the default one; construction time. */
+    void setGainTable (int section, std::unique_ptr<IEqSvfGainLUT> table);
+
+    //==============================================================================
+    /** The last per-sample step moved a glide, or the band's dynamics are on. */
+    bool settingsUpdated = false;
+    /** Multiply every section state by 0.999 after each sample (the detectors' slow leak to zero). */
+    bool stateLeak = false;
+    /** The per-sample path applies gain x gainScale directly: no glide, no dynamic offset. */
+    bool fixedGain = false;
+
+private:
+    struct Coefficients
+    {
+        double a1, a2, a3, m0, m1, m2;
+    };
+
+    struct Design
+    {
+        double g, k, m0, m1, m2;
+    };
+
+    static Coefficients coefficientsFor (const Design& d) noexcept;
+    static Design designOf (const Kernel& kernel) noexcept;
+    static void store (Kernel& kernel, const Design& d) noexcept;
+
+    template <typename Channels, int numSections, typename CoefficientsAt>
+    void run (Channels channels, int n, CoefficientsAt&& coefficientsAt) noexcept;
+
+    template <typename Channels, typename CoefficientsAt>
+    void runSections (int numSections, Channels channels, int n, CoefficientsAt&& coefficientsAt) noexcept;
+
+    template <typename Channels>
+    void processBlock (Channels channels, int n, float gainBufferScale) noexcept;
+
+    void clearSectionStates() noexcept;
+    [[nodiscard]] bool soloBypasses() const noexcept;
+
+    //==============================================================================
+    EqSetting& setting;
+    ParameterSmoother frequencySmoother { 0.1f };
+    ParameterSmoother gainSmoother { 0.001f };
+    ParameterSmoother qSmoother { 0.001f };
+    std::array<Kernel, maxSections + 1> sections {}; ///< 0..7 the cascade, 8 designs block-path targets
+    bool initialised = false;
+    int lastDbOctave = 0, lastType = 0, lastMode = 0;
+    float fadeGain = 1.0f;
+    float fadeStep = 1.0f;
+    float qValues[maxSections] = {};
+    float sampleRate = 44100.0f;
+    float* gainBuffer = nullptr; ///< dB offsets per sample; not owned
+    std::array<std::unique_ptr<IEqSvfGainLUT>, maxSections> gainTables;
+};
+
+extern template class EqFilterSimple<StateVariableFilter>;
+extern template class EqFilterSimple<StateVariableFilterMultiChannelQuarl<2>>;

@@ -1,0 +1,84 @@
+#include "EqSvfGainLUT.h"
+
+#include "core/EqSetting.h"
+#include "EqCalculationUtility.h"
+#include "StateVariableFilter.h"
+#include "StateVariableFilterMultiChannelQuarl.h"
+
+#include <algorithm>
+#include <cmath>
+
+template <typename Kernel>
+EqSvfGainLUT<Kernel>::EqSvfGainLUT()
+    : entries ((size_t) maxRows)
+{
+}
+
+template <typename Kernel>
+void EqSvfGainLUT<Kernel>::setSampleRate (float sampleRate)
+{
+    kernel.sampleRate = sampleRate;
+    kernel.invSampleRate = 1.0f / sampleRate;
+    kernel.update (kernel.frequency, kernel.q, kernel.type);
+    clear();
+}
+
+template <typename Kernel>
+int EqSvfGainLUT<Kernel>::prepareRows (double lo, double hi) noexcept
+{
+    // The limit keeps every row inside the band-gain bound and the row count inside the storage,
+    // whatever gain scale the caller applied.
+    constexpr double limit = (double) EqSetting::MaximalDbGain;
+    lo = std::clamp (lo, -limit, limit);
+    hi = std::clamp (hi, -limit, limit);
+    minGainDb = lo;
+    maxGainDb = hi;
+    count = hi >= lo ? std::min ((int) std::ceil (2.0 * (hi - lo)) + 1, maxRows) : 0;
+    return count;
+}
+
+template <typename Kernel>
+void EqSvfGainLUT<Kernel>::storeRow (int i, float sectionGainDb, float frequency, float q, FLT_TYPE shape) noexcept
+{
+    kernel.amplitude = fastPow2 (0.0830466151f * sectionGainDb);
+    kernel.amplitudeRoot = fastPow2 (0.5f * fastLog2 (kernel.amplitude));
+    kernel.gainDb = sectionGainDb;
+    kernel.update (frequency, q, shape);
+    entries[(size_t) i] = { (double) kernel.g, (double) kernel.k, kernel.m0, kernel.m1, kernel.m2 };
+}
+
+template <typename Kernel>
+void EqSvfGainLUT<Kernel>::buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept
+{
+    const int rows = prepareRows ((double) lo, (double) hi);
+    for (int i = 0; i < rows; ++i)
+        storeRow (i, (float) (minGainDb + 0.5 * i), frequency, q, shape);
+}
+
+template <typename Kernel>
+GainTableEntry EqSvfGainLUT<Kernel>::sample (float gainDb, float offsetDb) const noexcept
+{
+    return lookup (gainDb + offsetDb);
+}
+
+template <typename Kernel>
+GainTableEntry EqSvfGainLUT<Kernel>::lookup (float gainDb) const noexcept
+{
+    const float x = std::max (std::min (gainDb, EqSetting::MaximalDbGain), -EqSetting::MaximalDbGain);
+    const double pos = 2.0 * ((double) x - minGainDb);
+
+    if (! (pos > 0.0) || count <= 1) // NaN lands on row 0 too
+        return entries[0];
+    if (pos >= (double) (count - 1))
+        return entries[(size_t) (count - 1)];
+
+    const auto i = (size_t) pos;
+    const double t = pos - (double) i;
+    const auto& r0 = entries[i];
+    const auto& r1 = entries[i + 1];
+    return { r0.g + t * (r1.g - r0.g), r0.k + t * (r1.k - r0.k), r0.m0 + t * (r1.m0 - r0.m0),
+             r0.m1 + t * (r1.m1 - r0.m1), r0.m2 + t * (r1.m2 - r0.m2) };
+}
+
+template class EqSvfGainLUT<StateVariableFilter>;
+template class EqSvfGainLUT<StateVariableFilterMultiChannelQuarl<2>>;

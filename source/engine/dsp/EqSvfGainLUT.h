@@ -1,0 +1,45 @@
+#pragma once
+
+#include "IEqSvfGainLUT.h"
+#include "StateVariableFilter.h"
+#include "StateVariableFilterMultiChannelQuarl.h"
+
+#include <vector>
+
+/** Gain table over the kernel's own design: row i holds the coefficients for minGainDb + 0.5 i dB. */
+template <typename Kernel>
+class EqSvfGainLUT : public IEqSvfGainLUT
+{
+public:
+    /** Rows allocated at construction; a table of +-36 dB needs 145. */
+    static constexpr int maxRows = 200;
+
+    EqSvfGainLUT();
+
+    //==============================================================================
+    void setSampleRate (float sampleRate) override;
+    [[nodiscard]] bool hasData() const noexcept override { return count > 0; }
+    void clear() noexcept override { count = 0; }
+    void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept override;
+    [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) const noexcept override;
+
+protected:
+    /** Sets minGainDb, maxGainDb and count for rows from lo to hi dB, both limited to +-36 dB;
+        returns the number of rows (0 when the range is empty or not a number). */
+    int prepareRows (double lo, double hi) noexcept;
+
+    /** Designs the kernel at a section gain in dB and stores the result as row i. */
+    void storeRow (int i, float sectionGainDb, float frequency, float q, FLT_TYPE shape) noexcept;
+
+    /** Row lookup at a gain in dB: clamped to +-36 dB and to the rows, linear between them. */
+    [[nodiscard]] GainTableEntry lookup (float gainDb) const noexcept;
+
+    std::vector<GainTableEntry> entries;
+    Kernel kernel;
+    int count = 0;
+    double minGainDb = 0.0;
+    double maxGainDb = 0.0;
+};
+
+extern template class EqSvfGainLUT<StateVariableFilter>;
+extern template class EqSvfGainLUT<StateVariableFilterMultiChannelQuarl<2>>;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "FltType.h"
+
+/** Kernel coefficients of one section at one gain; a1..a3 follow from g and k. */
+struct GainTableEntry
+{
+    double g = 0.0, k = 0.0, m0 = 0.0, m1 = 0.0, m2 = 0.0;
+};
+
+/** A table of section coefficients over gain in 0.5 dB rows, built once after a change of the band
+    and looked up per sample by the dynamic bands instead of redesigning the section.
+
+    Built and read on the audio thread only; building never allocates. Owned by the band filter
+    through a pointer to this interface, hence the virtual destructor.
+*/
+class IEqSvfGainLUT
+{
+public:
+    virtual ~IEqSvfGainLUT() = default;
+
+    /** Sets the kernel's sample rate (Hz) and leaves the table without data. */
+    virtual void setSampleRate (float sampleRate) = 0;
+
+    [[nodiscard]] virtual bool hasData() const noexcept = 0;
+
+    /** Drops the data; the rows stay allocated. */
+    virtual void clear() noexcept = 0;
+
+    /** Fills the rows for section gains lo .. hi dB (both limited to +-36 dB). */
+    virtual void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept = 0;
+
+    /** Coefficients at gainDb + offsetDb, limited to +-36 dB and to the table's range, interpolated
+        between rows. Only meaningful when hasData(). */
+    [[nodiscard]] virtual GainTableEntry sample (float gainDb, float offsetDb) const noexcept = 0;
+};

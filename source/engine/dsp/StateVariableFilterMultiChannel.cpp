@@ -1,0 +1,3 @@
+#include "StateVariableFilterMultiChannel.h"
+
+template class StateVariableFilterMultiChannel<2>;

@@ -1,0 +1,431 @@
+#include "core/VyrProperties.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+// The folder layout of the factory bank: folder below the presets directory -> preset files.
+const std::map<juce::String, int> factoryFolderCounts {
+    { "", 2 }, { "Basic", 18 }, { "Basic/Stereo", 5 }, { "Bass", 8 }, { "Drums", 24 }, { "FX", 5 },
+    { "Guitars", 5 }, { "Mastering", 11 }, { "Mix Check", 10 }, { "Synths", 6 }, { "VIP", 22 }, { "Vocals", 13 }
+};
+
+constexpr int factoryPresetCount = 129;
+
+/** Points HOME (which juce::File reads on every "~" lookup) at a fresh folder for one test, so the
+    settings file and the presets directory below it start out missing. */
+class VyrPropertiesBaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* previous = std::getenv ("HOME"))
+            previousHome = previous;
+
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getNonexistentChildFile ("VyrPropertiesBaseTest", {}, false);
+        ASSERT_TRUE (home.createDirectory().wasOk());
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ASSERT_EQ (juce::File ("~").getFullPathName(), home.getFullPathName());
+    }
+
+    void TearDown() override
+    {
+        if (previousHome.has_value())
+            ::setenv ("HOME", previousHome->c_str(), 1);
+        else
+            ::unsetenv ("HOME");
+
+        home.deleteRecursively (false);
+    }
+
+    [[nodiscard]] juce::File settingsFile() const { return home.getChildFile (".mavo/VYR-EQ.xml"); }
+    [[nodiscard]] juce::File presetsDirectory() const { return home.getChildFile (".mavo/VYR-EQ/presets"); }
+
+    /** Preset files per folder, relative to the presets directory. */
+    [[nodiscard]] std::map<juce::String, int> presetFilesPerFolder() const
+    {
+        std::map<juce::String, int> counts;
+
+        for (const auto& file : presetsDirectory().findChildFiles (juce::File::findFiles, true, "*.vyreq"))
+        {
+            const auto folder = file.getParentDirectory();
+            ++counts[folder == presetsDirectory() ? juce::String() : folder.getRelativePathFrom (presetsDirectory())];
+        }
+
+        return counts;
+    }
+
+    /** The settings file's keys and values, as another instance would read them. */
+    [[nodiscard]] juce::StringPairArray settingsOnDisk() const
+    {
+        juce::StringPairArray values;
+
+        if (const auto xml = juce::parseXML (settingsFile()))
+            for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+                values.set (value->getStringAttribute ("name"), value->getStringAttribute ("val"));
+
+        return values;
+    }
+
+    juce::File home;
+    std::optional<std::string> previousHome;
+};
+
+//==============================================================================
+TEST_F (VyrPropertiesBaseTest, FirstInstanceCreatesSettingsFileAndInstallsFactoryBank)
+{
+    VyrProperties properties;
+
+    ASSERT_TRUE (settingsFile().existsAsFile());
+    EXPECT_EQ (settingsOnDisk()["specialPresetsDirectory"], juce::String (VyrPropertiesBase::specialPresetsDirectoryPlaceholder));
+
+    EXPECT_EQ (properties.getDefaultPresetDirectory(), presetsDirectory().getFullPathName() + "/");
+    EXPECT_TRUE (properties.presetsDirectoryEmpty);
+    EXPECT_EQ (presetFilesPerFolder(), factoryFolderCounts);
+    EXPECT_EQ (presetsDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 2) << "nothing but Default and Init at the root";
+
+    // Missing keys fall back to the caller's default.
+    EXPECT_EQ (properties.getProperty ("hideVolumeSlider", "false"), "false");
+    EXPECT_EQ (properties.getProperty (properties.scaleKey, juce::String (properties.defaultScale)), "0.59");
+
+    // A second instance finds sub-folders and leaves the installation alone.
+    VyrProperties second;
+    EXPECT_FALSE (second.presetsDirectoryEmpty);
+}
+
+TEST_F (VyrPropertiesBaseTest, InstalledPresetsAreStateDocumentsWithTheCatalogueConventions)
+{
+    VyrProperties properties;
+
+    int factoryDescriptions = 0;
+    juce::StringArray names;
+
+    for (const auto& file : presetsDirectory().findChildFiles (juce::File::findFiles, true, "*.vyreq"))
+    {
+        const auto relativePath = file.getRelativePathFrom (presetsDirectory());
+        SCOPED_TRACE (relativePath);
+
+        const auto text = file.loadFileAsString();
+        EXPECT_TRUE (text.startsWith ("<?xml")) << "written with the XML declaration";
+        EXPECT_TRUE (text.contains ("\r\n")) << "written with CR LF line ends";
+
+        const auto document = juce::parseXML (text);
+        ASSERT_NE (document, nullptr);
+        ASSERT_TRUE (document->hasTagName ("vyr"));
+        EXPECT_EQ (document->getStringAttribute ("version"), "3");
+        EXPECT_EQ (document->getStringAttribute ("presetName"), file.getFileNameWithoutExtension());
+        EXPECT_EQ (document->getStringAttribute ("path"), relativePath);
+        EXPECT_TRUE (document->getStringAttribute ("author").isNotEmpty());
+        names.add (file.getFileNameWithoutExtension().toLowerCase());
+
+        const auto folder = relativePath.upToLastOccurrenceOf ("/", false, false);
+        const auto isRoot = ! relativePath.contains ("/");
+        const auto tags = document->getStringAttribute ("tags");
+
+        if (isRoot)
+        {
+            EXPECT_TRUE (tags.isEmpty());
+        }
+        else if (folder == "Mix Check")
+        {
+            EXPECT_TRUE (tags == "Mix Check" || tags == "Check") << tags;
+        }
+        else
+        {
+            EXPECT_EQ (tags, folder.upToFirstOccurrenceOf ("/", false, false));
+        }
+
+        EXPECT_EQ (document->getStringAttribute ("soundbank"), relativePath == "Default.vyreq" ? "" : "Factory Presets");
+        factoryDescriptions += document->getStringAttribute ("description") == "Factory" ? 1 : 0;
+
+        auto* program = document->getFirstChildElement();
+        ASSERT_NE (program, nullptr);
+        EXPECT_EQ (program->getStringAttribute ("programname"), file.getFileNameWithoutExtension());
+        EXPECT_TRUE (program->hasAttribute ("volume") && program->hasAttribute ("Reserve07"));
+
+        auto* bands = program->getChildByName ("parametriceq");
+        ASSERT_NE (bands, nullptr);
+        EXPECT_LE (bands->getNumChildElements(), 16);
+
+        for (auto* band : bands->getChildIterator())
+        {
+            if (band->getNumAttributes() == 0)
+                continue;
+
+            EXPECT_EQ (band->getNumAttributes(), 15) << "a band that is on carries every attribute";
+            const auto type = band->getIntAttribute ("type");
+            EXPECT_TRUE (type >= 0 && type <= 7);
+            EXPECT_TRUE (band->getDoubleAttribute ("frequency") >= 10.0 && band->getDoubleAttribute ("frequency") <= 30000.0);
+            EXPECT_TRUE (std::abs (band->getDoubleAttribute ("gain")) <= 36.0);
+            EXPECT_TRUE (band->getDoubleAttribute ("q") > 0.025 && band->getDoubleAttribute ("q") <= 40.0);
+
+            const auto usesGain = type == 0 || type == 1 || type == 3 || type == 7;
+            const auto allowsDynamics = type == 0 || type == 1 || type == 3;
+
+            if (! usesGain)
+            {
+                EXPECT_EQ (band->getDoubleAttribute ("gain"), 0.0) << "type " << type;
+            }
+
+            if (! allowsDynamics)
+            {
+                EXPECT_FALSE (band->getBoolAttribute ("DynamicEnabled")) << "type " << type;
+            }
+        }
+    }
+
+    EXPECT_EQ (names.size(), factoryPresetCount);
+    names.removeDuplicates (false);
+    EXPECT_EQ (names.size(), factoryPresetCount) << "preset names are distinct";
+    EXPECT_EQ (factoryDescriptions, 109);
+}
+
+TEST_F (VyrPropertiesBaseTest, DirectoryWithAnySubFolderGetsNothing)
+{
+    for (const auto* subFolder : { "empty", ".hidden", "My Presets/Old" })
+    {
+        SCOPED_TRACE (subFolder);
+        presetsDirectory().deleteRecursively (false);
+        ASSERT_TRUE (presetsDirectory().getChildFile (subFolder).createDirectory().wasOk());
+
+        VyrProperties properties;
+
+        EXPECT_FALSE (properties.presetsDirectoryEmpty);
+        EXPECT_TRUE (presetFilesPerFolder().empty());
+    }
+}
+
+TEST_F (VyrPropertiesBaseTest, LooseFilesAreNeverOverwritten)
+{
+    ASSERT_TRUE (presetsDirectory().createDirectory().wasOk());
+    const auto ownInit = presetsDirectory().getChildFile ("Init.vyreq");
+    const auto notes = presetsDirectory().getChildFile ("notes.txt");
+    ASSERT_TRUE (ownInit.replaceWithText ("my own init"));
+    ASSERT_TRUE (notes.replaceWithText ("keep me"));
+
+    VyrProperties properties;
+
+    EXPECT_TRUE (properties.presetsDirectoryEmpty) << "loose files alone do not count";
+    EXPECT_EQ (presetFilesPerFolder(), factoryFolderCounts);
+    EXPECT_EQ (ownInit.loadFileAsString(), "my own init");
+    EXPECT_EQ (notes.loadFileAsString(), "keep me");
+}
+
+TEST_F (VyrPropertiesBaseTest, BankIsReinstalledAfterEverySubFolderWasDeleted)
+{
+    {
+        VyrProperties firstRun;
+    }
+
+    const auto rootDefault = presetsDirectory().getChildFile ("Default.vyreq");
+    ASSERT_TRUE (rootDefault.replaceWithText ("edited by the user"));
+
+    for (const auto& folder : presetsDirectory().findChildFiles (juce::File::findDirectories, false))
+        ASSERT_TRUE (folder.deleteRecursively (false));
+
+    VyrProperties secondRun;
+
+    EXPECT_TRUE (secondRun.presetsDirectoryEmpty);
+    EXPECT_EQ (presetFilesPerFolder(), factoryFolderCounts);
+    EXPECT_EQ (rootDefault.loadFileAsString(), "edited by the user");
+}
+
+//==============================================================================
+TEST_F (VyrPropertiesBaseTest, UniqueFilenameCountsUpFromTheGivenName)
+{
+    const auto folder = home.getChildFile ("names");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto preset = folder.getChildFile ("a.vyreq");
+
+    EXPECT_EQ (VyrPropertiesBase::getUniqueFilename (preset), preset) << "a free path is returned unchanged";
+    EXPECT_EQ (VyrPropertiesBase::getUniqueFilename (juce::File()), juce::File());
+
+    ASSERT_TRUE (preset.create().wasOk());
+    EXPECT_EQ (VyrPropertiesBase::getUniqueFilename (preset), folder.getChildFile ("a_000.vyreq"));
+
+    ASSERT_TRUE (folder.getChildFile ("a_000.vyreq").create().wasOk());
+    EXPECT_EQ (VyrPropertiesBase::getUniqueFilename (preset), folder.getChildFile ("a_001.vyreq"));
+
+    const auto noExtension = folder.getChildFile ("b");
+    ASSERT_TRUE (noExtension.create().wasOk());
+    EXPECT_EQ (VyrPropertiesBase::getUniqueFilename (noExtension), folder.getChildFile ("b_000"));
+
+    for (int i = 1; i < 1000; ++i)
+        ASSERT_TRUE (folder.getChildFile ("a_" + juce::String (i).paddedLeft ('0', 3) + ".vyreq").create().wasOk());
+
+    const auto whenAllNumbersAreTaken = VyrPropertiesBase::getUniqueFilename (preset);
+    EXPECT_FALSE (whenAllNumbersAreTaken.exists());
+    EXPECT_EQ (whenAllNumbersAreTaken.getParentDirectory(), folder);
+}
+
+TEST_F (VyrPropertiesBaseTest, SpecialPresetsDirectoryMustBeAnExistingWritableAbsoluteFolder)
+{
+    const auto userFolder = home.getChildFile ("My Presets");
+    ASSERT_TRUE (userFolder.createDirectory().wasOk());
+    const auto plainFile = home.getChildFile ("not a folder");
+    ASSERT_TRUE (plainFile.replaceWithText ("x"));
+    const auto readOnlyFolder = home.getChildFile ("read only");
+    ASSERT_TRUE (readOnlyFolder.createDirectory().wasOk());
+    ASSERT_TRUE (readOnlyFolder.setReadOnly (true));
+
+    const auto fallback = presetsDirectory().getFullPathName() + "/";
+    const auto placeholder = juce::String (VyrPropertiesBase::specialPresetsDirectoryPlaceholder);
+
+    struct Case
+    {
+        const char* name;
+        juce::String value;
+        juce::String expectedDirectory;
+        juce::String storedAfterRestart;
+    };
+
+    const Case cases[] {
+        { "home-relative", "~/My Presets", userFolder.getFullPathName() + "/", "~/My Presets" },
+        { "absolute", userFolder.getFullPathName(), userFolder.getFullPathName() + "/", userFolder.getFullPathName() },
+        { "absolute with trailing separator", userFolder.getFullPathName() + "/", userFolder.getFullPathName() + "/", userFolder.getFullPathName() + "/" },
+        { "relative", "My Presets", fallback, placeholder },
+        { "missing", home.getChildFile ("gone").getFullPathName(), fallback, home.getChildFile ("gone").getFullPathName() },
+        { "a file", plainFile.getFullPathName(), fallback, plainFile.getFullPathName() },
+        { "unknown user", "~nosuchuser-vyreq/presets", fallback, "~nosuchuser-vyreq/presets" },
+        { "empty", "", fallback, placeholder },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        {
+            VyrProperties properties;
+            properties.setProperty (properties.specialPresetsDirectoryKey, c.value);
+            EXPECT_EQ (properties.getDefaultPresetDirectory(), c.expectedDirectory);
+        }
+
+        VyrProperties restarted;
+        EXPECT_EQ (restarted.getProperty (restarted.specialPresetsDirectoryKey, {}), c.storedAfterRestart);
+    }
+
+    // Root may write anywhere, so the write-permission check only shows for ordinary users.
+    if (::geteuid() != 0)
+    {
+        VyrProperties properties;
+        properties.setProperty (properties.specialPresetsDirectoryKey, readOnlyFolder.getFullPathName());
+        EXPECT_EQ (properties.getDefaultPresetDirectory(), fallback);
+    }
+
+    readOnlyFolder.setReadOnly (false);
+}
+
+TEST_F (VyrPropertiesBaseTest, UserPresetsDirectoryReceivesTheBank)
+{
+    const auto userFolder = home.getChildFile ("Shared Presets");
+    ASSERT_TRUE (userFolder.createDirectory().wasOk());
+    {
+        VyrProperties first;
+        first.setProperty (first.specialPresetsDirectoryKey, "~/Shared Presets");
+    }
+
+    VyrProperties properties;
+
+    EXPECT_EQ (properties.getDefaultPresetDirectory(), userFolder.getFullPathName() + "/");
+    EXPECT_EQ (userFolder.getNumberOfChildFiles (juce::File::findFiles, "*.vyreq"), 2);
+    EXPECT_TRUE (userFolder.getChildFile ("Vocals/Vocal De-Esser.vyreq").existsAsFile());
+}
+
+//==============================================================================
+TEST_F (VyrPropertiesBaseTest, DefaultPresetIsFoundBelowThePresetsDirectory)
+{
+    VyrProperties properties;
+    EXPECT_EQ (properties.getDefaultPresetFile(), juce::File()) << "the factory Default.vyreq differs in case";
+
+    const auto nested = presetsDirectory().getChildFile ("Mine/Start/default.vyreq");
+    ASSERT_TRUE (nested.create().wasOk());
+    EXPECT_EQ (properties.getDefaultPresetFile(), nested);
+}
+
+TEST_F (VyrPropertiesBaseTest, SymbolicLinkLoopsDoNotHangTheDefaultPresetSearch)
+{
+    VyrProperties properties;
+    const auto shared = presetsDirectory().getChildFile ("Shared");
+    ASSERT_TRUE (shared.createDirectory().wasOk());
+
+    // A link to the presets directory itself, one to its own folder, and one relative link upwards.
+    ASSERT_TRUE (presetsDirectory().createSymbolicLink (shared.getChildFile ("to root"), false));
+    ASSERT_TRUE (shared.createSymbolicLink (shared.getChildFile ("to self"), false));
+    ASSERT_EQ (::symlink ("..", shared.getChildFile ("up").getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_EQ (properties.getDefaultPresetFile(), juce::File());
+
+    const auto linkedTarget = home.getChildFile ("elsewhere/default.vyreq");
+    ASSERT_TRUE (linkedTarget.create().wasOk());
+    ASSERT_TRUE (linkedTarget.getParentDirectory().createSymbolicLink (shared.getChildFile ("linked"), false));
+    EXPECT_EQ (properties.getDefaultPresetFile(), shared.getChildFile ("linked/default.vyreq"));
+}
+
+//==============================================================================
+TEST_F (VyrPropertiesBaseTest, ScaleIsLimitedAndSavedAtOnce)
+{
+    VyrProperties properties;
+
+    const std::pair<float, double> cases[] { { 10.0f, 6.0 }, { 0.05f, 0.1 }, { 1.25f, 1.25 } };
+
+    for (const auto& [requested, stored] : cases)
+    {
+        SCOPED_TRACE (requested);
+        properties.setScale (requested);
+        EXPECT_NEAR (settingsOnDisk()["scale"].getDoubleValue(), stored, 1.0e-6);
+    }
+}
+
+TEST_F (VyrPropertiesBaseTest, InstancesSavingTogetherKeepEachOthersKeys)
+{
+    auto first = std::make_unique<VyrProperties>();
+    VyrProperties second;
+
+    first->setProperty ("Colors", "ff000000;ffffffff;");
+    second.setProperty ("BrowserScale", "120");
+    EXPECT_EQ (settingsOnDisk()["Colors"], "ff000000;ffffffff;");
+    EXPECT_EQ (settingsOnDisk()["BrowserScale"], "120");
+
+    // A key written straight into the settings object is saved, merged, when its owner goes away.
+    first->applicationProperties.getUserSettings()->setValue ("hideVolumeSlider", "true");
+    second.setProperty ("BrowserScale", "80");
+    first.reset();
+    EXPECT_EQ (settingsOnDisk()["hideVolumeSlider"], "true");
+    EXPECT_EQ (settingsOnDisk()["BrowserScale"], "80");
+
+    constexpr int instanceCount = 6;
+    constexpr int savesPerInstance = 20;
+    std::vector<std::unique_ptr<VyrProperties>> instances;
+
+    for (int i = 0; i < instanceCount; ++i)
+        instances.push_back (std::make_unique<VyrProperties>());
+
+    std::vector<std::thread> writers;
+
+    for (int i = 0; i < instanceCount; ++i)
+        writers.emplace_back ([&instances, i]
+                              {
+                                  for (int n = 0; n < savesPerInstance; ++n)
+                                      instances[(size_t) i]->setProperty ("key" + juce::String (i), juce::String (n));
+                              });
+
+    for (auto& writer : writers)
+        writer.join();
+
+    instances.clear();
+    const auto onDisk = settingsOnDisk();
+
+    for (int i = 0; i < instanceCount; ++i)
+        EXPECT_EQ (onDisk["key" + juce::String (i)], juce::String (savesPerInstance - 1)) << "instance " << i;
+
+    EXPECT_EQ (onDisk["Colors"], "ff000000;ffffffff;");
+    EXPECT_EQ (onDisk["hideVolumeSlider"], "true");
+    EXPECT_EQ (onDisk["BrowserScale"], "80");
+}
+} // namespace

@@ -1,0 +1,242 @@
+#include "../core/BareProcessor.h"
+
+#include "core/VyrProperties.h"
+#include "editor/VyrComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+/** Points HOME at a fresh folder for the test, so the settings file starts missing. */
+class ScopedHome
+{
+public:
+    ScopedHome()
+    {
+        if (const auto* home = std::getenv ("HOME"))
+            previous = home;
+
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome()
+    {
+        if (previous)
+            setenv ("HOME", previous->c_str(), 1);
+        else
+            unsetenv ("HOME");
+
+        folder.deleteRecursively();
+    }
+
+private:
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("VyrComponentTest", {}, false);
+    std::optional<std::string> previous;
+};
+
+class VyrComponentTest : public ::testing::Test
+{
+protected:
+    /** A new processor's view of the settings file, as a reopened plug-in would see it. */
+    std::unique_ptr<VyrProperties> openSettings() { return std::make_unique<VyrProperties>(); }
+
+    double storedScale (VyrProperties& properties, const juce::String& key)
+    {
+        return properties.getProperty (key, "missing").getDoubleValue();
+    }
+
+    ScopedHome home;
+    BareProcessor processor;
+};
+
+bool usesVyrLookAndFeel (juce::Component& component)
+{
+    return dynamic_cast<VyrLookAndFeel*> (&component.getLookAndFeel()) != nullptr;
+}
+
+bool desktopUsesVyrLookAndFeel()
+{
+    return dynamic_cast<VyrLookAndFeel*> (&juce::Desktop::getInstance().getDefaultLookAndFeel()) != nullptr;
+}
+
+juce::Component& panelOf (VyrComponent& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (child->getName() == "VyrSubComponent")
+            return *child;
+
+    throw std::runtime_error ("no main panel");
+}
+} // namespace
+
+//==============================================================================
+TEST_F (VyrComponentTest, OpensAtTheDefaultSizeAndStoresItsFactors)
+{
+    auto properties = openSettings();
+    VyrComponent editor (processor, *properties);
+
+    EXPECT_EQ (editor.getWidth(), 943);
+    EXPECT_EQ (editor.getHeight(), 497);
+    EXPECT_NEAR (storedScale (*properties, "scaleWidth"), 0.589375, 1.0e-6);
+    EXPECT_NEAR (storedScale (*properties, "scaleHeight"), 0.5888626, 1.0e-6);
+
+    auto& panel = panelOf (editor);
+    EXPECT_EQ (panel.getWidth(), 1598);
+    EXPECT_EQ (panel.getHeight(), 842);
+    EXPECT_FLOAT_EQ (panel.getTransform().mat00, 0.59f);
+    EXPECT_FLOAT_EQ (panel.getTransform().mat11, 0.59f);
+    EXPECT_FLOAT_EQ (panel.getTransform().mat01, 0.0f);
+}
+
+TEST_F (VyrComponentTest, ReopensOnePixelNarrowerOnceAndThenKeepsItsSize)
+{
+    const struct { int width; int height; } openings[] = { { 943, 497 }, { 942, 497 }, { 942, 497 } };
+
+    for (const auto& expected : openings)
+    {
+        SCOPED_TRACE (expected.width);
+        auto properties = openSettings();
+        VyrComponent editor (processor, *properties);
+        EXPECT_EQ (editor.getWidth(), expected.width);
+        EXPECT_EQ (editor.getHeight(), expected.height);
+    }
+}
+
+TEST_F (VyrComponentTest, ResizingStoresClampedFactorsAndScalesThePanel)
+{
+    const struct { int width; int height; double scaleWidth; double scaleHeight; int panelWidth; int panelHeight; } cases[] = {
+        { 1200, 600, 0.75, 0.7109005, 2033, 1016 },
+        { 20000, 600, 6.0, 0.7109005, 33898, 1016 },
+        { 50, 40, 0.1, 0.1, 84, 67 },
+    };
+
+    auto properties = openSettings();
+    VyrComponent editor (processor, *properties);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        editor.setSize (c.width, c.height);
+        EXPECT_NEAR (storedScale (*properties, "scaleWidth"), c.scaleWidth, 1.0e-6);
+        EXPECT_NEAR (storedScale (*properties, "scaleHeight"), c.scaleHeight, 1.0e-6);
+        EXPECT_EQ (panelOf (editor).getWidth(), c.panelWidth);
+        EXPECT_EQ (panelOf (editor).getHeight(), c.panelHeight);
+
+        // Another instance reading the file sees the same values: every resize is saved at once.
+        auto reader = openSettings();
+        EXPECT_NEAR (storedScale (*reader, "scaleWidth"), c.scaleWidth, 1.0e-6);
+    }
+}
+
+TEST_F (VyrComponentTest, SizeLimitsFollowTheZoom)
+{
+    auto properties = openSettings();
+    VyrComponent editor (processor, *properties);
+    auto& constrainer = *editor.getConstrainer();
+
+    EXPECT_EQ (constrainer.getMinimumWidth(), 928);
+    EXPECT_EQ (constrainer.getMinimumHeight(), 337);
+    EXPECT_EQ (constrainer.getMaximumWidth(), 5000);
+
+    const struct { float zoom; int minimumWidth; int maximumWidth; } cases[] = {
+        { 0.59f, 943, 5000 }, { 1.0f, 1600, 5000 }, { 6.0f, 9600, 9600 }, { 0.01f, 160, 5000 },
+    };
+
+    auto width = 1200;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.zoom);
+        properties->setScale (c.zoom);
+        editor.setSize (++width, 700); // a new size, so that the editor lays itself out again
+        EXPECT_EQ (constrainer.getMinimumWidth(), c.minimumWidth);
+        EXPECT_EQ (constrainer.getMaximumWidth(), c.maximumWidth);
+        EXPECT_EQ (constrainer.getMinimumHeight(), 337);
+        EXPECT_EQ (constrainer.getMaximumHeight(), 5000);
+    }
+}
+
+TEST_F (VyrComponentTest, StoredFactorsOutsideTheRangeOrUnreadableOpenSafely)
+{
+    const struct { const char* stored; int width; } cases[] = {
+        { "100", 9600 }, { "0.001", 160 }, { "abc", 943 }, { "", 943 }, { "0.5x", 943 }, { "inf", 943 }, { "1", 1600 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        auto properties = openSettings();
+        properties->setProperty ("scaleWidth", c.stored);
+        VyrComponent editor (processor, *properties);
+        EXPECT_EQ (editor.getWidth(), c.width);
+    }
+}
+
+TEST_F (VyrComponentTest, ClosingOneOfTwoEditorsLeavesTheOtherItsLookAndFeel)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    BareProcessor secondProcessor;
+    auto firstSettings = openSettings();
+    auto secondSettings = openSettings();
+
+    for (const auto closeFirstEditorFirst : { true, false })
+    {
+        SCOPED_TRACE (closeFirstEditorFirst ? "first closes first" : "second closes first");
+        auto first = std::make_unique<VyrComponent> (processor, *firstSettings);
+        auto second = std::make_unique<VyrComponent> (secondProcessor, *secondSettings);
+        EXPECT_EQ (&first->getLookAndFeel(), &second->getLookAndFeel());
+
+        auto& survivor = closeFirstEditorFirst ? *second : *first;
+        (closeFirstEditorFirst ? first : second).reset();
+
+        EXPECT_TRUE (usesVyrLookAndFeel (survivor));
+        EXPECT_TRUE (usesVyrLookAndFeel (panelOf (survivor)));
+        EXPECT_TRUE (desktopUsesVyrLookAndFeel());
+        EXPECT_EQ (survivor.findColour (IVyrLookAndFeel::themeBackgroundColourId).getARGB(), 0xff222222u);
+
+        first.reset();
+        second.reset();
+        EXPECT_FALSE (desktopUsesVyrLookAndFeel());
+    }
+}
+
+TEST_F (VyrComponentTest, FontsResolvedBeforeTheEditorOpenedAreResolvedAgain)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    const auto familyOf = [] (const juce::String& name) { return juce::Font (name, 20.0f, juce::Font::plain).getTypefacePtr()->getName(); };
+
+    // Fill the typeface cache through the framework's own look-and-feel first.
+    const auto systemFamily = familyOf (VyrLookAndFeelBase::VyrDefaultFontName);
+    ASSERT_NE (systemFamily, "Poppins");
+
+    {
+        auto properties = openSettings();
+        VyrComponent editor (processor, *properties);
+        EXPECT_EQ (familyOf (VyrLookAndFeelBase::VyrDefaultFontName), "Poppins");
+        EXPECT_EQ (familyOf (juce::Font::getDefaultSansSerifFontName()), "Poppins");
+        EXPECT_EQ (familyOf ("title"), "Russo One");
+    }
+
+    // Closed: the desktop is back on the framework's fonts.
+    EXPECT_EQ (familyOf (VyrLookAndFeelBase::VyrDefaultFontName), systemFamily);
+}
+
+TEST_F (VyrComponentTest, PaintsTheThemeBackground)
+{
+    auto properties = openSettings();
+    VyrComponent editor (processor, *properties);
+    const auto snapshot = editor.createComponentSnapshot (editor.getLocalBounds());
+
+    for (const auto& point : { juce::Point<int> (1, 1), juce::Point<int> (470, 250), juce::Point<int> (900, 20) })
+    {
+        SCOPED_TRACE (point.toString());
+        EXPECT_EQ (snapshot.getPixelAt (point.x, point.y).getARGB(), 0xff222222u);
+    }
+}

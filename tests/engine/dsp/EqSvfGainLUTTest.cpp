@@ -1,0 +1,145 @@
+#include "core/EqSetting.h"
+#include "engine/dsp/EqBellFlatTopLUT.h"
+#include "engine/dsp/EqCalculationUtility.h"
+#include "engine/dsp/EqFilterBase.h"
+#include "engine/dsp/EqSvfGainLUT.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using Table = EqSvfGainLUT<StateVariableFilterMultiChannelQuarl<2>>;
+
+void expectEntry (const GainTableEntry& a, const GainTableEntry& b, double tolerance = 0.0)
+{
+    EXPECT_NEAR (a.g, b.g, tolerance);
+    EXPECT_NEAR (a.k, b.k, tolerance);
+    EXPECT_NEAR (a.m0, b.m0, tolerance);
+    EXPECT_NEAR (a.m1, b.m1, tolerance);
+    EXPECT_NEAR (a.m2, b.m2, tolerance);
+}
+
+GainTableEntry designed (float gainDb, float hz, float q, FLT_TYPE shape, float fs)
+{
+    StateVariableFilterMultiChannelQuarl<2> kernel;
+    kernel.sampleRate = fs;
+    kernel.invSampleRate = 1.0f / fs;
+    kernel.amplitude = fastPow2 (0.0830466151f * gainDb);
+    kernel.amplitudeRoot = fastPow2 (0.5f * fastLog2 (kernel.amplitude));
+    kernel.gainDb = gainDb;
+    kernel.update (hz, q, shape);
+    return { kernel.g, kernel.k, kernel.m0, kernel.m1, kernel.m2 };
+}
+
+GainTableEntry average (const GainTableEntry& a, const GainTableEntry& b)
+{
+    return { (a.g + b.g) / 2, (a.k + b.k) / 2, (a.m0 + b.m0) / 2, (a.m1 + b.m1) / 2, (a.m2 + b.m2) / 2 };
+}
+} // namespace
+
+TEST (EqSvfGainLUTTest, RowsHoldTheDesignAtTheirGainAndInterpolateBetween)
+{
+    Table table;
+    table.setSampleRate (48000.0f);
+    EXPECT_FALSE (table.hasData());
+    table.buildTable (1000.0f, 1.0f, Bell, -12.0f, 0.0f);
+    ASSERT_TRUE (table.hasData());
+
+    struct Case { float gainDb, offsetDb; GainTableEntry expected; };
+    const Case cases[] = {
+        { -12.0f, 0.0f, designed (-12.0f, 1000.0f, 1.0f, Bell, 48000.0f) },
+        { -6.0f, 0.5f, designed (-5.5f, 1000.0f, 1.0f, Bell, 48000.0f) },
+        { -30.0f, 0.0f, designed (-12.0f, 1000.0f, 1.0f, Bell, 48000.0f) }, // below the first row
+        { 0.0f, 0.0f, designed (0.0f, 1000.0f, 1.0f, Bell, 48000.0f) },
+        { 5.0f, 3.0f, designed (0.0f, 1000.0f, 1.0f, Bell, 48000.0f) },     // beyond the last row
+        { -3.0f, -0.25f, average (designed (-3.5f, 1000.0f, 1.0f, Bell, 48000.0f), designed (-3.0f, 1000.0f, 1.0f, Bell, 48000.0f)) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.gainDb << " + " << c.offsetDb);
+        expectEntry (table.sample (c.gainDb, c.offsetDb), c.expected, 1e-12);
+    }
+}
+
+TEST (EqSvfGainLUTTest, EmptyRangeGivesOneRowForEveryLookup)
+{
+    Table table;
+    table.setSampleRate (44100.0f);
+    table.buildTable (300.0f, 0.7f, LowShelf, 4.0f, 4.0f);
+    ASSERT_TRUE (table.hasData());
+    const auto row = designed (4.0f, 300.0f, 0.7f, LowShelf, 44100.0f);
+    for (float gain : { -36.0f, 0.0f, 4.0f, 4.25f, 36.0f })
+        expectEntry (table.sample (gain, 0.0f), row);
+}
+
+TEST (EqSvfGainLUTTest, GainsBeyond36DecibelsAreClamped)
+{
+    Table table;
+    table.setSampleRate (48000.0f);
+    table.buildTable (1000.0f, 2.0f, HighShelf, -80.0f, 80.0f); // no more rows than +-36 dB needs
+    expectEntry (table.sample (50.0f, 0.0f), designed (36.0f, 1000.0f, 2.0f, HighShelf, 48000.0f));
+    expectEntry (table.sample (-30.0f, -30.0f), designed (-36.0f, 1000.0f, 2.0f, HighShelf, 48000.0f));
+    expectEntry (table.sample (std::nanf (""), 0.0f), designed (-36.0f, 1000.0f, 2.0f, HighShelf, 48000.0f));
+}
+
+TEST (EqSvfGainLUTTest, SetSampleRateAndClearDropTheData)
+{
+    Table table;
+    table.setSampleRate (48000.0f);
+    table.buildTable (1000.0f, 1.0f, Bell, 0.0f, 6.0f);
+    table.clear();
+    EXPECT_FALSE (table.hasData());
+    table.buildTable (1000.0f, 1.0f, Bell, 0.0f, 6.0f);
+    table.setSampleRate (96000.0f);
+    EXPECT_FALSE (table.hasData());
+    table.buildTable (1000.0f, 1.0f, Bell, 6.0f, 0.0f); // reversed range: nothing to hold
+    EXPECT_FALSE (table.hasData());
+}
+
+//==============================================================================
+namespace
+{
+/** A calculator whose first correction bell carries half the total gain at Q 2. */
+struct HalfGainCalculator : IEqBellFlatTopLUTCallback
+{
+    void calculateFilterForTableCallback (float gainDb, EqSetting& first, EqSetting& second) override
+    {
+        first.type = EqSetting::Bell;
+        first.gain = 0.5f * gainDb;
+        first.q = 2.0f;
+        second.type = EqSetting::Bell;
+        second.gain = -gainDb;
+        second.q = 1.0f;
+    }
+
+    void getMainSettingCallback (EqSetting& out) override { out = main; }
+
+    EqSetting main;
+};
+} // namespace
+
+TEST (EqBellFlatTopLUTTest, LookupLandsOnTheBandsCurrentTotalGain)
+{
+    struct Case { int slope; float gainScale, gainDb, range, sectionOffset, total; };
+    const Case cases[] = { { 0, 1.0f, 6.0f, 12.0f, 4.0f, 10.0f }, { 2, 1.0f, 6.0f, 12.0f, 3.0f, 15.0f },
+                           { 5, 2.0f, -3.0f, -12.0f, -1.5f, -18.0f }, { 1, 2.0f, 30.0f, 12.0f, 10.0f, 36.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "slope " << c.slope << " offset " << c.sectionOffset);
+        HalfGainCalculator calculator;
+        calculator.main.dbOctave = c.slope;
+        calculator.main.gainScale = c.gainScale;
+        calculator.main.gain = c.gainDb;
+        calculator.main.dynamicRange = c.range;
+
+        EqBellFlatTopLUT table (calculator, true);
+        table.setSampleRate (48000.0f);
+        table.buildTable (2000.0f, 0.0f, Bell, 0.0f, 0.0f);
+        ASSERT_TRUE (table.hasData());
+
+        const float sections = (float) EqFilterBase::stagesForDbOctave (c.slope);
+        expectEntry (table.sample (123.0f, c.sectionOffset), designed (0.5f * c.total / sections, 2000.0f, 2.0f, Bell, 48000.0f), 1e-9);
+    }
+}

@@ -1,0 +1,164 @@
+#include "EditorScreenshot.h"
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+// Xlib defines macros (None, Bool, Status, ...) that collide with JUCE's names: include it last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace vyrhost
+{
+namespace
+{
+juce::JUCEApplicationBase* noApplication()
+{
+    return nullptr;
+}
+
+/** Reads one channel out of an X pixel through its mask, scaled to 8 bits. */
+juce::uint8 channel (unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+
+    auto shift = 0;
+    while (((mask >> shift) & 1ul) == 0)
+        ++shift;
+
+    const auto maximum = mask >> shift;
+    return static_cast<juce::uint8> (((pixel & mask) >> shift) * 255ul / maximum);
+}
+
+/** The window's current contents as the X server composes them, child windows of the same depth included. */
+juce::Image readWindowPixels (::Window window, juce::String& error)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+    {
+        error = "cannot open the X display";
+        return {};
+    }
+
+    XSync (display, False);
+    XWindowAttributes attributes {};
+    juce::Image image;
+
+    if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0)
+    {
+        error = "the editor window has no size";
+    }
+    else if (auto* pixels = XGetImage (display, window, 0, 0, (unsigned int) attributes.width, (unsigned int) attributes.height, AllPlanes, ZPixmap))
+    {
+        image = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
+
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+            {
+                const auto pixel = XGetPixel (pixels, x, y);
+                image.setPixelAt (x, y, juce::Colour (channel (pixel, pixels->red_mask),
+                                                      channel (pixel, pixels->green_mask),
+                                                      channel (pixel, pixels->blue_mask)));
+            }
+
+        XDestroyImage (pixels);
+    }
+    else
+    {
+        error = "XGetImage failed";
+    }
+
+    XCloseDisplay (display);
+    return image;
+}
+
+/** The editor as shown in its own top-level window after settleMs of message handling. */
+juce::Image captureEditorWindow (PluginSession& session, int settleMs, juce::String& error)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (session.getInstance().createEditorIfNeeded());
+
+    if (editor == nullptr)
+    {
+        error = "the plug-in has no editor";
+        return {};
+    }
+
+    juce::Component window;
+    window.setOpaque (true);
+    window.addAndMakeVisible (*editor);
+    window.setSize (editor->getWidth(), editor->getHeight());
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    // Plug-ins may ask for another size once they are on screen; follow them, then let them paint.
+    auto* messages = juce::MessageManager::getInstance();
+    messages->runDispatchLoopUntil (settleMs);
+    window.setSize (editor->getWidth(), editor->getHeight());
+    messages->runDispatchLoopUntil (juce::jmax (200, settleMs / 2));
+
+    juce::Image image;
+
+    if (auto* peer = window.getPeer())
+        image = readWindowPixels ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), error);
+    else
+        error = "the editor window has no X11 window";
+
+    window.removeChildComponent (editor.get());
+    editor.reset();
+    return image;
+}
+
+/** The colour covering most pixels, and the share of pixels it covers (0 .. 1). */
+std::pair<juce::Colour, double> dominantColour (const juce::Image& image)
+{
+    std::map<juce::uint32, int> counts;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    if (counts.empty())
+        return { {}, 0.0 };
+
+    const auto best = std::max_element (counts.begin(), counts.end(),
+                                        [] (const auto& a, const auto& b) { return a.second < b.second; });
+    return { juce::Colour (best->first), (double) best->second / (double) (image.getWidth() * image.getHeight()) };
+}
+} // namespace
+
+//==============================================================================
+void installJuceXErrorHandlers()
+{
+    juce::JUCEApplicationBase::createInstance = noApplication;
+}
+
+bool saveEditorScreenshot (PluginSession& session, const juce::File& png, int settleMs)
+{
+    juce::String error;
+    const auto image = captureEditorWindow (session, settleMs, error);
+
+    if (! image.isValid())
+    {
+        std::cerr << "cannot capture the editor: " << error << std::endl;
+        return false;
+    }
+
+    png.deleteFile();
+    juce::FileOutputStream stream (png);
+    juce::PNGImageFormat format;
+
+    if (! stream.openedOk() || ! format.writeImageToStream (image, stream))
+    {
+        std::cerr << "cannot write " << png.getFullPathName() << std::endl;
+        return false;
+    }
+
+    const auto [colour, share] = dominantColour (image);
+    std::cout << "screenshot " << image.getWidth() << " x " << image.getHeight()
+              << ", dominant colour " << colour.toDisplayString (false).toLowerCase()
+              << " (" << juce::roundToInt (share * 100.0) << " %)" << std::endl;
+    return true;
+}
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "PluginSession.h"
+
+namespace vyrhost
+{
+/** Makes this process's JUCE install its X error handlers when it opens the display (JUCE does so
+    only in standalone applications). Without them Xlib's default handler ends the process on the
+    first protocol error, such as the BadAtom a plug-in's own X connection may provoke.
+    Call at the start of main, before any JUCE initialisation. */
+void installJuceXErrorHandlers();
+
+/** Opens the plug-in's editor in an undecorated top-level X11 window, lets host and plug-in run
+    their message loops for settleMs, reads the window's pixels back from the X server (the
+    plug-in's own embedded windows included) and writes them to png. Prints the size and the
+    colour covering most of the window, or the reason of a failure; false on failure. */
+bool saveEditorScreenshot (PluginSession& session, const juce::File& png, int settleMs);
+}
