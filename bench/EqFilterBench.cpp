@@ -2,11 +2,11 @@
 // iterations (the machines here are noisy; the ratios hold). Targets: a static band filter at most
 // 1.1 x the reference of its own section count, a band filter gliding every block at most 2 x.
 #include "core/EqSetting.h"
+#include "ReferenceCascade.h"
 #include "engine/dsp/EqFilterSimple.h"
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <chrono>
 #include <random>
 #include <vector>
@@ -15,54 +15,6 @@ namespace
 {
 constexpr int blockSize = 512;
 constexpr float sampleRate = 48000.0f;
-
-/** N trapezoidal state-variable sections in series, double state, one channel after the other. */
-class ReferenceCascade
-{
-public:
-    explicit ReferenceCascade (int numSections) : count (numSections)
-    {
-        for (auto& s : sections)
-        {
-            const double g = 0.0654, k = 1.0; // about 1 kHz at 48 kHz, Q 1
-            s.a1 = 1.0 / (g * (g + k) + 1.0);
-            s.a2 = s.a1 * g;
-            s.a3 = s.a2 * g;
-            s.m0 = 1.0;
-            s.m1 = 0.5;
-        }
-    }
-
-    void process (float* samples, int n, int channel)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            double x = samples[i];
-            for (int j = 0; j < count; ++j)
-            {
-                auto& s = sections[(size_t) j];
-                double& ic1 = s.ic1[channel];
-                double& ic2 = s.ic2[channel];
-                const double e = x - ic2;
-                const double bp = s.a1 * ic1 + s.a2 * e;
-                const double lp = ic2 + s.a2 * ic1 + s.a3 * e;
-                ic1 = 2.0 * bp - ic1;
-                ic2 = 2.0 * lp - ic2;
-                x = s.m0 * x + s.m1 * bp + s.m2 * lp;
-            }
-            samples[i] = (float) x;
-        }
-    }
-
-private:
-    struct Section
-    {
-        double a1 = 1, a2 = 0, a3 = 0, m0 = 1, m1 = 0, m2 = 0;
-        double ic1[2] = {}, ic2[2] = {};
-    };
-    std::array<Section, 8> sections;
-    int count;
-};
 
 int slopeIndexFor (int sections)
 {

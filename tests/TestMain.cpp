@@ -1,9 +1,45 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ScopedTemporaryHome.h"
+
+#include "AllocationCounting.h"
+
+#include <cstdlib>
+#include <new>
+
+// Out of line, so the compiler does not pair the inlined malloc and free with new and delete.
+[[gnu::noinline]] void* operator new (std::size_t size)
+{
+    if (allocation_counting::enabled)
+        ++allocation_counting::count;
+
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete (void* p) noexcept
+{
+    if (allocation_counting::enabled && p != nullptr)
+        ++allocation_counting::count;
+
+    std::free (p);
+}
+
+[[gnu::noinline]] void operator delete (void* p, std::size_t) noexcept
+{
+    if (allocation_counting::enabled && p != nullptr)
+        ++allocation_counting::count;
+
+    std::free (p);
+}
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    const ScopedTemporaryHome home;
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

@@ -9,8 +9,9 @@ namespace
 using vyrclap::ClapPlugin;
 
 // Name, vendor and version come from the plug-in's identity in formats/CMakeLists.txt, shared
-// with the VST3 and VST2 modules; the ID and the features exist only for CLAP hosts.
-const char* const features[] = { CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, "eq", nullptr };
+// with the VST3 and VST2 modules; the ID and the features exist only for CLAP hosts. Hosts file
+// plug-ins by the standard feature "equalizer"; "eq" stays for whatever already looks for it.
+const char* const features[] = { CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, "eq", "equalizer", nullptr };
 
 const clap_plugin_descriptor_t descriptor {
     CLAP_VERSION,

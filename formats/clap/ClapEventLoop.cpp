@@ -35,6 +35,11 @@ ClapEventLoop::ClapEventLoop (const clap_host_t& h, std::function<void()> reques
 
     juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
     syncDescriptors();
+
+    if (timerId == CLAP_INVALID_ID && descriptors == nullptr && host.get_extension != nullptr)
+        if (const auto* log = static_cast<const clap_host_log_t*> (host.get_extension (&host, CLAP_EXT_LOG)); log != nullptr && log->log != nullptr)
+            log->log (&host, CLAP_LOG_WARNING, "the host offers neither timers nor file-descriptor callbacks: "
+                                               "the editor and the plug-in's timers will not run");
 }
 
 ClapEventLoop::~ClapEventLoop()

@@ -44,7 +44,8 @@ void ClapGui::destroy()
     editor->removeComponentListener (this);
     editor->removeFromDesktop();
 
-    // The editor tells the processor it is going away from its destructor.
+    // As in JUCE's own clients: the processor forgets its editor before the editor goes.
+    processor.editorBeingDeleted (editor.get());
     editor.reset();
 }
 

@@ -92,6 +92,10 @@ ClapPlugin::~ClapPlugin()
 
     if (processor != nullptr)
     {
+        // A host that destroys an active plug-in still gets the processor's resources released.
+        if (active)
+            processor->releaseResources();
+
         processor->removeListener (this);
         processor->setPlayHead (nullptr);
     }
@@ -191,6 +195,7 @@ clap_process_status ClapPlugin::process (const clap_process_t& data)
         midi.clear();
         midiBytesUsed = 0;
         currentOffset = offset;
+        currentLength = (int) length;
 
         for (; nextEvent < numEvents; ++nextEvent)
         {
@@ -340,7 +345,9 @@ void ClapPlugin::applyEvent (const clap_event_header_t& event, uint32_t offset)
             return;
 
         const auto length = juce::MidiMessage::getMessageLengthFromFirstByte (status);
-        const auto position = (int) (juce::jmax (event.time, offset) - offset);
+        // A host's late event (time beyond the block) still lands inside it.
+        const auto position = juce::jmin ((int) (juce::jmax (event.time, offset) - offset),
+                                          juce::jmax (0, currentLength - 1));
         const auto bytesNeeded = length + (int) (sizeof (int32_t) + sizeof (uint16_t));
 
         // A full buffer drops the event rather than allocate on the audio thread.
@@ -415,7 +422,7 @@ bool ClapPlugin::loadState (const clap_istream_t& stream)
     {
         const auto n = stream.read (&stream, chunk, sizeof (chunk));
 
-        if (n < 0 || state.getDataSize() + (uint64_t) n > largestStateBytes)
+        if (n < 0 || n > (int64_t) sizeof (chunk) || state.getDataSize() + (uint64_t) n > largestStateBytes)
             return false;
 
         if (n == 0)
@@ -424,8 +431,10 @@ bool ClapPlugin::loadState (const clap_istream_t& stream)
         state.write (chunk, (size_t) n);
     }
 
-    // An empty stream is no state; whatever else the processor does not understand it ignores.
-    if (state.getDataSize() == 0)
+    // The state block is the framework's binary XML in every format (a VST3 host may have appended
+    // its trailer, which the reader skips). Anything else, an empty or cut-off stream included, is
+    // refused here, so the host learns the load failed and the plug-in keeps its state.
+    if (juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getDataSize()) == nullptr)
         return false;
 
     {

@@ -123,6 +123,7 @@ private:
     // The host's output list and the block offset while process() runs (audio thread only).
     const clap_output_events_t* currentOutput = nullptr;
     uint32_t currentOffset = 0;
+    int currentLength = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClapPlugin)
 };

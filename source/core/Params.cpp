@@ -64,7 +64,8 @@ float scaleValue (const juce::String& text)
 
 //==============================================================================
 Params::Params (juce::AudioProcessor& processor)
-    : treeState (processor, &undoManager, "VYR-EQ", createParameterLayout())
+    : treeState (processor, &undoManager, "VYR-EQ", createParameterLayout()),
+      midiMap (processor.getParameters())
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/VyrComponent.h"
 
+#include <algorithm>
 #include <limits>
 
 #if JUCE_INTEL
@@ -13,6 +14,10 @@ VyrCore::VyrCore()
       params (std::make_unique<Params> (*this))
 {
     properties = std::make_unique<VyrProperties>();
+    engine = std::make_unique<EqEngine> (*params);
+    stateDocument = std::make_unique<VyrStateDocument> (*this, *engine);
+    midiProcessor = std::make_unique<VyrMidiProcessorBase> (*params);
+    midiProcessor->startTimer (VyrMidiProcessorBase::timerIntervalMs);
     sideChain.processor = this;
 
     // Stays last: the default preset is applied to the fully built processor.
@@ -62,23 +67,48 @@ double VyrCore::getTailLengthSeconds() const
 }
 
 //==============================================================================
-void VyrCore::prepareToPlay (double, int) {}
+void VyrCore::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    sideChainCopy.setSize (2, preparedBlockSize);
+    // The rate itself reaches the engine at the next block (from getSampleRate()); here it only
+    // sizes the engine so that this rate change doesn't allocate on the audio thread.
+    engine->prepare (preparedBlockSize, sampleRate);
+    engine->reset();
+}
 
-void VyrCore::releaseResources() {}
+void VyrCore::releaseResources()
+{
+    engine->reset();
+}
 
-void VyrCore::reset() {}
+void VyrCore::reset()
+{
+    engine->reset();
+}
 
 void VyrCore::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 {
     resetRequested = true;
 }
 
-void VyrCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VyrCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
    #if JUCE_INTEL
     // Flush-to-zero and denormals-are-zero keep decaying filter tails out of slow denormal arithmetic.
     _mm_setcsr (_mm_getcsr() | 0x8040);
    #endif
+
+    if (const auto rate = getSampleRate(); rate != lastSampleRate)
+    {
+        lastSampleRate = rate;
+
+        if (rate > 100.0)
+            engine->setSampleRate (static_cast<float> (rate));
+    }
+
+    midiProcessor->beginBlock (midi);
+    updateTransport();
 
     const auto numSamples = buffer.getNumSamples();
     const auto outCount = getMainBusNumOutputChannels();
@@ -93,19 +123,126 @@ void VyrCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
     for (int ch = 0; ch < juce::jmin (outCount, 2); ++ch)
         channelPointers[ch] = buffer.getWritePointer (ch);
 
-    if (inCount == 1 && outCount == 2)
-        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+    updateSideChainPointers (buffer);
+
+    // Before prepareToPlay nothing is sized: the block passes unchanged.
+    if (preparedBlockSize == 0)
+        return;
+
+    // Pieces of at most the prepared size: the engine's buffers and the side-chain copy hold no more.
+    for (int offset = 0; offset < numSamples; offset += preparedBlockSize)
+        processPiece (offset, juce::jmin (preparedBlockSize, numSamples - offset), inCount, outCount);
+
+    // After the whole block: controller changes affect the audio from the next block on.
+    for (int i = 0; i < numSamples; ++i)
+        processMidiPerSample (i);
+}
+
+void VyrCore::updateTransport()
+{
+    auto playing = false;
+
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            playing = position->getIsPlaying();
+
+    // Filters start from a cleared state when the transport starts and after any bypassed block.
+    if ((playing && ! wasPlaying) || resetRequested)
+    {
+        engine->reset();
+        resetRequested = false;
+    }
+
+    wasPlaying = playing;
+}
+
+void VyrCore::updateSideChainPointers (juce::AudioBuffer<float>& buffer)
+{
+    sideChain.left = sideChain.right = nullptr;
+    sideChainAliasesOutput[0] = sideChainAliasesOutput[1] = false;
+
+    const auto* bus = getBus (true, 1);
+
+    if (bus == nullptr || bus->getNumberOfChannels() == 0)
+        return;
+
+    const auto channels = bus->getNumberOfChannels();
+    const auto second = channels >= 2 ? 1 : 0;
+    const auto outCount = getMainBusNumOutputChannels();
+
+    sideChain.left = buffer.getWritePointer (getChannelIndexInProcessBlockBuffer (true, 1, 0));
+    sideChain.right = buffer.getWritePointer (getChannelIndexInProcessBlockBuffer (true, 1, second));
+    // JUCE shares buffer channels between inputs and outputs: with a mono input and a stereo output
+    // the side chain's first channel is also the right output channel.
+    sideChainAliasesOutput[0] = getChannelIndexInProcessBlockBuffer (true, 1, 0) < outCount;
+    sideChainAliasesOutput[1] = getChannelIndexInProcessBlockBuffer (true, 1, second) < outCount;
+}
+
+void VyrCore::processPiece (int offset, int length, int inCount, int outCount)
+{
+    auto* sideChainLeft = sideChainPiece (sideChain.left, 0, offset, length);
+    auto* sideChainRight = sideChain.right == sideChain.left ? sideChainLeft
+                                                             : sideChainPiece (sideChain.right, 1, offset, length);
+    auto* left = channelPointers[0] + offset;
+
+    if (inCount == 2 && outCount == 2)
+    {
+        engine->process (left, channelPointers[1] + offset, sideChainLeft, sideChainRight, length);
+    }
+    else if (inCount == 1 && outCount == 2)
+    {
+        auto* right = channelPointers[1] + offset;
+        std::copy (left, left + length, right);
+        engine->process (left, right, sideChainLeft, sideChainRight, length);
+    }
+    else if (inCount == 1 && outCount == 1)
+    {
+        engine->process (left, left, sideChainLeft, sideChainRight, length);
+    }
+}
+
+float* VyrCore::sideChainPiece (float* channel, int index, int offset, int length)
+{
+    if (channel == nullptr)
+        return nullptr;
+
+    if (! sideChainAliasesOutput[index])
+        return channel + offset;
+
+    sideChainCopy.copyFrom (index, 0, channel + offset, length);
+    return sideChainCopy.getWritePointer (index);
 }
 
 //==============================================================================
 void VyrCore::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement root ("vyr");
-    root.setAttribute ("version", 3);
-    copyXmlToBinary (root, destData);
+    stateDocument->writeBinary (destData);
 }
 
-void VyrCore::setStateInformation (const void*, int) {}
+void VyrCore::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    stateDocument->writeBinary (destData);
+}
+
+void VyrCore::setStateInformation (const void* data, int sizeInBytes)
+{
+    stateDocument->readBinary (data, sizeInBytes);
+}
+
+void VyrCore::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    stateDocument->readBinary (data, sizeInBytes);
+}
+
+std::unique_ptr<juce::XmlElement> VyrCore::getCurrentProgramStateInformationAsXml (bool withColours) const
+{
+    return stateDocument->write (withColours);
+}
+
+void VyrCore::setStateInformationFromXml (const juce::XmlElement* document)
+{
+    stateDocument->read (document);
+}
 
 //==============================================================================
 void VyrCore::loadPreset (juce::String path)
@@ -123,9 +260,15 @@ void VyrCore::savePreset (juce::String path)
         savePreset (juce::File (path));
 }
 
-void VyrCore::loadPreset (const juce::File&) {}
+juce::Result VyrCore::loadPreset (const juce::File& file)
+{
+    return stateDocument->loadPresetFile (file);
+}
 
-void VyrCore::savePreset (const juce::File&) {}
+juce::Result VyrCore::savePreset (const juce::File& file)
+{
+    return stateDocument->savePresetFile (file);
+}
 
 juce::String VyrCore::getDefaultPresetDirectory()
 {

@@ -5,6 +5,9 @@
 #include "Params.h"
 #include "SideChainInput.h"
 #include "VyrProperties.h"
+#include "VyrMidiProcessorBase.h"
+#include "VyrStateDocument.h"
+#include "engine/EqEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -53,8 +56,18 @@ public:
     bool isOutputChannelStereoPair (int) const override { return true; }
     bool silenceInProducesSilenceOut() const override { return false; }
 
+    /** Host state: the state document with colours, in copyXmlToBinary's block. All three formats
+        store this block (VST2 as its program chunk; VST3 appends the framework's trailer). */
     void getStateInformation (juce::MemoryBlock& destData) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    /** Applies a host state block; anything that isn't one of our documents changes nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    /** A new state document; the caller owns it. Colours only when requested (host state). */
+    [[nodiscard]] std::unique_ptr<juce::XmlElement> getCurrentProgramStateInformationAsXml (bool withColours) const;
+    /** Applies a state document (null, or a root other than "vyr", does nothing). */
+    void setStateInformationFromXml (const juce::XmlElement* document);
 
     //==============================================================================
     void loadPreset (juce::String path) override;
@@ -67,10 +80,12 @@ public:
     void undo() override;
     void redo() override;
 
-    /** Loads a preset document from a file; see the state reader. */
-    void loadPreset (const juce::File& file);
-    /** Saves the current state as a preset document. */
-    void savePreset (const juce::File& file);
+    /** Loads a preset file and names the program after it; a file that is unreadable or not a
+        preset changes nothing and gives the failure. Message thread. */
+    juce::Result loadPreset (const juce::File& file);
+    /** Saves the state as a preset file (atomically: temporary file, then rename); only on success
+        does the program take the file's name and path. Message thread. */
+    juce::Result savePreset (const juce::File& file);
 
     //==============================================================================
     /** Built first: everything else that needs parameters is built on it. */
@@ -85,12 +100,38 @@ public:
     std::unique_ptr<juce::XmlElement> abStateA;
     std::optional<juce::Colour> customBackgroundColor;
     std::optional<juce::Colour> customTextColor;
+    /** The equalizer engine; built after the properties. */
+    std::unique_ptr<EqEngine> engine;
+    /** Writer and reader of the state document; built after the engine. */
+    std::unique_ptr<VyrStateDocument> stateDocument;
+    /** MIDI controllers to parameters; built after the engine, its 20 ms timer runs from then on. */
+    std::unique_ptr<VyrMidiProcessorBase> midiProcessor;
 
 private:
     static BusesProperties makeBusesProperties();
 
+    /** Handles the block's MIDI events positioned at or before this sample index. Audio thread. */
+    void processMidiPerSample (int sampleIndex) noexcept { midiProcessor->processSample (sampleIndex, isNonRealtime()); }
+
+    /** Reads the play head; resets the engine when the transport starts or after a bypassed block. */
+    void updateTransport();
+    /** Points sideChain at the side-chain channels of this block, or at nothing. */
+    void updateSideChainPointers (juce::AudioBuffer<float>& buffer);
+    /** Routes samples offset .. offset + length (at most preparedBlockSize) through the engine. */
+    void processPiece (int offset, int length, int inCount, int outCount);
+    /** A side-chain channel of the current piece, from sideChainCopy when the buffer channel is
+        also an output. */
+    float* sideChainPiece (float* channel, int index, int offset, int length);
+
     SideChainInput sideChain;
-    float lastSampleRate = -1.0f;
+    /** Side-chain samples of the current piece whose buffer channels are also output channels
+        (mono in, stereo out): the output copy would overwrite them. Sized in prepareToPlay. */
+    juce::AudioBuffer<float> sideChainCopy;
+    bool sideChainAliasesOutput[2] {};
+    int preparedBlockSize = 0;
+    /** Host rate of the previous block, kept in double: a rate that float can't represent exactly
+        would otherwise look like a change on every block. */
+    double lastSampleRate = -1.0;
     bool wasPlaying = false;
     bool resetRequested = false;
     float* channelPointers[2] {};

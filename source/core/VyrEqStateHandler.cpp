@@ -282,8 +282,10 @@ void VyrEqStateHandler::registerAudioParameters (ITreeStateWrapper::ParameterMap
         const auto add = [&] (auto parameter) { layout.add (std::move (parameter)); };
 
         add (W::setupParamInt (map, prefix + paramBandType, prefix + "Type", 0, 7, 0, {}, {}, false));
+        // Q snaps to 1e-4: a finer grid lies below the error of the float skew conversion, so a Q
+        // sent through the parameter again (each preset load and save) would creep.
         add (W::setupParam (map, prefix + paramBandQ, prefix + "Q",
-                            { EqSetting::minQ, EqSetting::maxQ, 1.0e-7f, 0.18665241f }, 0.70710677f,
+                            { EqSetting::minQ, EqSetting::maxQ, 1.0e-4f, 0.18665241f }, 0.70710677f,
                             threeDecimals, W::readNumber, true));
         add (W::setupParam (map, prefix + paramBandGain, prefix + "Gain",
                             { -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, 0.01f, 1.0f }, 0.0f,

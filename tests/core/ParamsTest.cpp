@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -73,7 +74,7 @@ std::vector<Expected> expectedParameters()
 
     const Expected band[] = {
         { "BandType", "Type", true, 0, 7, 1, 1, 0, false },
-        { "BandQ", "Q", false, 0.025f, 40, 1.0e-7f, 0.18665241f, 0.70710677f, true },
+        { "BandQ", "Q", false, 0.025f, 40, 1.0e-4f, 0.18665241f, 0.70710677f, true },
         { "BandGain", "Gain", false, -36, 36, 0.01f, 1, 0, true },
         { "BandFrequency", "Frequency", false, 10, 30000, 0.01f, 0.17236994f, 1000, true },
         { "BandOctave", "Octave", true, 0, 5, 1, 1, 0, false },
@@ -143,9 +144,10 @@ TEST (ParamsTest, HostSeesEveryParameterInOrderWithItsIdNameRangeAndDefault)
         EXPECT_FLOAT_EQ (range.skew, e.skew);
         EXPECT_FALSE (range.symmetricSkew);
 
-        // Every parameter starts at its default.
-        EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), e.defaultValue, 1.0e-6f);
-        EXPECT_NEAR (plainValue (*p), e.defaultValue, 1.0e-6f);
+        // Every parameter starts at its default (as far as its interval can hold it).
+        const auto tolerance = std::max (1.0e-6f, e.interval * 0.5f);
+        EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), e.defaultValue, tolerance);
+        EXPECT_NEAR (plainValue (*p), e.defaultValue, tolerance);
     }
 }
 

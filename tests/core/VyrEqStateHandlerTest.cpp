@@ -218,6 +218,22 @@ TEST (VyrEqStateHandlerTest, RecordEndsWithTheValueTheParameterStores)
     EXPECT_FLOAT_EQ (f.plain (9, VyrEqStateHandler::paramBandQ), 40.0f);
 }
 
+TEST (VyrEqStateHandlerTest, QHeldByARecordSurvivesAnotherTripThroughItsParameter)
+{
+    // Saving a band and loading it again sends its Q through the parameter once more; that must
+    // not move it, or every load and save of a preset would change it.
+    BridgeFixture f;
+    auto& band = f.bands[1];
+
+    for (auto q = EqSetting::minQ; q <= EqSetting::maxQ; q *= 1.01f)
+    {
+        band.setQ (q);
+        const auto held = band.q;
+        band.setQ (held);
+        ASSERT_EQ (band.q, held) << "Q " << q;
+    }
+}
+
 TEST (VyrEqStateHandlerTest, NotANumberFromARecordNeverReachesTheHost)
 {
     BridgeFixture f;

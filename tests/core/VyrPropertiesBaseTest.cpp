@@ -1,3 +1,5 @@
+#include "../ScopedTemporaryHome.h"
+#include "core/VyrCore.h"
 #include "core/VyrProperties.h"
 
 #include <gtest/gtest.h>
@@ -24,24 +26,7 @@ class VyrPropertiesBaseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const char* previous = std::getenv ("HOME"))
-            previousHome = previous;
-
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("VyrPropertiesBaseTest", {}, false);
-        ASSERT_TRUE (home.createDirectory().wasOk());
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         ASSERT_EQ (juce::File ("~").getFullPathName(), home.getFullPathName());
-    }
-
-    void TearDown() override
-    {
-        if (previousHome.has_value())
-            ::setenv ("HOME", previousHome->c_str(), 1);
-        else
-            ::unsetenv ("HOME");
-
-        home.deleteRecursively (false);
     }
 
     [[nodiscard]] juce::File settingsFile() const { return home.getChildFile (".mavo/VYR-EQ.xml"); }
@@ -73,8 +58,8 @@ protected:
         return values;
     }
 
-    juce::File home;
-    std::optional<std::string> previousHome;
+    const ScopedTemporaryHome scopedHome;
+    const juce::File home = scopedHome.getFolder();
 };
 
 //==============================================================================
@@ -236,6 +221,30 @@ TEST_F (VyrPropertiesBaseTest, BankIsReinstalledAfterEverySubFolderWasDeleted)
     EXPECT_EQ (rootDefault.loadFileAsString(), "edited by the user");
 }
 
+TEST_F (VyrPropertiesBaseTest, BankEntriesThatLeaveThePresetsDirectoryAreSkipped)
+{
+    VyrProperties properties;
+    const auto outside = home.getChildFile ("outside.vyreq");
+
+    const auto bank = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<programs>"
+                      "<vyr path=\"" + outside.getFullPathName() + "\"/>"
+                      "<vyr path=\"~/outside.vyreq\"/>"
+                      "<vyr path=\"../../../outside.vyreq\"/>"
+                      "<vyr path=\"Extra/../../../../outside.vyreq\"/>"
+                      "<vyr path=\"Extra/kept.vyreq\"/>"
+                      "</programs>";
+    const auto bankBytes = bank.toStdString();
+
+    properties.factoryBankData = bankBytes.data();
+    properties.factoryBankDataSize = (int) bankBytes.size();
+    properties.presetsDirectoryEmpty = true;
+    properties.createFactoryPresets();
+
+    EXPECT_FALSE (outside.exists());
+    EXPECT_FALSE (home.getChildFile (".mavo/outside.vyreq").exists());
+    EXPECT_TRUE (presetsDirectory().getChildFile ("Extra/kept.vyreq").existsAsFile());
+}
+
 //==============================================================================
 TEST_F (VyrPropertiesBaseTest, UniqueFilenameCountsUpFromTheGivenName)
 {
@@ -346,6 +355,24 @@ TEST_F (VyrPropertiesBaseTest, DefaultPresetIsFoundBelowThePresetsDirectory)
     const auto nested = presetsDirectory().getChildFile ("Mine/Start/default.vyreq");
     ASSERT_TRUE (nested.create().wasOk());
     EXPECT_EQ (properties.getDefaultPresetFile(), nested);
+}
+
+TEST_F (VyrPropertiesBaseTest, DefaultPresetIsLoadedWhenTheProcessorStarts)
+{
+    {
+        VyrProperties firstRun;
+    }
+
+    // A factory preset with mid/side volumes on, saved by the user as the default.
+    const auto userDefault = presetsDirectory().getChildFile ("Mine/default.vyreq");
+    ASSERT_TRUE (userDefault.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (presetsDirectory().getChildFile ("Basic/Stereo/Mid Side Widener.vyreq").copyFileTo (userDefault));
+
+    VyrCore core;
+
+    EXPECT_EQ (core.getProgramFullPath(), userDefault.getFullPathName());
+    EXPECT_EQ (core.getProgramNameInternal(), "default");
+    EXPECT_EQ (core.params->getParameter ("middleSideVolumeEnabled")->getValue(), 1.0f);
 }
 
 TEST_F (VyrPropertiesBaseTest, SymbolicLinkLoopsDoNotHangTheDefaultPresetSearch)

@@ -8,15 +8,22 @@ if(NOT VYREQ_XVFB_RUN)
     return()
 endif()
 
-foreach(format IN ITEMS vst3 vst2)
+set(VYREQ_SCREENSHOT_FORMATS vst3 vst2)
+if(VYREQ_CLAP_MODULE)
+    list(APPEND VYREQ_SCREENSHOT_FORMATS clap)
+endif()
+
+foreach(format IN LISTS VYREQ_SCREENSHOT_FORMATS)
     if(format STREQUAL "vst3")
         set(module "${VYREQ_VST3_BUNDLE}")
+    elseif(format STREQUAL "clap")
+        set(module "${VYREQ_CLAP_MODULE}")
     else()
         set(module "${VYREQ_VST2_MODULE}")
     endif()
 
     add_test(NAME host.screenshot.${format}
-        COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum --server-args=-screen\ 0\ 1920x1200x24
+        COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
                 $<TARGET_FILE:VyrEqHost> screenshot "${module}"
                 "${CMAKE_CURRENT_BINARY_DIR}/editor-${format}.png")
     # The editor opens at its default size and is covered by the default theme background.

@@ -62,15 +62,16 @@ TEST_P (ModuleShellTest, PassesAudioThroughBitExactInEveryAcceptedLayout)
         SCOPED_TRACE (testing::Message() << c.mainIns << "-" << c.mainOuts << " side chain " << c.sideChain);
         ASSERT_TRUE (session->setLayout (c.mainIns, c.mainOuts, c.sideChain));
 
-        const auto input = vyrhost::makeTestSignal ("noise:-6", c.mainIns, 4800, rate);
-        const auto sideChain = vyrhost::makeTestSignal ("sine:440:-3", juce::jmax (1, c.sideChain), 4800, rate);
+        const auto input = vyrhost::makeTestSignal ("noise:-6", c.mainIns, 9600, rate);
+        const auto sideChain = vyrhost::makeTestSignal ("sine:440:-3", juce::jmax (1, c.sideChain), 9600, rate);
         const auto output = session->process (*input, &*sideChain, rate, { 512, 1, 333 });
 
         ASSERT_EQ (output.getNumChannels(), c.mainOuts);
         ASSERT_EQ (output.getNumSamples(), input->getNumSamples());
 
+        // The output fades in over the first 0.1 s after the rate is set.
         for (int ch = 0; ch < c.mainOuts; ++ch)
-            for (int i = 0; i < output.getNumSamples(); ++i)
+            for (int i = 5000; i < output.getNumSamples(); ++i)
                 ASSERT_EQ (output.getSample (ch, i), input->getSample (juce::jmin (ch, c.mainIns - 1), i))
                     << "channel " << ch << " sample " << i;
     }

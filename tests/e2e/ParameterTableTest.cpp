@@ -103,11 +103,24 @@ TEST_P (ParameterTableTest, HostSeesTheParametersInOrderWithTheirIdsNamesDefault
     const auto expected = expectedParameters();
     const auto& parameters = session->getInstance().getParameters();
 
-    // VST3 appends the framework's own bypass parameter after the plug-in's.
-    ASSERT_EQ (parameters.size(), isVst3 (GetParam()) ? 391 : 390);
-
     if (isVst3 (GetParam()))
+    {
+        // The VST3 wrapper appends its bypass parameter, then one non-automatable parameter per MIDI
+        // controller and channel: VST3 delivers controllers to a plug-in only through parameters.
+        constexpr int numControllerParameters = 16 * 130;
+        ASSERT_EQ (parameters.size(), 390 + 1 + numControllerParameters);
         EXPECT_EQ (parameters[390], session->getInstance().getBypassParameter());
+
+        for (int i = 391; i < parameters.size(); ++i)
+        {
+            EXPECT_TRUE (parameters[i]->getName (128).startsWith ("MIDI CC ")) << i;
+            EXPECT_FALSE (parameters[i]->isAutomatable()) << i;
+        }
+    }
+    else
+    {
+        ASSERT_EQ (parameters.size(), 390);
+    }
 
     for (int i = 0; i < (int) expected.size(); ++i)
     {
@@ -117,7 +130,12 @@ TEST_P (ParameterTableTest, HostSeesTheParametersInOrderWithTheirIdsNamesDefault
 
         EXPECT_EQ (vyrhost::getParameterId (p), hostId (GetParam(), e.id, i));
         EXPECT_EQ (p.getName (128), e.name);
-        EXPECT_NEAR (p.getDefaultValue(), e.defaultValue, 1.0e-5f);
+        // VST2 has no default-value query; there the fresh instance's values show the defaults.
+        if (! isVst2 (GetParam()))
+        {
+            EXPECT_NEAR (p.getDefaultValue(), e.defaultValue, 1.0e-5f);
+        }
+
         EXPECT_NEAR (p.getValue(), e.defaultValue, 1.0e-5f);
         EXPECT_EQ (p.getCurrentValueAsText(), e.defaultText);
     }

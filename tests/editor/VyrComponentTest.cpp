@@ -1,3 +1,4 @@
+#include "../ScopedTemporaryHome.h"
 #include "../core/BareProcessor.h"
 
 #include "core/VyrProperties.h"
@@ -12,35 +13,6 @@
 
 namespace
 {
-/** Points HOME at a fresh folder for the test, so the settings file starts missing. */
-class ScopedHome
-{
-public:
-    ScopedHome()
-    {
-        if (const auto* home = std::getenv ("HOME"))
-            previous = home;
-
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedHome()
-    {
-        if (previous)
-            setenv ("HOME", previous->c_str(), 1);
-        else
-            unsetenv ("HOME");
-
-        folder.deleteRecursively();
-    }
-
-private:
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("VyrComponentTest", {}, false);
-    std::optional<std::string> previous;
-};
-
 class VyrComponentTest : public ::testing::Test
 {
 protected:
@@ -52,7 +24,7 @@ protected:
         return properties.getProperty (key, "missing").getDoubleValue();
     }
 
-    ScopedHome home;
+    ScopedTemporaryHome home;
     BareProcessor processor;
 };
 

@@ -180,7 +180,8 @@ juce::AudioBuffer<float> PluginSession::process (const juce::AudioBuffer<float>&
                                                  double sampleRate,
                                                  const std::vector<int>& blockSizes,
                                                  int preparedBlockSize,
-                                                 bool offline)
+                                                 bool offline,
+                                                 const juce::MidiBuffer* midiInput)
 {
     const auto positive = [] (int size) { return size > 0; };
 
@@ -217,6 +218,10 @@ juce::AudioBuffer<float> PluginSession::process (const juce::AudioBuffer<float>&
                 block.copyFrom (ch, 0, *sideChainInput, juce::jmin (ch - mainIns, sideChainInput->getNumChannels() - 1), start, length);
 
         midi.clear();
+
+        if (midiInput != nullptr)
+            midi.addEvents (*midiInput, start, length, -start);
+
         instance->processBlock (block, midi);
 
         for (int ch = 0; ch < mainOuts; ++ch)

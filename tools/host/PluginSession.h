@@ -39,13 +39,16 @@ public:
     bool setParameterText (const juce::String& id, const juce::String& text);
 
     /** Runs the signal through the plug-in in blocks cycling through blockSizes; the instance is
-        prepared with preparedBlockSize (the largest of blockSizes when 0). Returns the main output. */
+        prepared with preparedBlockSize (the largest of blockSizes when 0). midiInput, if given, is
+        timed in samples from the start of the signal; each block receives its share. Returns the
+        main output. */
     juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& mainInput,
                                       const juce::AudioBuffer<float>* sideChainInput,
                                       double sampleRate,
                                       const std::vector<int>& blockSizes,
                                       int preparedBlockSize = 0,
-                                      bool offline = true);
+                                      bool offline = true,
+                                      const juce::MidiBuffer* midiInput = nullptr);
 
     [[nodiscard]] juce::MemoryBlock getState();
     void setState (const juce::MemoryBlock& state);

@@ -14,20 +14,55 @@ int EqBellFlatTopLUT::sectionCount() const noexcept
     return EqFilterBase::stagesForDbOctave (mainSetting.dbOctave);
 }
 
+bool EqBellFlatTopLUT::holdsBuildOf (const EqSetting& band, float frequency) const noexcept
+{
+    // Everything a row depends on: the plateau and bell design reads slope, Q, frequency and the
+    // crossover flag; the row range reads gain, gain scale and dynamic range.
+    const EqSetting& m = mainSetting;
+    return hasData() && frequency == builtFrequency && band.gain == m.gain && band.gainScale == m.gainScale
+           && band.dynamicRange == m.dynamicRange && band.dbOctave == m.dbOctave && band.q == m.q
+           && band.frequency == m.frequency && band.useCrossoverQ == m.useCrossoverQ && band.type == m.type;
+}
+
+void EqBellFlatTopLUT::startBuild (const EqSetting& band, float frequency, double lo, double hi) noexcept
+{
+    mainSetting = band;
+    builtFrequency = frequency;
+    prepareRows (lo, hi);
+}
+
 void EqBellFlatTopLUT::buildTable (float frequency, float, FLT_TYPE, float, float) noexcept
 {
-    callback->getMainSettingCallback (mainSetting);
+    EqSetting band;
+    callback->getMainSettingCallback (band);
+    if (holdsBuildOf (band, frequency))
+        return;
 
-    const double g0 = (double) (mainSetting.gainScale * mainSetting.gain);
-    const double g1 = (double) (mainSetting.gainScale * mainSetting.dynamicRange) + g0;
-    const int rows = prepareRows (std::min (g0, g1), std::max (g0, g1));
+    const double g0 = (double) (band.gainScale * band.gain);
+    const double g1 = (double) (band.gainScale * band.dynamicRange) + g0;
+    startBuild (band, frequency, std::min (g0, g1), std::max (g0, g1));
+
+    // The other bell's rows come out of the same design: it gets them at this table's rate.
+    EqBellFlatTopLUT* other = partner;
+    if (other != nullptr)
+    {
+        if (other->getSampleRate() != getSampleRate())
+            other->setSampleRate (getSampleRate());
+        other->startBuild (band, frequency, std::min (g0, g1), std::max (g0, g1));
+    }
+
     const float n = (float) sectionCount();
-
-    for (int i = 0; i < rows; ++i)
+    for (int i = 0; i < count; ++i)
     {
         callback->calculateFilterForTableCallback ((float) (minGainDb + 0.5 * i), firstBell, secondBell);
         const EqSetting& bell = useFirstBell ? firstBell : secondBell;
         storeRow (i, bell.gain / n, frequency, bell.q, EqFilterBase::shapeForBandType (bell.type));
+
+        if (other != nullptr)
+        {
+            const EqSetting& otherBell = useFirstBell ? secondBell : firstBell;
+            other->storeRow (i, otherBell.gain / n, frequency, otherBell.q, EqFilterBase::shapeForBandType (otherBell.type));
+        }
     }
 }
 
@@ -36,4 +71,12 @@ GainTableEntry EqBellFlatTopLUT::sample (float, float offsetDb) const noexcept
     // Rows are indexed by the total gain, so the per-section offset is scaled back up to the band's.
     const float staticGainDb = mainSetting.gainScale * mainSetting.gain;
     return lookup (staticGainDb + offsetDb * (float) sectionCount());
+}
+
+void EqBellFlatTopLUT::sampleBlock (float, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) const noexcept
+{
+    const float staticGainDb = mainSetting.gainScale * mainSetting.gain;
+    const auto sections = (float) sectionCount();
+    for (int i = 0; i < n; ++i)
+        out[i] = lookup (staticGainDb + offsetsDb[i] * offsetScale * sections);
 }

@@ -14,19 +14,29 @@ public:
     /** calculator must outlive the table; useFirstBell picks the first or the second correction bell. */
     EqBellFlatTopLUT (IEqBellFlatTopLUTCallback& calculator, bool useFirstBell);
 
-    /** frequency is the bell's frequency in Hz; q, shape, lo and hi are taken from the band instead. */
+    /** The table of the other correction bell of the same band (not owned; may be null). Every row
+        designs both bells at once, so a build fills both tables. */
+    void setPartner (EqBellFlatTopLUT* otherBell) noexcept { partner = otherBell; }
+
+    /** frequency is the bell's frequency in Hz; q, shape, lo and hi are taken from the band instead.
+        Does nothing while the table holds data built from the same band settings and frequency. */
     void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept override;
 
     /** gainDb is ignored (the band's static gain is known from the last build); offsetDb is the
         dynamic offset of one section, as the band filter passes it: gain-buffer value x scale / n. */
     [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) const noexcept override;
+    void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) const noexcept override;
 
 private:
     [[nodiscard]] int sectionCount() const noexcept;
+    [[nodiscard]] bool holdsBuildOf (const EqSetting& band, float frequency) const noexcept;
+    void startBuild (const EqSetting& band, float frequency, double lo, double hi) noexcept;
 
     EqSetting mainSetting;
     EqSetting firstBell;
     EqSetting secondBell;
     IEqBellFlatTopLUTCallback* callback; ///< the band's flat-top calculator; not owned
+    EqBellFlatTopLUT* partner = nullptr; ///< the other bell's table; not owned
+    float builtFrequency = 0.0f;
     bool useFirstBell;
 };

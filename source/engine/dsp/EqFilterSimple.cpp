@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cmath>
 #include <emmintrin.h>
+#include <type_traits>
 
 namespace
 {
@@ -22,6 +23,9 @@ struct StereoChannels
     float* left;
     float* right;
 
+    [[nodiscard]] StereoChannels from (int i) const noexcept { return { left + i, right + i }; }
+    [[nodiscard]] float* stereoLeft() const noexcept { return left; }
+    [[nodiscard]] float* stereoRight() const noexcept { return right; }
     [[nodiscard]] Lanes load (int i) const noexcept { return Lanes { (double) left[i], (double) right[i] }; }
 
     void store (int i, Lanes x) const noexcept
@@ -55,6 +59,9 @@ struct MonoChannels
 
     float* samples;
 
+    [[nodiscard]] MonoChannels from (int i) const noexcept { return { samples + i }; }
+    [[nodiscard]] float* stereoLeft() const noexcept { return nullptr; } // never called: not stereo
+    [[nodiscard]] float* stereoRight() const noexcept { return nullptr; }
     [[nodiscard]] Lanes load (int i) const noexcept { return (double) samples[i]; }
     void store (int i, Lanes x) const noexcept { samples[i] = (float) x; }
     [[nodiscard]] static Lanes roundToFloat (Lanes x) noexcept { return (double) (float) x; }
@@ -74,7 +81,11 @@ struct MonoChannels
     }
 };
 
-constexpr double stateLeakFactor = (double) 0.99900001f;
+constexpr double stateLeakFactor = StereoSectionChain::leakFactor;
+
+/** Samples per piece of the dynamic block path: its coefficients (up to 8 sections x 48 bytes per
+    sample, 24 kB) stay on the stack. */
+constexpr int dynamicPiece = 64;
 
 int slopeRow (int dbOctave) noexcept
 {
@@ -113,6 +124,7 @@ void EqFilterSimple<Kernel>::setSampleRate (float fs)
     }
 
     fadeStep = (1.0f / fs) * 100.0f;
+    blockDesigned = false;
 
     // The dynamic block path reads these; creating them here keeps allocation off the audio thread.
     for (auto& table : gainTables)
@@ -129,6 +141,7 @@ void EqFilterSimple<Kernel>::reset()
     gainSmoother.snapTo (setting.gain * setting.gainScale);
     qSmoother.snapTo (setting.q);
     clearSectionStates();
+    blockDesigned = false;
 }
 
 template <typename Kernel>
@@ -219,7 +232,7 @@ void EqFilterSimple<Kernel>::smoothAndUpdateFilter()
         gainDb = gainSmoother.current + setting.currentDynamicGainDb;
     }
     // The band-gain bound holds for fixed gains too: gainScale reaches 2.
-    gainDb = std::clamp (gainDb, -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
+    gainDb = std::clamp (gainDb, -maximalGainDb, maximalGainDb);
 
     const bool frequencyMoved = frequencySmoother.glideTowards (setting.frequency);
     const bool qMoved = qSmoother.glideTowards (setting.q);
@@ -350,6 +363,40 @@ void EqFilterSimple<Kernel>::processBufferSub (float* left, float* right, int n,
 }
 
 template <typename Kernel>
+int EqFilterSimple<Kernel>::getNumSections() const noexcept
+{
+    return stagesForDbOctave (setting.dbOctave);
+}
+
+template <typename Kernel>
+bool EqFilterSimple<Kernel>::hasFixedCoefficients() const noexcept
+{
+    // The conditions under which processBlock takes its last branch.
+    return setting.enabled && setting.on && ! setting.changed.load() && ! (setting.dynamicEnabled && gainBuffer != nullptr);
+}
+
+template <typename Kernel>
+int EqFilterSimple<Kernel>::takeFixedSections (StereoSectionChain::Section** out) noexcept
+{
+    assert (hasFixedCoefficients());
+    setting.dynamicDirty = false; // as processBlock: the dynamics' details are taken as read
+    const int numSections = getNumSections();
+    for (int j = 0; j < numSections; ++j)
+        out[j] = &sections[(size_t) j];
+    return numSections;
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::addSteadySections (StereoSectionChain& chain) noexcept
+{
+    assert (isSteady() && chain.hasRoomFor (getNumSections()));
+    StereoSectionChain::Section* taken[maxSections];
+    const int numSections = takeFixedSections (taken);
+    for (int j = 0; j < numSections; ++j)
+        chain.add (*taken[j]);
+}
+
+template <typename Kernel>
 typename EqFilterSimple<Kernel>::Coefficients EqFilterSimple<Kernel>::coefficientsFor (const Design& d) noexcept
 {
     const double a1 = 1.0 / ((d.g + d.k) * d.g + 1.0);
@@ -395,7 +442,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     // Every band gain, static or dynamic, stays within +-36 dB whatever the gain scale (0..2):
     // each of the sections carries at most 36 / numSections dB.
     const float perSection = 1.0f / (float) numSections;
-    const float sectionLimit = EqSetting::MaximalDbGain * perSection;
+    const float sectionLimit = maximalGainDb * perSection;
     const float sectionGainDb = std::clamp (snapshot.gain * perSection * snapshot.gainScale, -sectionLimit, sectionLimit);
     const float A = fastPow2 (0.0830466151f * sectionGainDb);
     const float rootA = fastPow2 (0.5f * fastLog2 (A));
@@ -417,6 +464,8 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
             designer.gainDb = sectionGainDb;
             designer.update (snapshot.frequency, qValues[j], shape);
             target[j] = designOf (designer);
+            if (! blockDesigned)
+                start[j] = target[j]; // nothing sounded yet: no ramp from the construction-time design
             if (gainTables[(size_t) j] != nullptr)
                 gainTables[(size_t) j]->clear();
         }
@@ -442,14 +491,54 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
 
     if (dynamic)
     {
-        const float* offsets = gainBuffer;
-        auto lookup = [&] (int j, int i) {
-            const GainTableEntry e = gainTables[(size_t) j]->sample (sectionGainDb, offsets[i] * bufferFactor);
-            return Design { e.g, e.k, e.m0, e.m1, e.m2 };
-        };
-        runSections (numSections, channels, n, [&] (int j, int i) { return coefficientsFor (lookup (j, i)); });
+        // Coefficients per sample, looked up a piece at a time ahead of the sections; sections whose
+        // tables read the same rows get the same coefficients, so they share one lookup.
+        int rowOf[maxSections];
         for (int j = 0; j < numSections; ++j)
-            store (sections[(size_t) j], lookup (j, n - 1));
+        {
+            rowOf[j] = j;
+            for (int k = 0; k < j; ++k)
+                if (&gainTables[(size_t) k]->rowSource() == &gainTables[(size_t) j]->rowSource())
+                {
+                    rowOf[j] = rowOf[k];
+                    break;
+                }
+        }
+
+        Coefficients perSample[maxSections][dynamicPiece];
+        GainTableEntry entries[dynamicPiece];
+        for (int start = 0; start < n; start += dynamicPiece)
+        {
+            const int m = std::min (dynamicPiece, n - start);
+            for (int j = 0; j < numSections; ++j)
+            {
+                if (rowOf[j] != j)
+                    continue;
+                gainTables[(size_t) j]->sampleBlock (sectionGainDb, gainBuffer + start, bufferFactor, entries, m);
+                for (int i = 0; i < m; ++i)
+                    perSample[j][i] = coefficientsFor ({ entries[i].g, entries[i].k, entries[i].m0, entries[i].m1, entries[i].m2 });
+            }
+            if (std::is_same_v<Channels, StereoChannels> && ! stateLeak)
+            {
+                const Coefficients* rows[maxSections];
+                for (int j = 0; j < numSections; ++j)
+                    rows[j] = perSample[rowOf[j]];
+                StereoSectionChain::Section* kernels[maxSections];
+                for (int j = 0; j < numSections; ++j)
+                    kernels[j] = &sections[(size_t) j];
+                StereoSectionChain::runVarying (kernels, rows, numSections, channels.stereoLeft() + start, channels.stereoRight() + start, m);
+            }
+            else
+            {
+                runSections (numSections, channels.from (start), m, [&] (int j, int i) { return perSample[rowOf[j]][i]; });
+            }
+        }
+
+        for (int j = 0; j < numSections; ++j)
+        {
+            const GainTableEntry e = gainTables[(size_t) j]->sample (sectionGainDb, gainBuffer[n - 1] * bufferFactor);
+            store (sections[(size_t) j], { e.g, e.k, e.m0, e.m1, e.m2 });
+        }
     }
     else if (changed)
     {
@@ -465,6 +554,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
         });
         for (int j = 0; j < numSections; ++j)
             store (sections[(size_t) j], target[j]);
+        blockDesigned = true;
     }
     else
     {

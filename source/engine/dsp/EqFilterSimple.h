@@ -5,6 +5,7 @@
 #include "ParameterSmoother.h"
 #include "StateVariableFilter.h"
 #include "StateVariableFilterMultiChannelQuarl.h"
+#include "StereoSectionChain.h"
 
 #include <array>
 #include <complex>
@@ -70,6 +71,24 @@ public:
         offsets (1, or -1 for a mirrored shelf). */
     void processBufferSub (float* left, float* right, int n, float gainBufferScale);
 
+    /** Whether the next block would run on the coefficients in use: no change to pick up, no
+        dynamics. Such a stereo block may run in StereoSectionChain instead. */
+    [[nodiscard]] bool hasFixedCoefficients() const noexcept;
+
+    /** hasFixedCoefficients and no state leak: the block may join a StereoSectionChain. */
+    [[nodiscard]] bool isSteady() const noexcept { return hasFixedCoefficients() && ! stateLeak; }
+
+    /** For a filter with fixed coefficients: does the block's bookkeeping of processBufferSub and
+        writes its sections, in order, to out (room for maxSections) instead of running them; returns
+        their number. */
+    int takeFixedSections (StereoSectionChain::Section** out) noexcept;
+
+    /** For a steady filter (isSteady()): takeFixedSections into chain, which must have room. */
+    void addSteadySections (StereoSectionChain& chain) noexcept;
+
+    /** Number of sections the record's slope gives. */
+    [[nodiscard]] int getNumSections() const noexcept;
+
     /** Designs the active sections at once for a band gain in dB, a frequency in Hz and a Q (a Q below
         0.025 or NaN takes the record's). */
     void updateSettings (float gainDb, float frequency, float q);
@@ -94,12 +113,12 @@ public:
     bool stateLeak = false;
     /** The per-sample path applies gain x gainScale directly: no glide, no dynamic offset. */
     bool fixedGain = false;
+    /** Bound of the cascade's total gain in dB. A band keeps the band-gain bound of 36 dB; the
+        correction bells of a flat-top bell need more (they carry up to 2.2 x twice the band gain). */
+    float maximalGainDb = 36.0f;
 
 private:
-    struct Coefficients
-    {
-        double a1, a2, a3, m0, m1, m2;
-    };
+    using Coefficients = StereoSectionChain::SampleCoefficients;
 
     struct Design
     {
@@ -129,6 +148,7 @@ private:
     ParameterSmoother qSmoother { 0.001f };
     std::array<Kernel, maxSections + 1> sections {}; ///< 0..7 the cascade, 8 designs block-path targets
     bool initialised = false;
+    bool blockDesigned = false; ///< the block path has designed since the last reset / rate change
     int lastDbOctave = 0, lastType = 0, lastMode = 0;
     float fadeGain = 1.0f;
     float fadeStep = 1.0f;

@@ -62,6 +62,13 @@ GainTableEntry EqSvfGainLUT<Kernel>::sample (float gainDb, float offsetDb) const
 }
 
 template <typename Kernel>
+void EqSvfGainLUT<Kernel>::sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) const noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = lookup (gainDb + offsetsDb[i] * offsetScale);
+}
+
+template <typename Kernel>
 GainTableEntry EqSvfGainLUT<Kernel>::lookup (float gainDb) const noexcept
 {
     const float x = std::max (std::min (gainDb, EqSetting::MaximalDbGain), -EqSetting::MaximalDbGain);

@@ -19,9 +19,12 @@ public:
     //==============================================================================
     void setSampleRate (float sampleRate) override;
     [[nodiscard]] bool hasData() const noexcept override { return count > 0; }
+    /** The kernel's sample rate in Hz, as last set. */
+    [[nodiscard]] float getSampleRate() const noexcept { return kernel.sampleRate; }
     void clear() noexcept override { count = 0; }
     void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept override;
     [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) const noexcept override;
+    void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) const noexcept override;
 
 protected:
     /** Sets minGainDb, maxGainDb and count for rows from lo to hi dB, both limited to +-36 dB;

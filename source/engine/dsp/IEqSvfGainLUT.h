@@ -33,4 +33,12 @@ public:
     /** Coefficients at gainDb + offsetDb, limited to +-36 dB and to the table's range, interpolated
         between rows. Only meaningful when hasData(). */
     [[nodiscard]] virtual GainTableEntry sample (float gainDb, float offsetDb) const noexcept = 0;
+
+    /** n samples at once: out[i] = sample (gainDb, offsetsDb[i] * offsetScale), one call per block
+        instead of one per sample. */
+    virtual void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) const noexcept = 0;
+
+    /** The table whose rows this one reads. Tables with the same row source give the same entries for
+        the same arguments, so a filter looks up once for all the sections that share one. */
+    [[nodiscard]] virtual const IEqSvfGainLUT& rowSource() const noexcept { return *this; }
 };

@@ -1,3 +1,4 @@
+#include "BandSetup.h"
 #include "core/EqSetting.h"
 #include "engine/dsp/EqFilterSimple.h"
 
@@ -14,18 +15,6 @@ constexpr double pi = 3.141592653589793;
 
 using BandFilter = EqFilterSimple<StateVariableFilterMultiChannelQuarl<2>>;
 using DetectorFilter = EqFilterSimple<StateVariableFilter>;
-
-void setBand (EqSetting& s, int type, float hz, float gainDb, float q, int slope = 0)
-{
-    s.on = true;
-    s.enabled = true;
-    s.type = type;
-    s.frequency = hz;
-    s.gain = gainDb;
-    s.q = q;
-    s.dbOctave = slope;
-    s.changed = true;
-}
 
 template <typename Filter>
 double levelDb (const Filter& f, double hz)

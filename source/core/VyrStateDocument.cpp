@@ -1,0 +1,698 @@
+#include "VyrStateDocument.h"
+
+#include "VyrCore.h"
+#include "VyrEqStateHandler.h"
+#include "presets/VyrPresetListBox.h"
+#include "engine/EqEngine.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace
+{
+const juce::String programNameAttribute { "programname" };
+const juce::String defaultProgramName { "default" };
+const juce::String visibleRangeAttribute { "visibledecibelrange" };
+const juce::String newPresetLoadedMessage { "New Preset Loaded" };
+
+/** juce::AudioProcessor::copyXmlToBinary's block header: "VC2!" little-endian. */
+constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+
+/** The curve view keeps its vertical range within these, in dB. */
+constexpr double minVisibleDecibelRange = 4.0;
+constexpr double maxVisibleDecibelRange = 48.0;
+
+/** The band strip's x lies inside the editor's logical width; the panel clamps it further. */
+constexpr int maxMainPosX = 1600;
+
+[[nodiscard]] bool isBandParameterId (const juce::String& id)
+{
+    return id.substring (4, 8) == "Band";
+}
+
+[[nodiscard]] bool isMidiParameterId (const juce::String& id)
+{
+    return id.startsWith ("midi");
+}
+
+/** Characters 0..3 of the text after leading spaces: an optional sign, then a digit or a point
+    and a digit, as juce::String::getDoubleValue would start a number. */
+[[nodiscard]] bool beginsWithNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    if (*p == '.')
+        ++p;
+
+    return juce::CharacterFunctions::isDigit (*p);
+}
+
+/** The number an attribute begins with; nothing when the attribute is missing, doesn't begin with a
+    number, or the number is NaN or infinite. */
+[[nodiscard]] std::optional<double> readNumber (const juce::XmlElement& element, const juce::String& name)
+{
+    const auto text = element.getStringAttribute (name);
+
+    if (! beginsWithNumber (text))
+        return {};
+
+    if (const auto value = text.getDoubleValue(); std::isfinite (value))
+        return value;
+
+    return {};
+}
+
+/** The leading decimal integer of an attribute, as juce::XmlElement::getIntAttribute reads it but
+    saturating instead of overflowing; nothing when there is none. */
+[[nodiscard]] std::optional<juce::int64> readInteger (const juce::XmlElement& element, const juce::String& name)
+{
+    const auto text = element.getStringAttribute (name);
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    if (! juce::CharacterFunctions::isDigit (*p))
+        return {};
+
+    constexpr juce::int64 saturation = 1000000000000LL;
+    juce::int64 value = 0;
+
+    for (; juce::CharacterFunctions::isDigit (*p); ++p)
+        value = std::min (value * 10 + juce::CharacterFunctions::getHexDigitValue (*p), saturation);
+
+    return negative ? -value : value;
+}
+
+[[nodiscard]] double readLimited (const juce::XmlElement& element, const juce::String& name,
+                                  double defaultValue, juce::Range<double> limits)
+{
+    if (const auto value = readNumber (element, name))
+        return limits.clipValue (*value);
+
+    return defaultValue;
+}
+
+/** An integer setting read as a double and truncated towards zero ("dboctave", "mode"). */
+[[nodiscard]] int readTruncated (const juce::XmlElement& element, const juce::String& name,
+                                 int defaultValue, juce::Range<int> limits)
+{
+    if (const auto value = readNumber (element, name))
+        return (int) std::trunc (juce::Range<double> ((double) limits.getStart(), (double) limits.getEnd()).clipValue (*value));
+
+    return defaultValue;
+}
+
+[[nodiscard]] int readIntegerLimited (const juce::XmlElement& element, const juce::String& name,
+                                      int defaultValue, juce::Range<int> limits)
+{
+    if (const auto value = readInteger (element, name))
+        return (int) juce::jlimit ((juce::int64) limits.getStart(), (juce::int64) limits.getEnd(), *value);
+
+    return defaultValue;
+}
+
+[[nodiscard]] const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& name)
+{
+    for (const auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (name))
+            return child;
+
+    return nullptr;
+}
+
+/** The plain range of a band parameter of band 0 (all bands share them); both ends inclusive. */
+[[nodiscard]] juce::Range<double> bandParameterRange (const Params& params, const juce::String& suffix)
+{
+    const auto id = VyrEqStateHandler::getBandPrefix (0) + suffix;
+    const auto* parameter = params.parameterMap[id];
+    jassert (parameter != nullptr);
+
+    if (parameter == nullptr)
+        return {};
+
+    const auto range = parameter->getNormalisableRange();
+    return { (double) range.start, (double) range.end };
+}
+
+[[nodiscard]] juce::Range<int> toIntRange (juce::Range<double> range)
+{
+    return { (int) range.getStart(), (int) range.getEnd() };
+}
+
+/** The limits of every band value a document may carry: the band parameters' ranges, and for the
+    detector times and threshold the values at both ends of their normalised parameters. */
+struct BandLimits
+{
+    explicit BandLimits (const Params& params)
+        : type (toIntRange (bandParameterRange (params, VyrEqStateHandler::paramBandType))),
+          q (bandParameterRange (params, VyrEqStateHandler::paramBandQ)),
+          gain (bandParameterRange (params, VyrEqStateHandler::paramBandGain)),
+          frequency (bandParameterRange (params, VyrEqStateHandler::paramBandFrequency)),
+          dbOctave (toIntRange (bandParameterRange (params, VyrEqStateHandler::paramBandOctave))),
+          mode (toIntRange (bandParameterRange (params, VyrEqStateHandler::paramBandMode))),
+          dynamicRange (bandParameterRange (params, VyrEqStateHandler::paramDynamicRange))
+    {
+    }
+
+    juce::Range<int> type;
+    juce::Range<double> q, gain, frequency;
+    juce::Range<int> dbOctave, mode;
+    juce::Range<double> dynamicRange;
+    juce::Range<double> thresholdDb { EqSetting::parameterToThresholdDb (0.0f), EqSetting::parameterToThresholdDb (1.0f) };
+    juce::Range<double> attackSec { EqSetting::parameterToAttackSec (0.0f), EqSetting::parameterToAttackSec (1.0f) };
+    juce::Range<double> releaseSec { EqSetting::parameterToReleaseSec (0.0f), EqSetting::parameterToReleaseSec (1.0f) };
+};
+
+/** One "eq" element into a band record, through its setters so that the host parameters follow.
+    Missing values take the defaults of a band saved while off. */
+void readBand (EqSetting& band, const juce::XmlElement& element, const BandLimits& limits)
+{
+    band.setType (readIntegerLimited (element, "type", EqSetting::Bell, limits.type));
+    band.setQ ((float) readLimited (element, "q", (double) 0.707f, limits.q));
+    band.setGain ((float) readLimited (element, "gain", 0.0, limits.gain));
+    band.setFrequency ((float) readLimited (element, "frequency", 1000.0, limits.frequency));
+    band.setDbOctave (readTruncated (element, "dboctave", 0, limits.dbOctave));
+    band.setMode (readTruncated (element, "mode", EqSetting::Stereo, limits.mode));
+    band.setOn (element.getBoolAttribute ("on", false));
+    band.setEnabled (element.getBoolAttribute ("enabled", true));
+    band.setDynamicEnabled (element.getBoolAttribute ("DynamicEnabled", false));
+    band.setDynamicAutoThreshold (element.getBoolAttribute ("DynamicAutoThreshold", true));
+    band.setDynamicSideChain (readInteger (element, "DynamicSideChain").value_or (0) != 0);
+    band.setDynamicRange ((float) readLimited (element, "DynamicRange", 0.0, limits.dynamicRange));
+    band.setDynamicThresholdDb ((float) readLimited (element, "DynamicThreshold", 0.5, limits.thresholdDb));
+    band.setDynamicAttackSec ((float) readLimited (element, "DynamicAttack", 0.05, limits.attackSec));
+    band.setDynamicReleaseSec ((float) readLimited (element, "DynamicRelease", 0.3, limits.releaseSec));
+}
+
+void writeBand (juce::XmlElement& element, const EqSetting& band)
+{
+    element.setAttribute ("type", band.type);
+    element.setAttribute ("q", (double) band.q);
+    element.setAttribute ("gain", (double) band.gain);
+    element.setAttribute ("frequency", (double) band.frequency);
+    element.setAttribute ("dboctave", band.dbOctave);
+    element.setAttribute ("mode", band.mode);
+    element.setAttribute ("on", 1);
+    element.setAttribute ("enabled", band.enabled ? 1 : 0);
+    element.setAttribute ("DynamicEnabled", band.dynamicEnabled ? 1 : 0);
+    element.setAttribute ("DynamicAutoThreshold", band.dynamicAutoThreshold ? 1 : 0);
+    element.setAttribute ("DynamicSideChain", band.dynamicSideChain ? 1 : 0);
+    element.setAttribute ("DynamicRange", (double) band.dynamicRange);
+    element.setAttribute ("DynamicThreshold", (double) band.dynamicThresholdDb);
+    element.setAttribute ("DynamicAttack", (double) band.dynamicAttackSec);
+    element.setAttribute ("DynamicRelease", (double) band.dynamicReleaseSec);
+}
+
+//==============================================================================
+[[nodiscard]] bool startsWith (const char* text, const char* end, const char* prefix) noexcept
+{
+    const auto length = std::strlen (prefix);
+    return (size_t) (end - text) >= length && std::memcmp (text, prefix, length) == 0;
+}
+
+/** Position just after the first occurrence of terminator at or after text, or end. */
+[[nodiscard]] const char* skipPast (const char* text, const char* end, const char* terminator) noexcept
+{
+    for (; text < end; ++text)
+        if (startsWith (text, end, terminator))
+            return text + std::strlen (terminator);
+
+    return end;
+}
+
+/** Whether the framework's parser can take the text safely: no DTD or other declaration, no
+    processing instruction after the root element has begun (followed by text, one sends the
+    parser round in circles for ever), and no element nested deeper than the limit. Errs towards
+    a higher depth (an unbalanced end tag never lowers it below zero), so a document it passes
+    never recurses deeper in the parser. */
+[[nodiscard]] bool isSafeToParse (const char* text, const char* end, int maxDepth) noexcept
+{
+    int depth = 0;
+    bool rootStarted = false;
+
+    while (text < end)
+    {
+        if (*text != '<')
+        {
+            ++text;
+            continue;
+        }
+
+        if (startsWith (text, end, "<!--"))
+        {
+            text = skipPast (text + 4, end, "-->");
+            continue;
+        }
+
+        if (startsWith (text, end, "<![CDATA["))
+        {
+            text = skipPast (text + 9, end, "]]>");
+            continue;
+        }
+
+        if (startsWith (text, end, "<!"))
+            return false;
+
+        if (startsWith (text, end, "<?"))
+        {
+            if (rootStarted)
+                return false;
+
+            text = skipPast (text + 2, end, "?>");
+            continue;
+        }
+
+        if (startsWith (text, end, "</"))
+        {
+            depth = std::max (0, depth - 1);
+            text = skipPast (text + 2, end, ">");
+            continue;
+        }
+
+        // A start tag: find its end outside quoted attribute values. The parser allows a gap after
+        // the '<' (and skips comments and instructions in it); our documents never have one.
+        if (text + 1 >= end || juce::CharacterFunctions::isWhitespace (text[1]))
+            return false;
+
+        // No "<?" anywhere from the root on, not even inside attribute values: the parser's idea
+        // of where markup starts may differ from this scan, and none of our documents has one.
+        if (! rootStarted && std::search (text, end, "<?", "<?" + 2) != end)
+            return false;
+
+        rootStarted = true;
+        char quote = 0;
+        auto tagEnd = text + 1;
+
+        for (; tagEnd < end; ++tagEnd)
+        {
+            if (quote != 0)
+            {
+                if (*tagEnd == quote)
+                    quote = 0;
+            }
+            else if (*tagEnd == '"' || *tagEnd == '\'')
+            {
+                quote = *tagEnd;
+            }
+            else if (*tagEnd == '>')
+            {
+                break;
+            }
+        }
+
+        if (tagEnd >= end)
+            return true; // unterminated: the parser stops there
+
+        if (tagEnd[-1] != '/' && ++depth > maxDepth)
+            return false;
+
+        text = tagEnd + 1;
+    }
+
+    return true;
+}
+
+/** Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF. The framework's
+    own check lets some of those through, and its decoder then writes past the text it sized. */
+[[nodiscard]] bool isStrictUtf8 (const juce::uint8* bytes, size_t size) noexcept
+{
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t length = 0;
+        juce::uint32 codePoint = 0, smallest = 0;
+
+        if ((lead & 0xe0) == 0xc0)      { length = 2; codePoint = lead & 0x1fu; smallest = 0x80; }
+        else if ((lead & 0xf0) == 0xe0) { length = 3; codePoint = lead & 0x0fu; smallest = 0x800; }
+        else if ((lead & 0xf8) == 0xf0) { length = 4; codePoint = lead & 0x07u; smallest = 0x10000; }
+        else                            return false;
+
+        if (size - i < length)
+            return false;
+
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
+        }
+
+        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
+/** UTF-8 bytes up to the first zero (a byte-order mark is skipped) as text; nothing when they are
+    not valid UTF-8. */
+[[nodiscard]] std::optional<juce::String> decodeUtf8 (const char* bytes, size_t size)
+{
+    size = (size_t) (std::find (bytes, bytes + size, '\0') - bytes);
+
+    if (size >= 3 && (juce::uint8) bytes[0] == 0xef && (juce::uint8) bytes[1] == 0xbb && (juce::uint8) bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    if (! isStrictUtf8 (reinterpret_cast<const juce::uint8*> (bytes), size))
+        return {};
+
+    return juce::String::fromUTF8 (bytes, (int) size);
+}
+} // namespace
+
+//==============================================================================
+VyrStateDocument::VyrStateDocument (VyrCore& c, EqEngine& e)
+    : core (c), engine (e)
+{
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> VyrStateDocument::write (bool withColours) const
+{
+    auto root = std::make_unique<juce::XmlElement> ("vyr");
+    root->setAttribute ("curprogram", 0);
+    root->setAttribute ("version", 3);
+    root->setAttribute ("mainPosX", core.mainPosX);
+
+    if (withColours && core.customBackgroundColor.has_value() && core.customTextColor.has_value())
+    {
+        root->setAttribute ("customBackgroundColor", juce::String::toHexString ((int) core.customBackgroundColor->getARGB()));
+        root->setAttribute ("customTextColor", juce::String::toHexString ((int) core.customTextColor->getARGB()));
+    }
+
+    // A copy: the preset browser may be editing the live record on the message thread.
+    auto metadata = core.params->presetData;
+
+    if (metadata.author.isNotEmpty())
+        root->setAttribute (AuthorXmlName, metadata.author);
+
+    if (metadata.description.isNotEmpty())
+        root->setAttribute (DescriptionXmlName, metadata.description);
+
+    if (metadata.soundbank.isNotEmpty())
+        root->setAttribute (SoundbankXmlName, metadata.soundbank);
+
+    metadata.tags.removeDuplicates (true);
+    metadata.tags.removeEmptyStrings();
+
+    if (! metadata.tags.isEmpty())
+        root->setAttribute (TagsXmlName, metadata.tags.joinIntoString (" "));
+
+    auto* program = root->createNewChildElement ("program");
+
+    for (const auto* parameter : core.getParameters())
+        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
+            if (withId->paramID.isNotEmpty() && ! isBandParameterId (withId->paramID))
+                program->setAttribute (withId->paramID, (double) parameter->getValue());
+
+    program->setAttribute (programNameAttribute, core.programName.load());
+
+    auto* midiMap = program->createNewChildElement ("midimap");
+
+    for (int controller = 0; controller < VyrMidiMap::numControllers; ++controller)
+    {
+        if (const auto id = core.params->midiMap.getParameterId (controller); id.isNotEmpty())
+        {
+            auto* entry = midiMap->createNewChildElement ("map");
+            entry->setAttribute ("param", id);
+            entry->setAttribute ("controllernumber", controller);
+        }
+    }
+
+    if (const auto& bands = engine.eqSettings; ! bands.isEmpty())
+    {
+        auto* eq = program->createNewChildElement ("parametriceq");
+        eq->setAttribute (visibleRangeAttribute, (double) bands.getReference (0).visibleDecibelRange);
+
+        for (const auto& live : bands)
+        {
+            // The copy takes each field once, so one band's attributes come from one moment.
+            const EqSetting band (live);
+            auto* element = eq->createNewChildElement ("eq");
+
+            if (band.on)
+                writeBand (*element, band);
+        }
+    }
+
+    return root;
+}
+
+//==============================================================================
+bool VyrStateDocument::read (const juce::XmlElement* document)
+{
+    if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("vyr"))
+        return false;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        engine.triggerFade();
+
+    resetGlobalParameters();
+
+    auto& metadata = core.params->presetData;
+    const auto loadIndex = metadata.loadIndex;
+    metadata = PresetData();
+    metadata.loadIndex = loadIndex;
+    VyrPresetListBox::loadXmlData (document, metadata);
+    metadata.tags.removeDuplicates (true);
+    metadata.tags.removeEmptyStrings();
+
+    readRootAttributes (*document);
+
+    // A root without children gives the resets and defaults alone.
+    const auto* program = document->getFirstChildElement();
+    core.programName.store (program != nullptr ? program->getStringAttribute (programNameAttribute, defaultProgramName)
+                                               : defaultProgramName);
+
+    readBands (program);
+    readGlobalParameters (program);
+
+    if (! core.params->midiMap.lockEnabled.load())
+        readMidiMap (program);
+
+    core.params->undoManager.beginNewTransaction();
+    core.sendActionMessage (newPresetLoadedMessage);
+    return true;
+}
+
+void VyrStateDocument::resetGlobalParameters()
+{
+    for (auto* parameter : core.getParameters())
+        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
+            if (! isBandParameterId (withId->paramID) && ! isMidiParameterId (withId->paramID))
+                parameter->setValueNotifyingHost (parameter->getDefaultValue());
+}
+
+void VyrStateDocument::readRootAttributes (const juce::XmlElement& root)
+{
+    if (const auto x = readInteger (root, "mainPosX"))
+        core.mainPosX = (int) juce::jlimit ((juce::int64) 0, (juce::int64) maxMainPosX, *x);
+
+    const auto background = root.getStringAttribute ("customBackgroundColor");
+    const auto text = root.getStringAttribute ("customTextColor");
+
+    if (background.isNotEmpty() && text.isNotEmpty())
+    {
+        core.customBackgroundColor = juce::Colour ((juce::uint32) background.getHexValue32());
+        core.customTextColor = juce::Colour ((juce::uint32) text.getHexValue32());
+    }
+}
+
+void VyrStateDocument::readBands (const juce::XmlElement* program)
+{
+    auto& bands = engine.eqSettings;
+
+    if (bands.isEmpty())
+        return;
+
+    for (auto& band : bands)
+        band.reset();
+
+    const auto* eq = program != nullptr ? findChildIgnoringCase (*program, "parametriceq") : nullptr;
+
+    if (eq == nullptr)
+        return;
+
+    const juce::Range<double> visibleRange { minVisibleDecibelRange, maxVisibleDecibelRange };
+    auto& firstBand = bands.getReference (0);
+    firstBand.visibleDecibelRange = (float) readLimited (*eq, visibleRangeAttribute, (double) firstBand.visibleDecibelRange, visibleRange);
+
+    const BandLimits limits (*core.params);
+    int index = 0;
+
+    for (const auto* element : eq->getChildIterator())
+    {
+        if (index >= bands.size())
+            break;
+
+        readBand (bands.getReference (index), *element, limits);
+
+        if (index == 0)
+            firstBand.visibleDecibelRange = (float) readLimited (*element, visibleRangeAttribute, (double) firstBand.visibleDecibelRange, visibleRange);
+
+        ++index;
+    }
+}
+
+void VyrStateDocument::readGlobalParameters (const juce::XmlElement* program)
+{
+    if (program == nullptr)
+        return;
+
+    for (auto* parameter : core.getParameters())
+    {
+        const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
+
+        if (withId == nullptr || withId->paramID.isEmpty() || isBandParameterId (withId->paramID) || isMidiParameterId (withId->paramID))
+            continue;
+
+        // Missing or unreadable: the default the reset just set stays.
+        if (const auto value = readNumber (*program, withId->paramID))
+            parameter->setValueNotifyingHost ((float) juce::jlimit (0.0, 1.0, *value));
+    }
+}
+
+void VyrStateDocument::readMidiMap (const juce::XmlElement* program)
+{
+    const auto* map = program != nullptr ? findChildIgnoringCase (*program, "midimap") : nullptr;
+
+    if (map == nullptr)
+        return;
+
+    auto& midiMap = core.params->midiMap;
+
+    for (const auto* entry : map->getChildIterator())
+    {
+        const auto id = entry->getStringAttribute ("param");
+
+        if (id.isEmpty())
+            continue;
+
+        // A controller number that names no slot is dropped rather than moved to another controller.
+        const auto controller = entry->hasAttribute ("controllernumber") ? readInteger (*entry, "controllernumber")
+                                                                         : std::optional<juce::int64> (0);
+
+        if (controller.has_value() && VyrMidiMap::isController ((int) juce::jlimit ((juce::int64) -1, (juce::int64) VyrMidiMap::numControllers, *controller)))
+            midiMap.setParameterId ((int) *controller, id);
+    }
+}
+
+//==============================================================================
+void VyrStateDocument::writeBinary (juce::MemoryBlock& destData) const
+{
+    juce::AudioProcessor::copyXmlToBinary (*write (true), destData);
+}
+
+bool VyrStateDocument::readBinary (const void* data, int sizeInBytes)
+{
+    return read (parseBinary (data, sizeInBytes).get());
+}
+
+//==============================================================================
+juce::Result VyrStateDocument::loadPresetFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("The preset file " + file.getFullPathName() + " does not exist.");
+
+    if (file.getSize() > maxDocumentBytes)
+        return juce::Result::fail ("The file " + file.getFullPathName() + " is too large to be a preset.");
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return juce::Result::fail ("The preset file " + file.getFullPathName() + " cannot be read.");
+
+    const auto text = decodeUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize());
+
+    if (! read (text.has_value() ? parse (*text).get() : nullptr))
+        return juce::Result::fail ("The file " + file.getFullPathName() + " is not a VYR-EQ preset.");
+
+    core.programFullPath.store (file.getFullPathName());
+    core.programName.store (file.getFileNameWithoutExtension());
+    return juce::Result::ok();
+}
+
+juce::Result VyrStateDocument::savePresetFile (const juce::File& file) const
+{
+    // The framework's default format: XML declaration, lines wrapped at 60 characters, "\r\n".
+    const auto text = write (false)->toString();
+    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (out.failedToOpen())
+            return juce::Result::fail ("The preset " + file.getFullPathName() + " cannot be written: " + out.getStatus().getErrorMessage());
+
+        const auto utf8 = text.toUTF8();
+        const auto size = utf8.sizeInBytes() - 1;
+        out.write (utf8.getAddress(), size);
+        out.flush(); // also syncs to disk, so a full disk shows here and not after the rename
+
+        if (out.getStatus().failed() || out.getPosition() != (juce::int64) size)
+            return juce::Result::fail ("The preset " + file.getFullPathName() + " cannot be written: " + out.getStatus().getErrorMessage());
+    }
+
+    if (temporary.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8() || ! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("The preset " + file.getFullPathName() + " cannot be replaced.");
+
+    core.programName.store (file.getFileNameWithoutExtension());
+    core.programFullPath.store (file.getFullPathName());
+    return juce::Result::ok();
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> VyrStateDocument::parse (const juce::String& text)
+{
+    const auto* utf8 = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+
+    if (size > (size_t) maxDocumentBytes || ! isSafeToParse (utf8, utf8 + size, maxElementDepth))
+        return {};
+
+    // Text cut off inside a start tag parses without error as that element, so a truncated state
+    // would read as an empty document and reset everything; whole documents end with '>'.
+    if (! text.trimEnd().endsWithChar ('>'))
+        return {};
+
+    return juce::XmlDocument::parse (text);
+}
+
+std::unique_ptr<juce::XmlElement> VyrStateDocument::parseBinary (const void* data, int sizeInBytes)
+{
+    constexpr int headerSize = 8;
+
+    if (data == nullptr || sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (storedLength == 0 || storedLength > (juce::uint32) maxDocumentBytes)
+        return {};
+
+    // A block cut short keeps what it has, as the framework's reader does; the text then rarely parses.
+    const auto length = std::min ((size_t) storedLength, (size_t) (sizeInBytes - headerSize));
+    const auto text = decodeUtf8 (bytes + headerSize, length);
+    return text.has_value() ? parse (*text) : nullptr;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class EqEngine;
+class VyrCore;
+
+/** The "vyr" state document of one processor: host state block, preset files, the editor's A/B
+    snapshots and factory-bank entries all carry it.
+
+    The writer reads the parameters, band records, MIDI map and preset metadata without locks and
+    changes none of them. The reader limits every value it takes from a document to the range of
+    the parameter it feeds; a missing, non-numeric, NaN or infinite value gives the default.
+
+    Threads: the writer may run on any thread; the reader runs on the host's thread for a state
+    restore and on the message thread otherwise (only there does it start the engine's fade).
+*/
+class VyrStateDocument
+{
+public:
+    /** Both must outlive the document. */
+    VyrStateDocument (VyrCore& core, EqEngine& engine);
+
+    //==============================================================================
+    /** A new document of the current state; the custom colours only when requested and both set. */
+    [[nodiscard]] std::unique_ptr<juce::XmlElement> write (bool withColours) const;
+
+    /** Applies a document. Returns false, having changed nothing and sent nothing, when the
+        document is null or its root is not "vyr" (any case). */
+    bool read (const juce::XmlElement* document);
+
+    //==============================================================================
+    /** The host state: the document with colours, as juce::AudioProcessor::copyXmlToBinary writes it. */
+    void writeBinary (juce::MemoryBlock& destData) const;
+
+    /** Applies a host state block; false when it holds no readable "vyr" document. */
+    bool readBinary (const void* data, int sizeInBytes);
+
+    //==============================================================================
+    /** Reads and applies a preset file, then names the program after it. A file that cannot be
+        read or holds no "vyr" document changes nothing and gives the failure. Message thread. */
+    juce::Result loadPresetFile (const juce::File& file);
+
+    /** Writes the state (without colours) to a temporary file beside the target and renames it
+        over the target, so a failed write never damages an existing preset. Only on success does
+        the program take the file's name and path. Message thread. */
+    juce::Result savePresetFile (const juce::File& file) const;
+
+    //==============================================================================
+    /** Parses document text; null when it is not well-formed, cut short, larger than maxDocumentBytes,
+        declares a DTD (whose entities the framework's parser expands without bound), holds a
+        processing instruction inside the root (the parser can loop for ever on one) or nests
+        elements deeper than maxElementDepth (the parser recurses once per level). */
+    [[nodiscard]] static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+
+    /** The document of a block in copyXmlToBinary's format (magic, length, UTF-8 text, zero);
+        null for anything else. Never reads outside [data, data + sizeInBytes). */
+    [[nodiscard]] static std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes);
+
+    /** Our documents nest four levels (five inside the factory bank). */
+    static constexpr int maxElementDepth = 32;
+    /** A full state is about 10 kB; anything near this is not ours. */
+    static constexpr int maxDocumentBytes = 16 * 1024 * 1024;
+
+private:
+    void resetGlobalParameters();
+    void readBands (const juce::XmlElement* program);
+    void readGlobalParameters (const juce::XmlElement* program);
+    void readMidiMap (const juce::XmlElement* program);
+    void readRootAttributes (const juce::XmlElement& root);
+
+    VyrCore& core;
+    EqEngine& engine;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrStateDocument)
+};

@@ -1,0 +1,305 @@
+#include "EqEngine.h"
+
+#include "core/Params.h"
+#include "core/VyrEqStateHandler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int maxBandRecords = 32;
+
+/** The level parameters are 0..1 with 0.5 at unity; squaring gives 0 .. +12 dB. */
+float levelToGain (float v) noexcept
+{
+    return (2.0f * v) * (2.0f * v);
+}
+} // namespace
+
+//==============================================================================
+EqEngine::EqEngine (Params& p)
+    : params (p)
+{
+    eqSettings.ensureStorageAllocated (maxBandRecords);
+
+    for (int i = 0; i < numBands; ++i)
+        eqSettings.add (EqSetting());
+
+    stateHandler = std::make_unique<VyrEqStateHandler> (params, eqSettings.getRawDataPointer(), numBands);
+    analyzers = std::make_unique<AnalyzerSet>();
+    bandChain = std::make_unique<VyrParametricEq<EqFilterAdvanced>> (eqSettings.getRawDataPointer(), numBands);
+    solo = std::make_unique<EqSoloProcessor> (eqSettings.getRawDataPointer(), numBands);
+    dynamics = std::make_unique<EqDynamicProcessor> (eqSettings.getRawDataPointer(), numBands);
+
+    // The band filters allocate their gain tables at their first rate; later rates reuse them.
+    setSampleRate (1000.0f);
+
+    for (juce::HashMap<juce::String, juce::RangedAudioParameter*>::Iterator it (params.parameterMap); it.next();)
+    {
+        const auto id = it.getKey();
+        params.treeState.addParameterListener (id, this);
+        parameterChanged (id, it.getValue()->convertFrom0to1 (it.getValue()->getValue()));
+    }
+}
+
+EqEngine::~EqEngine()
+{
+    for (juce::HashMap<juce::String, juce::RangedAudioParameter*>::Iterator it (params.parameterMap); it.next();)
+        params.treeState.removeParameterListener (it.getKey(), this);
+}
+
+//==============================================================================
+void EqEngine::setSampleRate (float fs)
+{
+    jassert (fs > 0.0f);
+    sampleRate = fs;
+
+    for (auto& meter : outputPeaks)
+        meter.setSampleRate (fs);
+
+    for (auto& meter : midSidePeaks)
+        meter.setSampleRate (fs);
+
+    analyzers->setSampleRate (fs);
+
+    for (auto* ramp : { &volumeRamp, &midRamp, &sideRamp, &panRamp })
+        ramp->setSampleRate (fs);
+
+    lufs.setSampleRate (fs);
+    fade.setSampleRate (fs);
+    bandChain->setSampleRate (fs);
+    solo->setSampleRate (fs);
+    dynamics->setSampleRate (fs);
+}
+
+void EqEngine::prepare (int maximumBlockSize, double expectedSampleRate)
+{
+    jassert (maximumBlockSize > 0);
+    const auto size = static_cast<size_t> (std::max (maximumBlockSize, 1));
+
+    for (auto* buffer : { &workLeft, &workRight, &dryLeft, &dryRight })
+        buffer->assign (size, 0.0f);
+
+    for (auto& signal : midSideMeterSignals)
+        signal.assign (size, 0.0f);
+
+    bandChain->prepare (maximumBlockSize);
+
+    // The gain buffers are reallocated: every band filter is handed its band's buffer again.
+    dynamics->prepare (maximumBlockSize, std::max (static_cast<float> (expectedSampleRate), sampleRate));
+    for (int i = 0; i < numBands; ++i)
+        bandChain->getFilter (i).setGainBuffer (dynamics->getBand (i).getGainBuffer());
+
+    // The loudness windows only grow; sizing them here for the coming rate keeps the rate change at
+    // the next block free of allocation. The current rate is restored at once.
+    if (static_cast<float> (expectedSampleRate) > sampleRate)
+        lufs.setSampleRate (static_cast<float> (expectedSampleRate));
+
+    lufs.setSampleRate (sampleRate);
+}
+
+void EqEngine::reset() noexcept
+{
+    for (auto& meter : outputPeaks)
+        meter.reset();
+    bandChain->reset();
+    solo->reset();
+}
+
+//==============================================================================
+void EqEngine::process (float* left, float* right, float* sideChainLeft, float* sideChainRight, int numSamples) noexcept
+{
+    const auto capacity = getMaximumBlockSize();
+    jassert (capacity > 0);
+
+    if (capacity == 0)
+        return;
+
+    const auto mono = left == right;
+    const auto offsetOf = [] (float* channel, int offset) { return channel != nullptr ? channel + offset : nullptr; };
+
+    for (int offset = 0; offset < numSamples; offset += capacity)
+    {
+        const auto length = std::min (capacity, numSamples - offset);
+        auto* pieceLeft = left + offset;
+        processPiece (pieceLeft,
+                      mono ? pieceLeft : right + offset,
+                      offsetOf (sideChainLeft, offset),
+                      offsetOf (sideChainRight, offset),
+                      length);
+    }
+}
+
+void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, float* sideChainRight, int n) noexcept
+{
+    std::copy (left, left + n, workLeft.begin());
+    std::copy (left, left + n, dryLeft.begin());
+    std::copy (right, right + n, workRight.begin());
+    std::copy (right, right + n, dryRight.begin());
+
+    // The dynamic-band detectors, the band chain and the solo audition run here, in that order, on
+    // the working copies.
+    dynamics->processBuffer (workLeft.data(), workRight.data(), sideChainLeft, sideChainRight, n);
+    bandChain->processBuffer (workLeft.data(), workRight.data(), n);
+    solo->processBuffer (workLeft.data(), workRight.data(), n);
+
+    if (left != right)
+        processStereoStage (n);
+
+    if (! bypassed.load (std::memory_order_relaxed))
+        writeOutput (left, right, n);
+
+    const auto show = editorShowing.load (std::memory_order_relaxed);
+    analyzers->getAnalyzer().pushBlock ({ dryLeft.data(), dryRight.data(), sideChainLeft, sideChainRight, left, right },
+                                        n,
+                                        show && showSpectrum.load (std::memory_order_relaxed));
+    lufs.processBlock (left, right, n, show);
+    outputPeaks[0].processBlock (left, n, show);
+    outputPeaks[1].processBlock (right, n, show);
+
+    for (size_t i = 0; i < midSideMeterSignals.size(); ++i)
+        midSidePeaks[i].processBlock (midSideMeterSignals[i].data(), n, show);
+}
+
+void EqEngine::processStereoStage (int n) noexcept
+{
+    auto* l = workLeft.data();
+    auto* r = workRight.data();
+
+    if (midSideMode.load (std::memory_order_relaxed))
+    {
+        const auto midTarget = midGain.load (std::memory_order_relaxed);
+        const auto sideTarget = sideGain.load (std::memory_order_relaxed);
+        auto* meter0 = midSideMeterSignals[0].data();
+        auto* meter1 = midSideMeterSignals[1].data();
+        auto* meter2 = midSideMeterSignals[2].data();
+
+        for (int j = 0; j < n; ++j)
+        {
+            const auto m = midRamp.stepToward (midTarget) * (l[j] + r[j]);
+            const auto s = sideRamp.stepToward (sideTarget) * (l[j] - r[j]);
+            l[j] = (s + m) * 0.5f;
+            r[j] = (m - s) * 0.5f;
+
+            meter0[j] = l[j] * s;
+            meter1[j] = m;
+            meter2[j] = s * r[j];
+
+            // Mid/side replaces the balance: it glides back to the centre.
+            applyBalance (l[j], r[j], panRamp.stepToward (0.5f));
+        }
+
+        return;
+    }
+
+    const auto panTarget = panPosition.load (std::memory_order_relaxed);
+
+    for (int j = 0; j < n; ++j)
+        applyBalance (l[j], r[j], panRamp.stepToward (panTarget));
+}
+
+void EqEngine::applyBalance (float& left, float& right, float position) noexcept
+{
+    auto t = 2.0f * position - 1.0f;
+
+    if (std::abs (t) < 1.0e-6f)
+        t = 0.0f;
+
+    if (t > 0.0f)
+        left *= 1.0f - t;
+    else if (t < 0.0f)
+        right *= 1.0f + t;
+}
+
+void EqEngine::writeOutput (float* left, float* right, int n) noexcept
+{
+    const auto volumeTarget = volumeGain.load (std::memory_order_relaxed);
+    const auto sign = polarity.load (std::memory_order_relaxed);
+
+    for (int j = 0; j < n; ++j)
+    {
+        const auto g = volumeRamp.stepToward (volumeTarget);
+        const auto fadeGain = fade.nextGain();
+
+        // In mono both writes land in the same channel: the right working sample is the output.
+        left[j] = workLeft[(size_t) j] * g * sign * fadeGain;
+        right[j] = g * workRight[(size_t) j] * sign * fadeGain;
+    }
+}
+
+//==============================================================================
+void EqEngine::parameterChanged (const juce::String& id, float v)
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+
+    if (id == params.paramBypass)
+    {
+        bypassed.store (v > 0.5f, relaxed);
+        analyzers->getAnalyzer().clear();
+    }
+    else if (id == params.paramVolume)
+    {
+        volumeGain.store (levelToGain (v), relaxed);
+    }
+    else if (id == params.paramPhase)
+    {
+        polarity.store (v >= 0.5f ? -1.0f : 1.0f, relaxed);
+    }
+    else if (id == params.paramMiddleSideVolumeEnabled)
+    {
+        midSideMode.store (v >= 0.5f, relaxed);
+    }
+    else if (id == params.paramMiddleVolume)
+    {
+        midGain.store (levelToGain (v), relaxed);
+    }
+    else if (id == params.paramSideVolume)
+    {
+        sideGain.store (levelToGain (v), relaxed);
+    }
+    else if (id == params.paramPan)
+    {
+        panPosition.store (v, relaxed);
+    }
+    else if (id == params.paramGainScale)
+    {
+        for (auto& setting : eqSettings)
+            setting.setGainScale (2.0f * v);
+    }
+    else if (id == params.paramShowSpectrum)
+    {
+        showSpectrum.store (v >= 0.5f, relaxed);
+    }
+
+    updateMidiLearnState (id, v);
+}
+
+void EqEngine::updateMidiLearnState (const juce::String& id, float v)
+{
+    auto& midiMap = params.midiMap;
+
+    if (id != params.paramMidiLearn)
+        midiMap.setLearnTarget (id);
+
+    if (id == params.paramMidiEditSelected)
+    {
+        params.editSelected.store (v >= 0.5f);
+    }
+    else if (id == params.paramMidiLearn)
+    {
+        midiMap.learnEnabled.store (v >= 0.5f);
+    }
+    else if (id == params.paramMidiClear)
+    {
+        midiMap.clear();
+
+        // A plain setValue: neither the host nor any listener hears of it, so no second call follows.
+        if (auto* clear = params.getParameter (params.paramMidiClear))
+            clear->setValue (0.0f);
+    }
+    else if (id == params.paramMidiLock)
+    {
+        midiMap.lockEnabled.store (v >= 0.5f);
+    }
+}

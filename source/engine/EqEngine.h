@@ -1,0 +1,125 @@
+#pragma once
+
+#include "LinearRamp.h"
+#include "VyrFadeOutAndIn.h"
+#include "core/EqSetting.h"
+#include "engine/dsp/AnalyzerSet.h"
+#include "engine/dsp/EqDynamicProcessor.h"
+#include "engine/dsp/EqFilterAdvanced.h"
+#include "engine/dsp/EqSoloProcessor.h"
+#include "engine/dsp/PeakMeter.h"
+#include "engine/dsp/VyrLufs.h"
+#include "engine/dsp/VyrParametricEq.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class Params;
+class VyrEqStateHandler;
+
+/** The equalizer as the processor sees it: the band records, the output stages and the meters,
+    driven by the global host parameters.
+
+    Threading: construct and destroy on the host's creating thread; setSampleRate(), prepare(),
+    reset() and process() on the audio thread; the parameter listener on whichever thread changed a
+    parameter (it only writes atomics); triggerFade() on the message thread.
+*/
+class EqEngine final : private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    /** Builds the bands and the meters, takes a provisional rate of 1000 Hz and then takes over the
+        current value of every parameter of params, which must outlive the engine. */
+    explicit EqEngine (Params& params);
+    ~EqEngine() override;
+
+    //==============================================================================
+    /** New sample rate in Hz (> 100): restarts the ramps and the fade-in from silence. May allocate
+        only when fs is above every rate given to prepare(). Audio thread. */
+    void setSampleRate (float fs);
+
+    /** Sizes every working buffer for blocks of up to maximumBlockSize samples (> 0) and the
+        loudness windows for the larger of expectedSampleRate and the current rate, so that neither
+        process() nor a following setSampleRate() at such a rate allocates. */
+    void prepare (int maximumBlockSize, double expectedSampleRate);
+
+    /** Clears the filter states and the output peaks; the ramps, the fade and the other meters keep
+        their values. */
+    void reset() noexcept;
+
+    /** Processes numSamples samples in place. left == right means mono; the side-chain pointers may
+        be null. Blocks longer than the prepared size are processed in pieces; before prepare()
+        nothing is processed. Audio thread, allocation-free. */
+    void process (float* left, float* right, float* sideChainLeft, float* sideChainRight, int numSamples) noexcept;
+
+    /** Mutes the output for 100 ms, then fades it in over 0.1 s; the state reader calls this after a
+        load on the message thread. While bypassed the mute waits until bypass is switched off. */
+    void triggerFade() noexcept { fade.trigger(); }
+
+    //==============================================================================
+    [[nodiscard]] float getSampleRate() const noexcept { return sampleRate; }
+    [[nodiscard]] bool isBypassed() const noexcept { return bypassed.load (std::memory_order_relaxed); }
+    [[nodiscard]] bool isMidSideMode() const noexcept { return midSideMode.load (std::memory_order_relaxed); }
+    [[nodiscard]] bool isShowingSpectrum() const noexcept { return showSpectrum.load (std::memory_order_relaxed); }
+    [[nodiscard]] int getMaximumBlockSize() const noexcept { return static_cast<int> (workLeft.size()); }
+
+    //==============================================================================
+    static constexpr int numBands = 16;
+
+    /** The editor's main panel is visible: the meters and the analyser are fed. Written by the
+        editor's timer, read once per block. */
+    std::atomic<bool> editorShowing { false };
+
+    /** Spectrum analyser and its rate; the spectrum view reads the bins. */
+    std::unique_ptr<AnalyzerSet> analyzers;
+    /** Momentary loudness of the output. */
+    VyrLufs lufs;
+    /** Left and right output peaks. */
+    std::array<PeakMeter, 2> outputPeaks;
+    /** Peaks of the three mid/side meter signals. */
+    std::array<PeakMeter, 3> midSidePeaks;
+
+    /** The band records shared by the whole system; storage never moves (the state handler and the
+        editor keep pointers into it). */
+    juce::Array<EqSetting> eqSettings;
+
+private:
+    //==============================================================================
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+    void updateMidiLearnState (const juce::String& parameterId, float newValue);
+
+    void processPiece (float* left, float* right, float* sideChainLeft, float* sideChainRight, int numSamples) noexcept;
+    void processStereoStage (int numSamples) noexcept;
+    void writeOutput (float* left, float* right, int numSamples) noexcept;
+    static void applyBalance (float& left, float& right, float position) noexcept;
+
+    //==============================================================================
+    // Parameter targets: written by the listener on any thread, read once per block.
+    std::atomic<bool> bypassed { false };
+    std::atomic<float> volumeGain { 1.0f };
+    std::atomic<bool> midSideMode { false };
+    std::atomic<float> midGain { 1.0f };
+    std::atomic<float> sideGain { 1.0f };
+    std::atomic<float> panPosition { 0.5f };
+    std::atomic<float> polarity { 1.0f };
+    std::atomic<bool> showSpectrum { true };
+
+    float sampleRate = 1000.0f;
+    Params& params;
+
+    LinearRamp volumeRamp, midRamp, sideRamp, panRamp;
+    std::unique_ptr<VyrEqStateHandler> stateHandler;
+    std::unique_ptr<VyrParametricEq<EqFilterAdvanced>> bandChain; ///< the 16 bands in series
+    std::unique_ptr<EqSoloProcessor> solo;                         ///< audition of a soloed band
+    std::unique_ptr<EqDynamicProcessor> dynamics;                  ///< gain changes of the dynamic bands
+    VyrFadeOutAndIn fade;
+
+    std::vector<float> workLeft, workRight;
+    std::vector<float> dryLeft, dryRight;
+    std::array<std::vector<float>, 3> midSideMeterSignals;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqEngine)
+};

@@ -1,0 +1,513 @@
+#include "EqFilterAdvanced.h"
+
+#include "EqBellFlatTopLUT.h"
+#include "EqCalculationUtility.h"
+#include "EqSharedGainLUT.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+using Calculator = EqFlatTopBellCalculator;
+
+/** The sloped notch runs its parallel branches on stack scratch of this many samples at a time. */
+constexpr int notchChunk = 64;
+
+void raise (EqSetting& s) noexcept
+{
+    s.dirty = true;
+    s.changed.exchange (true);
+}
+
+void copyShape (const EqSetting& band, EqSetting& to) noexcept
+{
+    to.on = band.on;
+    to.enabled = band.enabled;
+    to.q = band.q;
+    to.gain = band.gain;
+    to.dbOctave = band.dbOctave;
+    to.mode = band.mode;
+    to.frequency = band.frequency;
+}
+
+float limitFrequency (float hz) noexcept
+{
+    return std::clamp (hz, EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz);
+}
+
+float displayDb (std::complex<double> h) noexcept
+{
+    return 6.0f * std::log2 ((float) std::max (std::abs (h), 1.0e-30));
+}
+} // namespace
+
+EqFilterAdvanced::EqFilterAdvanced (EqSetting& band)
+    : setting (band)
+{
+    referenceHighPassSetting.setType (EqSetting::HighPass);
+    referenceLowPassSetting.setType (EqSetting::LowPass);
+    for (auto* r : { &referenceHighPassSetting, &referenceLowPassSetting })
+    {
+        r->on = true;
+        r->enabled = true;
+    }
+    referenceHighPass.setSampleRate (referenceSampleRate);
+    referenceLowPass.setSampleRate (referenceSampleRate);
+
+    auto& c = flatTopCalculator;
+    firstBellTable.setPartner (&secondBellTable);
+    secondBellTable.setPartner (&firstBellTable);
+    for (int j = 0; j < Filter::maxSections; ++j)
+    {
+        c.firstBellFilter.setGainTable (j, std::make_unique<EqSharedGainLUT> (firstBellTable));
+        c.secondBellFilter.setGainTable (j, std::make_unique<EqSharedGainLUT> (secondBellTable));
+    }
+
+    highPassSetting.setType (EqSetting::HighPass);
+    lowPassSetting.setType (EqSetting::LowPass);
+    notchSetting.setType (EqSetting::Notch);
+}
+
+//==============================================================================
+EqFilterAdvanced::Construction EqFilterAdvanced::constructionFor (const EqSetting& band) noexcept
+{
+    if (band.dbOctave == 0)
+        return Construction::plain;
+
+    switch (band.type)
+    {
+        case EqSetting::Bell: return Construction::flatTopBell;
+        case EqSetting::BandPass: return Construction::slopedBandPass;
+        case EqSetting::Notch: return Construction::slopedNotch;
+        default: return Construction::plain;
+    }
+}
+
+void EqFilterAdvanced::setGainBuffer (float* buffer)
+{
+    auto& c = flatTopCalculator;
+    for (auto* f : { &mainFilter, &notchFilter, &highPassFilter, &lowPassFilter, &c.lowerShelfFilter, &c.upperShelfFilter,
+                     &c.firstBellFilter, &c.secondBellFilter })
+        f->setGainBuffer (buffer);
+}
+
+void EqFilterAdvanced::setStateLeak (bool shouldLeak) noexcept
+{
+    highPassFilter.stateLeak = shouldLeak;
+    lowPassFilter.stateLeak = shouldLeak;
+}
+
+void EqFilterAdvanced::reset()
+{
+    for (auto* f : { &mainFilter, &notchFilter, &highPassFilter, &lowPassFilter })
+        f->reset();
+    flatTopCalculator.reset();
+}
+
+void EqFilterAdvanced::setSampleRate (float fs)
+{
+    for (auto* f : { &mainFilter, &notchFilter, &highPassFilter, &lowPassFilter })
+        f->setSampleRate (fs);
+    flatTopCalculator.setSampleRate (fs);
+    raise (setting); // the derived records are redesigned for the new rate
+}
+
+//==============================================================================
+void EqFilterAdvanced::configureBandPass()
+{
+    const float f = setting.frequency;
+    const float w = Calculator::plateauWidth (setting.q);
+    const float cornerQ = std::clamp (std::max (setting.q - 6.6875f, 0.0f) * 0.600375235f + 0.707f, EqSetting::minQ, EqSetting::maxQ);
+
+    copyShape (setting, highPassSetting);
+    copyShape (setting, lowPassSetting);
+    highPassSetting.frequency = limitFrequency (Calculator::shiftBySemitones (f, -w));
+    lowPassSetting.frequency = Calculator::shiftBySemitones (f, w);
+    highPassSetting.q = cornerQ;
+    lowPassSetting.q = cornerQ;
+    raise (highPassSetting);
+    raise (lowPassSetting);
+
+    // The centre gain is measured on a copy of the pair at 1 kHz and 44.1 kHz, where both corners
+    // are far from Nyquist whatever the band's frequency and the session's rate.
+    referenceHighPassSetting.dbOctave = setting.dbOctave;
+    referenceLowPassSetting.dbOctave = setting.dbOctave;
+    referenceHighPassSetting.q = cornerQ;
+    referenceLowPassSetting.q = cornerQ;
+    referenceHighPassSetting.frequency = Calculator::shiftBySemitones (referenceFrequency, -w);
+    referenceLowPassSetting.frequency = Calculator::shiftBySemitones (referenceFrequency, w);
+    referenceHighPass.updateSettings (0.0f, referenceHighPassSetting.frequency, -1.0f);
+    referenceLowPass.updateSettings (0.0f, referenceLowPassSetting.frequency, -1.0f);
+    const float centreDb = referenceHighPass.getMagnitudeInDecibel (referenceFrequency) + referenceLowPass.getMagnitudeInDecibel (referenceFrequency);
+    bandPassGain = 1.0f / std::exp2 (0.1660964f * centreDb);
+}
+
+void EqFilterAdvanced::updateBandBandpassSettings()
+{
+    configureBandPass();
+    lowPassFilter.updateSettings (0.0f, lowPassSetting.frequency, -1.0f);
+    highPassFilter.updateSettings (0.0f, highPassSetting.frequency, -1.0f);
+}
+
+void EqFilterAdvanced::configureNotch()
+{
+    const float f = setting.frequency;
+    const float w = Calculator::plateauWidth (setting.q);
+
+    copyShape (setting, notchSetting);
+    copyShape (setting, highPassSetting);
+    copyShape (setting, lowPassSetting);
+
+    for (auto* r : { &highPassSetting, &lowPassSetting })
+    {
+        // Squared-Butterworth pairs sum flat outside the corners; 3 sections have no such pair.
+        r->useCrossoverQ = true;
+        if (r->dbOctave == 2)
+            r->dbOctave = 3;
+        r->q = 0.70710677f;
+    }
+
+    notchSetting.q = std::clamp (std::max (setting.q, 2.0f), EqSetting::minQ, EqSetting::maxQ);
+    notchSetting.dbOctave = 0;
+    highPassSetting.frequency = std::min (Calculator::shiftBySemitones (f, w), EqSetting::maxFrequencyHz);
+    lowPassSetting.frequency = Calculator::shiftBySemitones (f, -w);
+
+    raise (notchSetting);
+    raise (highPassSetting);
+    raise (lowPassSetting);
+}
+
+void EqFilterAdvanced::updateNotchSettings()
+{
+    configureNotch();
+    lowPassFilter.updateSettings (0.0f, lowPassSetting.frequency, -1.0f);
+    highPassFilter.updateSettings (0.0f, highPassSetting.frequency, -1.0f);
+    notchFilter.updateSettings (0.0f, notchSetting.frequency, -1.0f);
+}
+
+void EqFilterAdvanced::syncFlatTopDynamics()
+{
+    auto& c = flatTopCalculator;
+    const bool dirty = setting.dynamicDirty;
+    setting.dynamicDirty = false;
+
+    if (! dirty && setting.dynamicEnabled == c.lowerShelf.dynamicEnabled && setting.dynamicRange == c.lowerShelf.dynamicRange)
+        return;
+
+    const float range = std::clamp (setting.dynamicRange, -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
+    for (auto* r : { &c.firstBell, &c.secondBell, &c.upperShelf, &c.lowerShelf })
+    {
+        r->dynamicEnabled = setting.dynamicEnabled;
+        r->dynamicRange = range;
+        r->dynamicDirty = true;
+        r->currentDynamicGainDb = 0.0f;
+        raise (*r);
+    }
+}
+
+void EqFilterAdvanced::enterConstruction (Construction next)
+{
+    if (next == active)
+        return;
+
+    // The filters of the construction left behind hold a stale state and design: they start clear,
+    // and the new construction designs itself from the band now.
+    active = next;
+    reset();
+    raise (setting);
+}
+
+//==============================================================================
+void EqFilterAdvanced::processBuffer (float* left, float* right, int n)
+{
+    if (right != nullptr)
+        processBlock<true> (left, right, n);
+    else
+        processBlock<false> (left, nullptr, n);
+}
+
+void EqFilterAdvanced::processBuffer (float* samples, int n)
+{
+    processBlock<false> (samples, nullptr, n);
+}
+
+template <bool stereo>
+void EqFilterAdvanced::processBlock (float* left, float* right, int n)
+{
+    if (! setting.enabled || ! setting.on || n <= 0)
+        return;
+
+    enterConstruction (constructionFor (setting));
+    auto& c = flatTopCalculator;
+
+    switch (active)
+    {
+        case Construction::slopedBandPass:
+        {
+            if (setting.changed.exchange (false))
+                configureBandPass();
+
+            for (int i = 0; i < n; ++i)
+                left[i] *= bandPassGain;
+            if constexpr (stereo)
+                for (int i = 0; i < n; ++i)
+                    right[i] *= bandPassGain;
+
+            // Unchanged, the two cascades run as one (the level detectors' band-pass, every block).
+            if (stereo && lowPassFilter.hasFixedCoefficients() && highPassFilter.hasFixedCoefficients()
+                && lowPassFilter.stateLeak == highPassFilter.stateLeak)
+            {
+                StereoSectionChain::Section* both[2 * Filter::maxSections];
+                int count = lowPassFilter.takeFixedSections (both);
+                count += highPassFilter.takeFixedSections (both + count);
+                StereoSectionChain::run (both, count, lowPassFilter.stateLeak, left, right, n);
+                break;
+            }
+
+            lowPassFilter.processBufferSub (left, right, n, 1.0f);
+            highPassFilter.processBufferSub (left, right, n, 1.0f);
+            break;
+        }
+
+        case Construction::flatTopBell:
+        {
+            syncFlatTopDynamics();
+            const float g = setting.gainScale * setting.gain;
+            const bool changed = setting.changed.exchange (false);
+            for (auto* r : { &c.firstBell, &c.secondBell, &c.upperShelf, &c.lowerShelf })
+                r->currentDynamicGainDb = 0.0f;
+
+            const bool recompute = changed || c.upperShelfFilter.settingsUpdated;
+            if (recompute)
+                Calculator::updateShelfFilterForBellOctaveSettings (g, setting, c.upperShelf, c.lowerShelf);
+
+            // The upper shelf cuts by the gain the lower one adds, so its dynamic offset is mirrored.
+            c.upperShelfFilter.processBufferSub (left, right, n, -1.0f);
+            c.lowerShelfFilter.processBufferSub (left, right, n, 1.0f);
+
+            // Dynamic bells redesign two gain tables per section from the calculator; a wide plateau
+            // barely needs them, so only narrow (Q above 2) dynamic flat tops pay for them.
+            if (setting.dynamicEnabled && ! (setting.q > 2.0f))
+                break;
+
+            if (recompute)
+                c.updateBell (g, setting, c.lowerShelf, c.firstBell, c.secondBell);
+            c.firstBellFilter.processBufferSub (left, right, n, 1.0f);
+            c.secondBellFilter.processBufferSub (left, right, n, 1.0f);
+            break;
+        }
+
+        case Construction::slopedNotch:
+        {
+            if (setting.changed.exchange (false))
+                configureNotch();
+
+            // The low-pass runs in place and the high-pass on a copy; their sum enters the notch.
+            float copyLeft[notchChunk], copyRight[notchChunk];
+            for (int start = 0; start < n; start += notchChunk)
+            {
+                const int m = std::min (notchChunk, n - start);
+                float* l = left + start;
+                float* r = stereo ? right + start : nullptr;
+                std::copy (l, l + m, copyLeft);
+                if constexpr (stereo)
+                    std::copy (r, r + m, copyRight);
+
+                lowPassFilter.processBufferSub (l, r, m, 1.0f);
+                highPassFilter.processBufferSub (copyLeft, stereo ? copyRight : nullptr, m, 1.0f);
+
+                for (int i = 0; i < m; ++i)
+                    l[i] += copyLeft[i];
+                if constexpr (stereo)
+                    for (int i = 0; i < m; ++i)
+                        r[i] += copyRight[i];
+
+                notchFilter.processBufferSub (l, r, m, 1.0f);
+            }
+            break;
+        }
+
+        case Construction::plain:
+            mainFilter.processBufferSub (left, right, n, 1.0f);
+            break;
+    }
+}
+
+bool EqFilterAdvanced::addSteadySections (StereoSectionChain& chain) noexcept
+{
+    if (! setting.enabled || ! setting.on)
+        return false;
+
+    // Everything up to the filters' own blocks is what processBlock does first; it is idempotent, so
+    // the usual block may still follow when the band turns out not to be steady.
+    enterConstruction (constructionFor (setting));
+    auto& c = flatTopCalculator;
+
+    switch (active)
+    {
+        case Construction::plain:
+            if (! mainFilter.isSteady() || ! chain.hasRoomFor (mainFilter.getNumSections()))
+                return false;
+            mainFilter.addSteadySections (chain);
+            return true;
+
+        case Construction::flatTopBell:
+        {
+            syncFlatTopDynamics();
+            if (setting.changed.load() || c.upperShelfFilter.settingsUpdated)
+                return false;
+
+            const bool withBells = ! (setting.dynamicEnabled && ! (setting.q > 2.0f));
+            Filter* filters[] = { &c.upperShelfFilter, &c.lowerShelfFilter, &c.firstBellFilter, &c.secondBellFilter };
+            const int numFilters = withBells ? 4 : 2;
+            int numSections = 0;
+            for (int i = 0; i < numFilters; ++i)
+            {
+                if (! filters[i]->isSteady())
+                    return false;
+                numSections += filters[i]->getNumSections();
+            }
+            if (! chain.hasRoomFor (numSections))
+                return false;
+
+            for (auto* r : { &c.firstBell, &c.secondBell, &c.upperShelf, &c.lowerShelf })
+                r->currentDynamicGainDb = 0.0f;
+            for (int i = 0; i < numFilters; ++i)
+                filters[i]->addSteadySections (chain);
+            return true;
+        }
+
+        case Construction::slopedBandPass:
+        case Construction::slopedNotch:
+            break;
+    }
+    return false;
+}
+
+//==============================================================================
+void EqFilterAdvanced::process (float& left, float& right)
+{
+    if (! setting.enabled || ! setting.on)
+        return;
+
+    enterConstruction (constructionFor (setting));
+    auto& c = flatTopCalculator;
+
+    switch (active)
+    {
+        case Construction::slopedBandPass:
+        {
+            if (setting.changed.exchange (false))
+                configureBandPass();
+            lowPassSetting.currentDynamicGainDb = setting.currentDynamicGainDb;
+            highPassSetting.currentDynamicGainDb = setting.currentDynamicGainDb;
+            lowPassFilter.process (left, right);
+            highPassFilter.process (left, right);
+            left *= bandPassGain;
+            right *= bandPassGain;
+            break;
+        }
+
+        case Construction::slopedNotch:
+        {
+            if (setting.changed.exchange (false))
+                configureNotch();
+            float highLeft = left, highRight = right;
+            lowPassFilter.process (left, right);
+            highPassFilter.process (highLeft, highRight);
+            left += highLeft;
+            right += highRight;
+            notchFilter.process (left, right);
+            break;
+        }
+
+        case Construction::flatTopBell:
+        {
+            const bool moved = c.gainSmoother.glideTowards (setting.gainScale * setting.gain);
+            const float total = c.gainSmoother.current + setting.currentDynamicGainDb;
+            const bool changed = setting.changed.exchange (false);
+            const bool recompute = moved || changed || setting.dynamicEnabled || c.upperShelfFilter.settingsUpdated;
+            if (recompute)
+                Calculator::updateShelfFilterForBellOctaveSettings (total, setting, c.upperShelf, c.lowerShelf);
+            for (auto* r : { &c.firstBell, &c.secondBell, &c.upperShelf, &c.lowerShelf })
+                r->currentDynamicGainDb = 0.0f;
+
+            c.upperShelfFilter.process (left, right);
+            c.lowerShelfFilter.process (left, right);
+            if (recompute)
+                c.updateBell (total, setting, c.lowerShelf, c.firstBell, c.secondBell);
+            c.firstBellFilter.process (left, right);
+            c.secondBellFilter.process (left, right);
+            break;
+        }
+
+        case Construction::plain:
+            mainFilter.process (left, right);
+            break;
+    }
+}
+
+void EqFilterAdvanced::process (float& sample)
+{
+    float right = 0.0f;
+    process (sample, right);
+}
+
+//==============================================================================
+void EqFilterAdvanced::updateSettingsDirectViewEq (float gainDb)
+{
+    auto& c = flatTopCalculator;
+
+    switch (constructionFor (setting))
+    {
+        case Construction::slopedBandPass:
+            updateBandBandpassSettings();
+            break;
+
+        case Construction::slopedNotch:
+            updateNotchSettings();
+            break;
+
+        case Construction::flatTopBell:
+            Calculator::updateShelfFilterForBellOctaveSettings (gainDb, setting, c.upperShelf, c.lowerShelf);
+            c.upperShelfFilter.updateSettings (c.upperShelf.gain * c.upperShelf.gainScale, c.upperShelf.frequency, -1.0f);
+            c.lowerShelfFilter.updateSettings (c.lowerShelf.gain * c.lowerShelf.gainScale, c.lowerShelf.frequency, -1.0f);
+            c.updateBell (gainDb, setting, c.lowerShelf, c.firstBell, c.secondBell);
+            c.firstBellFilter.updateSettings (c.firstBell.gain * c.firstBell.gainScale, c.firstBell.frequency, -1.0f);
+            c.secondBellFilter.updateSettings (c.secondBell.gain * c.secondBell.gainScale, c.secondBell.frequency, -1.0f);
+            break;
+
+        case Construction::plain:
+            mainFilter.updateSettings (gainDb, setting.frequency, -1.0f);
+            break;
+    }
+}
+
+float EqFilterAdvanced::getMagnitudeInDecibel (float hz) const
+{
+    const auto& c = flatTopCalculator;
+
+    switch (constructionFor (setting))
+    {
+        case Construction::slopedBandPass:
+            return displayDb (lowPassFilter.calcMagnitudeWithCurrentSettingsComplex (hz) * highPassFilter.calcMagnitudeWithCurrentSettingsComplex (hz)
+                              * (double) bandPassGain);
+
+        case Construction::slopedNotch:
+        {
+            const double sum = std::abs (lowPassFilter.calcMagnitudeWithCurrentSettingsComplex (hz) + highPassFilter.calcMagnitudeWithCurrentSettingsComplex (hz));
+            return 6.0f * std::log2 ((float) std::max (sum, 0.000001)) + notchFilter.getMagnitudeInDecibel (hz);
+        }
+
+        case Construction::flatTopBell:
+            return displayDb (c.upperShelfFilter.calcMagnitudeWithCurrentSettingsComplex (hz) * c.lowerShelfFilter.calcMagnitudeWithCurrentSettingsComplex (hz)
+                              * c.firstBellFilter.calcMagnitudeWithCurrentSettingsComplex (hz)
+                              * c.secondBellFilter.calcMagnitudeWithCurrentSettingsComplex (hz));
+
+        case Construction::plain:
+            break;
+    }
+    return mainFilter.getMagnitudeInDecibel (hz);
+}

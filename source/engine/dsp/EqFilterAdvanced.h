@@ -1,0 +1,105 @@
+#pragma once
+
+#include "EqBellFlatTopLUT.h"
+#include "EqFilterBase.h"
+#include "EqFilterSimple.h"
+#include "EqFlatTopBellCalculator.h"
+#include "StateVariableFilterMultiChannelQuarl.h"
+#include "core/EqSetting.h"
+
+/** The filter of one equalizer band: routes the band record to one of four constructions.
+    - Bell with a slope index: flat-top bell (plateau of two opposite high shelves, two correction bells).
+    - BandPass with a slope index: high-pass below and low-pass above the centre in series, scaled so
+      that the centre stays at 0 dB.
+    - Notch with a slope index: high-pass above plus low-pass below the centre, then a notch.
+    - Anything else: the plain cascade on the record itself.
+
+    The block path, the per-sample path and the displayed response use the same construction, so the
+    band sounds as its curve shows. Audio thread only (or the message thread for a curve-view instance),
+    apart from the constructor and setSampleRate.
+*/
+class EqFilterAdvanced final : public EqFilterBase
+{
+public:
+    using Filter = EqFilterSimple<StateVariableFilterMultiChannelQuarl<2>>;
+
+    enum class Construction
+    {
+        plain,
+        flatTopBell,
+        slopedBandPass,
+        slopedNotch
+    };
+
+    /** band must outlive the filter. Allocates (gain tables); construction is off the audio thread. */
+    explicit EqFilterAdvanced (EqSetting& band);
+
+    //==============================================================================
+    void process (float& left, float& right) override;
+    void process (float& sample) override;
+    void processBuffer (float* left, float* right, int n) override;
+    void processBuffer (float* samples, int n) override;
+    void setGainBuffer (float* buffer) override;
+    void reset() override;
+    void setSampleRate (float fs) override;
+    [[nodiscard]] float getMagnitudeInDecibel (float hz) const override;
+    void updateSettingsDirectViewEq (float gainDb) override;
+
+    /** If the next stereo block of this band would run on fixed coefficients (a plain cascade or a
+        flat-top bell, without dynamics or changes), does its bookkeeping and hands its sections to
+        chain instead of running them; otherwise returns false and the block runs as usual. */
+    bool addSteadySections (StereoSectionChain& chain) noexcept;
+
+    //==============================================================================
+    /** Sloped band-pass: corner records and filters, and the centre gain. */
+    void updateBandBandpassSettings();
+
+    /** Sloped notch: the notch, high-pass and low-pass records and filters. */
+    void updateNotchSettings();
+
+    /** The construction a record selects. */
+    [[nodiscard]] static Construction constructionFor (const EqSetting& band) noexcept;
+
+    /** The plain cascade on the band record (used by the band chain's fused stereo path). */
+    [[nodiscard]] Filter& getMainFilter() noexcept { return mainFilter; }
+
+    /** Lets the sloped band-pass and notch filters' states leak slowly to zero (level detectors). */
+    void setStateLeak (bool shouldLeak) noexcept;
+
+    /** Linear gain of the sloped band-pass that puts its centre at 0 dB. */
+    [[nodiscard]] float getBandPassGain() const noexcept { return bandPassGain; }
+
+private:
+    template <bool stereo>
+    void processBlock (float* left, float* right, int n);
+
+    void configureBandPass();
+    void configureNotch();
+    void syncFlatTopDynamics();
+    void enterConstruction (Construction c);
+
+    //==============================================================================
+    EqSetting& setting;
+
+    // Records before filters: every filter keeps a reference to its record.
+    EqSetting referenceHighPassSetting, referenceLowPassSetting;
+    EqSetting notchSetting, highPassSetting, lowPassSetting;
+
+    Filter referenceHighPass { referenceHighPassSetting }; ///< band-pass gain reference, always 44.1 kHz
+    Filter referenceLowPass { referenceLowPassSetting };
+    float referenceSampleRate = 44100.0f;
+    float referenceFrequency = 1000.0f;
+
+    Filter mainFilter { setting };
+    EqFlatTopBellCalculator flatTopCalculator { setting };
+    // The sections of a correction bell are identical, so each bell has one table, shared by its
+    // sections through handles; one build fills both bells' tables.
+    EqBellFlatTopLUT firstBellTable { flatTopCalculator, true };
+    EqBellFlatTopLUT secondBellTable { flatTopCalculator, false };
+    Filter notchFilter { notchSetting };
+    Filter highPassFilter { highPassSetting };
+    Filter lowPassFilter { lowPassSetting };
+
+    float bandPassGain = 1.0f;
+    Construction active = Construction::plain;
+};

@@ -1,0 +1,398 @@
+#include "StereoSectionChain.h"
+
+#include <algorithm>
+#include <cassert>
+#include <immintrin.h>
+
+// The AVX kernels are compiled for AVX alone and chosen at run time, so the library still runs on any
+// x86-64. AVX without FMA: no multiply-add can be fused, which keeps the results bit-identical.
+#define VYR_AVX __attribute__ ((target ("avx")))
+
+namespace
+{
+using Section = StereoSectionChain::Section;
+
+/** Sections per pass over the block; their states stay in registers across it. */
+constexpr int sectionsPerPass = 8;
+
+__m128d roundToFloat (__m128d x) noexcept
+{
+    return _mm_cvtps_pd (_mm_cvtpd_ps (x));
+}
+
+/** numSections sections, both channels of a section in one SSE2 register. */
+template <int numSections, bool leak>
+void runSections (Section* const* s, float* left, float* right, int n) noexcept
+{
+    __m128d s1[numSections], s2[numSections];
+    for (int j = 0; j < numSections; ++j)
+    {
+        s1[j] = _mm_load_pd (s[j]->ic1eq);
+        s2[j] = _mm_load_pd (s[j]->ic2eq);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        __m128d x = _mm_set_pd ((double) right[i], (double) left[i]);
+        for (int j = 0; j < numSections; ++j)
+        {
+            const Section& c = *s[j];
+            x = roundToFloat (Section::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+        }
+        left[i] = (float) _mm_cvtsd_f64 (x);
+        right[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
+
+        if constexpr (leak)
+            for (int j = 0; j < numSections; ++j)
+            {
+                s1[j] = s1[j] * StereoSectionChain::leakFactor;
+                s2[j] = s2[j] * StereoSectionChain::leakFactor;
+            }
+    }
+
+    for (int j = 0; j < numSections; ++j)
+    {
+        _mm_store_pd (s[j]->ic1eq, s1[j]);
+        _mm_store_pd (s[j]->ic2eq, s2[j]);
+    }
+}
+
+template <bool leak>
+void runSse (Section* const* s, int numSections, float* left, float* right, int n) noexcept
+{
+    switch (numSections)
+    {
+        case 1: runSections<1, leak> (s, left, right, n); break;
+        case 2: runSections<2, leak> (s, left, right, n); break;
+        case 3: runSections<3, leak> (s, left, right, n); break;
+        case 4: runSections<4, leak> (s, left, right, n); break;
+        case 5: runSections<5, leak> (s, left, right, n); break;
+        case 6: runSections<6, leak> (s, left, right, n); break;
+        case 7: runSections<7, leak> (s, left, right, n); break;
+        default: runSections<8, leak> (s, left, right, n); break;
+    }
+}
+
+//==============================================================================
+/** Lanes 0-1: the first section of a pair (left, right); lanes 2-3: the second. */
+VYR_AVX inline __m256d pairOf (double first, double second) noexcept
+{
+    return _mm256_set_pd (second, second, first, first);
+}
+
+VYR_AVX inline __m256d pairOf (const double* first, const double* second) noexcept
+{
+    return _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_load_pd (first)), _mm_load_pd (second), 1);
+}
+
+/** numPairs pairs of sections and, with withTail, one more section after them. In the pass over the
+    block the second section of a pair runs one sample behind the first, and each pair one sample
+    behind the one before (it takes the previous iteration's outputs), so that all the sections of an
+    iteration are independent. The first and last `skew` iterations have sections outside the block;
+    their lanes are computed but their states are not kept. */
+template <int numPairs, bool withTail, bool leak, bool varying>
+struct SkewedPairs
+{
+    using Rows = const StereoSectionChain::SampleCoefficients* const*;
+
+    static constexpr int skew = 2 * numPairs - (withTail ? 0 : 1); ///< input to output, in samples
+
+    struct Coefficients
+    {
+        __m256d a1, a2, a3, m0, m1, m2;
+    };
+
+    /** rows: with varying, each section's coefficients per sample; otherwise unused. */
+    VYR_AVX SkewedPairs (Section* const* s, Rows r) noexcept : sections (s), rows (r)
+    {
+        for (int p = 0; p < numPairs; ++p)
+        {
+            const Section& a = *s[2 * p];
+            const Section& b = *s[2 * p + 1];
+            c[p] = { pairOf (a.a1, b.a1), pairOf (a.a2, b.a2), pairOf (a.a3, b.a3),
+                     pairOf (a.m0, b.m0), pairOf (a.m1, b.m1), pairOf (a.m2, b.m2) };
+            s1[p] = pairOf (a.ic1eq, b.ic1eq);
+            s2[p] = pairOf (a.ic2eq, b.ic2eq);
+            y[p] = _mm256_setzero_pd();
+        }
+
+        if constexpr (withTail)
+        {
+            tail1 = _mm_load_pd (s[2 * numPairs]->ic1eq);
+            tail2 = _mm_load_pd (s[2 * numPairs]->ic2eq);
+        }
+    }
+
+    VYR_AVX void run (float* left, float* right, int n) noexcept
+    {
+        int t = 0;
+        for (; t < std::min (skew, n); ++t)
+            advance<true> (t, left, right, n);
+        for (; t < n; ++t)
+            advance<false> (t, left, right, n);
+        for (; t < n + skew; ++t)
+            advance<true> (t, left, right, n);
+
+        for (int p = 0; p < numPairs; ++p)
+        {
+            _mm_store_pd (sections[2 * p]->ic1eq, _mm256_castpd256_pd128 (s1[p]));
+            _mm_store_pd (sections[2 * p]->ic2eq, _mm256_castpd256_pd128 (s2[p]));
+            _mm_store_pd (sections[2 * p + 1]->ic1eq, _mm256_extractf128_pd (s1[p], 1));
+            _mm_store_pd (sections[2 * p + 1]->ic2eq, _mm256_extractf128_pd (s2[p], 1));
+        }
+
+        if constexpr (withTail)
+        {
+            _mm_store_pd (sections[2 * numPairs]->ic1eq, tail1);
+            _mm_store_pd (sections[2 * numPairs]->ic2eq, tail2);
+        }
+    }
+
+    /** The kernel step on four lanes with per-lane coefficients, in StateVariableFilterMultiChannel::step's
+        operation order. */
+    VYR_AVX static __m256d step (__m256d x, __m256d& v1, __m256d& v2, const Coefficients& k) noexcept
+    {
+        const __m256d two = _mm256_set1_pd (2.0);
+        const __m256d e = _mm256_sub_pd (x, v2);
+        const __m256d bp = _mm256_add_pd (_mm256_mul_pd (k.a1, v1), _mm256_mul_pd (k.a2, e));
+        const __m256d lp = _mm256_add_pd (_mm256_add_pd (v2, _mm256_mul_pd (k.a2, v1)), _mm256_mul_pd (k.a3, e));
+        v1 = _mm256_sub_pd (_mm256_mul_pd (two, bp), v1);
+        v2 = _mm256_sub_pd (_mm256_mul_pd (two, lp), v2);
+        const __m256d out = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k.m0, x), _mm256_mul_pd (k.m1, bp)), _mm256_mul_pd (k.m2, lp));
+        return _mm256_cvtps_pd (_mm256_cvtpd_ps (out)); // every section hands a float sample on
+    }
+
+    VYR_AVX static void store (__m128d x, float* left, float* right, int i) noexcept
+    {
+        left[i] = (float) _mm_cvtsd_f64 (x);
+        right[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
+    }
+
+    /** The coefficients of pair p in iteration t of a block of n samples. */
+    template <bool edge>
+    VYR_AVX Coefficients coefficientsOf (int p, int t, int n) const noexcept
+    {
+        if constexpr (! varying)
+        {
+            return c[p];
+        }
+        else
+        {
+            // Lanes outside the block read the nearest sample; their results are not kept.
+            const int first = edge ? std::clamp (t - 2 * p, 0, n - 1) : t - 2 * p;
+            const int second = edge ? std::clamp (t - 2 * p - 1, 0, n - 1) : t - 2 * p - 1;
+            const auto& a = rows[2 * p][first];
+            const auto& b = rows[2 * p + 1][second];
+            return { pairOf (a.a1, b.a1), pairOf (a.a2, b.a2), pairOf (a.a3, b.a3),
+                     pairOf (a.m0, b.m0), pairOf (a.m1, b.m1), pairOf (a.m2, b.m2) };
+        }
+    }
+
+    /** Iteration t: section j works on sample t - j. */
+    template <bool edge>
+    VYR_AVX void advance (int t, float* left, float* right, int n) noexcept
+    {
+        const int last = t - skew; // the sample leaving the cascade
+
+        // The tail reads the last pair's previous output, so it goes before the pairs.
+        if constexpr (withTail)
+        {
+            if (! edge || last >= 0)
+            {
+                const __m128d in = _mm256_extractf128_pd (y[numPairs - 1], 1);
+                __m128d out;
+                if constexpr (varying)
+                {
+                    const auto& k = rows[2 * numPairs][last];
+                    out = roundToFloat (Section::step (in, tail1, tail2, k.a1, k.a2, k.a3, k.m0, k.m1, k.m2));
+                }
+                else
+                {
+                    const Section& k = *sections[2 * numPairs];
+                    out = roundToFloat (Section::step (in, tail1, tail2, k.a1, k.a2, k.a3, k.m0, k.m1, k.m2));
+                }
+                store (out, left, right, last);
+                if constexpr (leak)
+                {
+                    tail1 = _mm_mul_pd (tail1, _mm_set1_pd (StereoSectionChain::leakFactor));
+                    tail2 = _mm_mul_pd (tail2, _mm_set1_pd (StereoSectionChain::leakFactor));
+                }
+            }
+        }
+
+        // Highest pair first: each reads its own and its predecessor's previous outputs.
+        for (int p = numPairs - 1; p >= 0; --p)
+        {
+            __m256d in;
+            if (p > 0)
+                in = _mm256_permute2f128_pd (y[p - 1], y[p], 0x21);
+            else
+            {
+                const __m128d x = ! edge || t < n ? _mm_set_pd ((double) right[t], (double) left[t]) : _mm_setzero_pd();
+                in = _mm256_permute2f128_pd (_mm256_castpd128_pd256 (x), y[p], 0x20);
+            }
+
+            if constexpr (! edge)
+            {
+                y[p] = step (in, s1[p], s2[p], coefficientsOf<false> (p, t, n));
+                if constexpr (leak)
+                {
+                    s1[p] = _mm256_mul_pd (s1[p], _mm256_set1_pd (StereoSectionChain::leakFactor));
+                    s2[p] = _mm256_mul_pd (s2[p], _mm256_set1_pd (StereoSectionChain::leakFactor));
+                }
+            }
+            else
+            {
+                __m256d v1 = s1[p], v2 = s2[p];
+                y[p] = step (in, v1, v2, coefficientsOf<true> (p, t, n));
+                if constexpr (leak)
+                {
+                    v1 = _mm256_mul_pd (v1, _mm256_set1_pd (StereoSectionChain::leakFactor));
+                    v2 = _mm256_mul_pd (v2, _mm256_set1_pd (StereoSectionChain::leakFactor));
+                }
+                const int first = t - 2 * p, second = first - 1;
+                const long long keepFirst = first >= 0 && first < n ? -1 : 0;
+                const long long keepSecond = second >= 0 && second < n ? -1 : 0;
+                const __m256d keep = _mm256_castsi256_pd (_mm256_set_epi64x (keepSecond, keepSecond, keepFirst, keepFirst));
+                s1[p] = _mm256_blendv_pd (s1[p], v1, keep);
+                s2[p] = _mm256_blendv_pd (s2[p], v2, keep);
+            }
+        }
+
+        if constexpr (! withTail)
+            if (! edge || last >= 0)
+                store (_mm256_extractf128_pd (y[numPairs - 1], 1), left, right, last);
+    }
+
+    Section* const* sections;
+    Rows rows;
+    Coefficients c[numPairs];
+    __m256d s1[numPairs], s2[numPairs];
+    __m256d y[numPairs]; ///< the pairs' outputs of the last iteration
+    __m128d tail1 = _mm_setzero_pd(), tail2 = _mm_setzero_pd();
+};
+
+template <int numPairs, bool withTail, bool leak>
+VYR_AVX void runPairs (Section* const* s, float* left, float* right, int n) noexcept
+{
+    SkewedPairs<numPairs, withTail, leak, false> pairs (s, nullptr);
+    pairs.run (left, right, n);
+}
+
+template <int numPairs, bool withTail>
+VYR_AVX void runVaryingPairs (Section* const* s, const StereoSectionChain::SampleCoefficients* const* rows, float* left, float* right, int n) noexcept
+{
+    SkewedPairs<numPairs, withTail, false, true> pairs (s, rows);
+    pairs.run (left, right, n);
+}
+
+/** The SSE2 form of runVaryingPairs: sample-major, both channels of a section in one register. */
+template <int numSections>
+void runVaryingSections (Section* const* s, const StereoSectionChain::SampleCoefficients* const* rows, float* left, float* right, int n) noexcept
+{
+    __m128d s1[numSections], s2[numSections];
+    for (int j = 0; j < numSections; ++j)
+    {
+        s1[j] = _mm_load_pd (s[j]->ic1eq);
+        s2[j] = _mm_load_pd (s[j]->ic2eq);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        __m128d x = _mm_set_pd ((double) right[i], (double) left[i]);
+        for (int j = 0; j < numSections; ++j)
+        {
+            const auto& c = rows[j][i];
+            x = roundToFloat (Section::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+        }
+        left[i] = (float) _mm_cvtsd_f64 (x);
+        right[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
+    }
+
+    for (int j = 0; j < numSections; ++j)
+    {
+        _mm_store_pd (s[j]->ic1eq, s1[j]);
+        _mm_store_pd (s[j]->ic2eq, s2[j]);
+    }
+}
+
+template <bool leak>
+VYR_AVX void runAvx (Section* const* s, int numSections, float* left, float* right, int n) noexcept
+{
+    switch (numSections)
+    {
+        case 2: runPairs<1, false, leak> (s, left, right, n); break;
+        case 3: runPairs<1, true, leak> (s, left, right, n); break;
+        case 4: runPairs<2, false, leak> (s, left, right, n); break;
+        case 5: runPairs<2, true, leak> (s, left, right, n); break;
+        case 6: runPairs<3, false, leak> (s, left, right, n); break;
+        case 7: runPairs<3, true, leak> (s, left, right, n); break;
+        case 8: runPairs<4, false, leak> (s, left, right, n); break;
+        default: runSections<1, leak> (s, left, right, n); break;
+    }
+}
+
+// Static initialisation may run before libgcc has read the CPU's features, hence the explicit init.
+const bool hasAvx = (__builtin_cpu_init(), __builtin_cpu_supports ("avx"));
+} // namespace
+
+//==============================================================================
+void StereoSectionChain::add (Section& section) noexcept
+{
+    assert (count < capacity);
+    if (count < capacity)
+        sections[count++] = &section;
+}
+
+void StereoSectionChain::process (float* left, float* right, int n) noexcept
+{
+    run (sections, count, false, left, right, n);
+    count = 0;
+}
+
+void StereoSectionChain::runVarying (Section* const* s, const SampleCoefficients* const* rows, int numSections, float* left,
+                                     float* right, int n) noexcept
+{
+    assert (numSections >= 1 && numSections <= sectionsPerPass);
+    if (n <= 0)
+        return;
+
+    if (hasAvx)
+    {
+        switch (numSections)
+        {
+            case 2: runVaryingPairs<1, false> (s, rows, left, right, n); return;
+            case 3: runVaryingPairs<1, true> (s, rows, left, right, n); return;
+            case 4: runVaryingPairs<2, false> (s, rows, left, right, n); return;
+            case 5: runVaryingPairs<2, true> (s, rows, left, right, n); return;
+            case 6: runVaryingPairs<3, false> (s, rows, left, right, n); return;
+            case 7: runVaryingPairs<3, true> (s, rows, left, right, n); return;
+            case 8: runVaryingPairs<4, false> (s, rows, left, right, n); return;
+            default: break;
+        }
+    }
+
+    switch (numSections)
+    {
+        case 1: runVaryingSections<1> (s, rows, left, right, n); break;
+        case 2: runVaryingSections<2> (s, rows, left, right, n); break;
+        case 3: runVaryingSections<3> (s, rows, left, right, n); break;
+        case 4: runVaryingSections<4> (s, rows, left, right, n); break;
+        case 5: runVaryingSections<5> (s, rows, left, right, n); break;
+        case 6: runVaryingSections<6> (s, rows, left, right, n); break;
+        case 7: runVaryingSections<7> (s, rows, left, right, n); break;
+        default: runVaryingSections<8> (s, rows, left, right, n); break;
+    }
+}
+
+void StereoSectionChain::run (Section* const* s, int numSections, bool leak, float* left, float* right, int n) noexcept
+{
+    for (int first = 0; n > 0 && first < numSections; first += sectionsPerPass)
+    {
+        const int m = std::min (sectionsPerPass, numSections - first);
+        if (hasAvx)
+            leak ? runAvx<true> (s + first, m, left, right, n) : runAvx<false> (s + first, m, left, right, n);
+        else
+            leak ? runSse<true> (s + first, m, left, right, n) : runSse<false> (s + first, m, left, right, n);
+    }
+}

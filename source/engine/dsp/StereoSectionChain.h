@@ -1,0 +1,61 @@
+#pragma once
+
+#include "StateVariableFilterMultiChannel.h"
+
+/** The sections of consecutive stereo band filters whose coefficients hold for a whole block, run as
+    one cascade: every sample goes through all of them before the next sample starts.
+
+    Run one band after the other, a band of one section is bound by the latency of its own recursion;
+    run together, the recursions of different sections overlap. With AVX, two cascaded sections share
+    one register (both channels of each), the second running one sample behind the first, so that the
+    pair costs about one section's instructions.
+
+    The results are bit-identical to running each section's block on its own: the same double
+    operations in the same order, and every section hands a float sample to the next one.
+
+    Collect with add(), then process(); audio thread only, never allocates. The sections are observed,
+    not owned, and must stay alive and unchanged until process() returns.
+*/
+class StereoSectionChain
+{
+public:
+    using Section = StateVariableFilterMultiChannel<2>;
+
+    /** Sixteen bands of the largest construction (a flat-top bell: four filters of eight sections). */
+    static constexpr int capacity = 16 * 4 * 8;
+
+    //==============================================================================
+    /** Whether numSections more sections fit. */
+    [[nodiscard]] bool hasRoomFor (int numSections) const noexcept { return count + numSections <= capacity; }
+
+    [[nodiscard]] bool isEmpty() const noexcept { return count == 0; }
+
+    /** Appends a section after those collected so far; the caller checked hasRoomFor. */
+    void add (Section& section) noexcept;
+
+    /** Runs the collected sections over n stereo samples in place, keeps their states and empties the
+        chain. */
+    void process (float* left, float* right, int n) noexcept;
+
+    /** Runs numSections sections in series over n stereo samples in place. With leak, every section's
+        state is multiplied by leakFactor after each sample (the level detectors' slow return to zero). */
+    static void run (Section* const* sections, int numSections, bool leak, float* left, float* right, int n) noexcept;
+
+    static constexpr double leakFactor = (double) 0.99900001f;
+
+    /** A section's coefficients for one sample (a1..a3 from g and k, then the output mix). */
+    struct SampleCoefficients
+    {
+        double a1, a2, a3, m0, m1, m2;
+    };
+
+    /** Runs 1 to 8 sections in series over n stereo samples in place, section j on the coefficients
+        rows[j][i] at sample i (the dynamic bands' gain tables); the sections' own coefficients are
+        not read. */
+    static void runVarying (Section* const* sections, const SampleCoefficients* const* rows, int numSections, float* left,
+                            float* right, int n) noexcept;
+
+private:
+    Section* sections[capacity] = {}; ///< observed, in processing order
+    int count = 0;
+};

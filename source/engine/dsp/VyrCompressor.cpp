@@ -1,0 +1,68 @@
+#include "VyrCompressor.h"
+
+#include "EqCalculationUtility.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+float VyrCompressor::coefficientFor (float seconds, float fs) noexcept
+{
+    return 1.0f - std::exp (-1.0f / (seconds * fs));
+}
+
+void VyrCompressor::setSampleRate (float fs)
+{
+    assert (fs > 0.0f);
+    sampleRate = fs;
+    attackCoefficient = coefficientFor (attackSec, fs);
+    releaseCoefficient = coefficientFor (releaseSec, fs);
+
+    // assign() keeps the capacity, so a rate at or below an earlier one allocates nothing.
+    delayLine.assign (std::max<std::size_t> ((std::size_t) (fs * 0.25f), 1), 0.0f);
+    delayWrite = 0;
+
+    const auto size = (double) delayLine.size();
+    delaySamples = (std::size_t) std::floor (std::max ((double) std::clamp (delayTimeSec, 0.0f, 1.0f) * (size - 1.0), 1.0))
+                   % delayLine.size();
+}
+
+void VyrCompressor::setTimes (float attackSeconds, float releaseSeconds) noexcept
+{
+    attackSec = attackSeconds;
+    releaseSec = releaseSeconds;
+    attackCoefficient = coefficientFor (attackSec, sampleRate);
+    releaseCoefficient = coefficientFor (releaseSec, sampleRate);
+}
+
+void VyrCompressor::applyCharacteristic (float& d) noexcept
+{
+    // A threshold above 0 dB would give a negative knee width, which has no meaning and would make
+    // the gain jump at half the threshold: the knee closes to a hard one instead.
+    const float k = std::max (std::min (-threshold, knee), 0.0f);
+
+    if (d <= -0.5f * k)
+        d = 0.0f;
+    else if (d <= 0.5f * k)
+        d = (d + 0.5f * k) * (d + 0.5f * k) * slope / (2.0f * k);
+    else
+        d *= slope;
+}
+
+float VyrCompressor::processGainChange (float c) noexcept
+{
+    envelope += (c - envelope) * (c >= envelope ? releaseCoefficient : attackCoefficient);
+
+    float r = envelope;
+    if (! delayLine.empty())
+    {
+        const auto size = delayLine.size();
+        r = delayLine[(delayWrite + size - delaySamples) % size];
+        delayLine[delayWrite] = envelope;
+        delayWrite = delayWrite + 1 == size ? 0 : delayWrite + 1;
+    }
+
+    r += makeUpGainDb;
+    lastGain = r > -100.0f ? fastPow2 (0.16609323f * r) : 0.0f;
+    return lastGain;
+}

@@ -1,0 +1,417 @@
+#include "../ScopedTemporaryHome.h"
+#include "../AllocationCounting.h"
+#include "core/VyrCore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Layout
+{
+    int mainIns, mainOuts, sideChain;
+
+    friend std::ostream& operator<< (std::ostream& os, const Layout& l)
+    {
+        return os << l.mainIns << " in, " << l.mainOuts << " out, side chain " << l.sideChain;
+    }
+};
+
+constexpr Layout acceptedLayouts[] = {
+    { 2, 2, 0 }, { 2, 2, 1 }, { 2, 2, 2 },
+    { 1, 2, 0 }, { 1, 2, 1 }, { 1, 2, 2 },
+    { 1, 1, 0 }, { 1, 1, 1 }, { 1, 1, 2 },
+};
+
+using Channels = std::vector<std::vector<float>>;
+
+std::vector<float> noise (int n, unsigned seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> distribution (-0.5f, 0.5f);
+    std::vector<float> v ((size_t) n);
+
+    for (auto& x : v)
+        x = distribution (generator);
+
+    return v;
+}
+
+std::vector<float> sine (int n, float hz, double rate)
+{
+    std::vector<float> v ((size_t) n);
+
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * (double) i / rate);
+
+    return v;
+}
+
+struct PlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+    bool playing = false;
+};
+
+/** A processor in one layout, driven as a host drives it. */
+struct CoreFixture
+{
+    explicit CoreFixture (Layout l = { 2, 2, 0 }, double rate = 48000.0, int blockSize = 512)
+        : layout (l)
+    {
+        auto buses = core.getBusesLayout();
+        buses.inputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (l.mainIns);
+        buses.outputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (l.mainOuts);
+        buses.inputBuses.getReference (1) = l.sideChain == 0 ? juce::AudioChannelSet::disabled()
+                                                              : juce::AudioChannelSet::canonicalChannelSet (l.sideChain);
+        EXPECT_TRUE (core.setBusesLayout (buses));
+        prepare (rate, blockSize);
+    }
+
+    void prepare (double rate, int blockSize)
+    {
+        core.setRateAndBufferSizeDetails (rate, blockSize);
+        core.prepareToPlay (rate, blockSize);
+        buffer.setSize (juce::jmax (core.getTotalNumInputChannels(), core.getTotalNumOutputChannels()), juce::jmax (blockSize, 8192));
+    }
+
+    void set (const juce::String& id, float normalised) { core.getParameters()[core.params->getParameter (id)->getParameterIndex()]->setValueNotifyingHost (normalised); }
+
+    /** Runs main (one vector per main input) and sideChain (one per side-chain channel, may be empty)
+        in blocks of blockSize; returns the main outputs. */
+    Channels run (const Channels& main, const Channels& sideChain, int blockSize, bool bypassed = false)
+    {
+        const auto n = static_cast<int> (main.front().size());
+        Channels out ((size_t) layout.mainOuts, std::vector<float> ((size_t) n));
+
+        for (int start = 0; start < n; start += blockSize)
+        {
+            const auto length = juce::jmin (blockSize, n - start);
+
+            if (buffer.getNumSamples() < length)
+                buffer.setSize (buffer.getNumChannels(), length);
+
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), length);
+            fill (block, main, sideChain, start, length);
+
+            if (bypassed)
+                core.processBlockBypassed (block, midi);
+            else
+                core.processBlock (block, midi);
+
+            for (int ch = 0; ch < layout.mainOuts; ++ch)
+                std::copy (block.getReadPointer (core.getChannelIndexInProcessBlockBuffer (false, 0, ch)),
+                           block.getReadPointer (core.getChannelIndexInProcessBlockBuffer (false, 0, ch)) + length,
+                           out[(size_t) ch].begin() + start);
+        }
+
+        return out;
+    }
+
+    void fill (juce::AudioBuffer<float>& block, const Channels& main, const Channels& sideChain, int start, int length)
+    {
+        block.clear();
+
+        for (int ch = 0; ch < layout.mainIns; ++ch)
+            block.copyFrom (core.getChannelIndexInProcessBlockBuffer (true, 0, ch), 0, main[(size_t) ch].data() + start, length);
+
+        for (int ch = 0; ch < layout.sideChain && ch < (int) sideChain.size(); ++ch)
+            block.copyFrom (core.getChannelIndexInProcessBlockBuffer (true, 1, ch), 0, sideChain[(size_t) ch].data() + start, length);
+    }
+
+    /** Constant input until the start-up fade and the ramps are over. */
+    void settle()
+    {
+        const Channels main ((size_t) layout.mainIns, std::vector<float> (19200, 0.1f));
+        run (main, {}, 512);
+    }
+
+    ScopedTemporaryHome home;
+    Layout layout;
+    VyrCore core;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
+//==============================================================================
+TEST (VyrCoreAudio, RoutesEveryAcceptedLayout)
+{
+    for (const auto& layout : acceptedLayouts)
+    {
+        SCOPED_TRACE (testing::Message() << layout);
+        CoreFixture f (layout);
+        f.settle();
+
+        Channels main { noise (4000, 1) };
+        if (layout.mainIns == 2)
+            main.push_back (noise (4000, 2));
+
+        const Channels sideChain { sine (4000, 440.0f, 48000.0), sine (4000, 880.0f, 48000.0) };
+        const auto out = f.run (main, sideChain, 512);
+
+        ASSERT_EQ (out.size(), (size_t) layout.mainOuts);
+        EXPECT_EQ (out[0], main[0]);
+
+        if (layout.mainOuts == 2)
+        {
+            EXPECT_EQ (out[1], main[(size_t) layout.mainIns - 1]) << "the mono input reaches both outputs";
+        }
+    }
+}
+
+TEST (VyrCoreAudio, EngineSeesTheRealSideChainInEveryLayout)
+{
+    for (const auto& layout : acceptedLayouts)
+    {
+        if (layout.sideChain == 0)
+            continue;
+
+        SCOPED_TRACE (testing::Message() << layout);
+        CoreFixture f (layout);
+        f.core.engine->editorShowing = true;
+
+        // Silence on the main input, a 1 kHz tone on the first side-chain channel only: the
+        // analyser's input spectrum (dry plus side chain) shows the tone only if the engine got the
+        // side-chain samples and not the copy of the main input.
+        const Channels main ((size_t) layout.mainIns, std::vector<float> (24000, 0.0f));
+        const Channels sideChain { sine (24000, 1000.0f, 48000.0), std::vector<float> (24000, 0.0f) };
+        f.run (main, sideChain, 512);
+
+        const auto& analyser = f.core.engine->analyzers->getAnalyzer();
+        auto loudestInput = 0;
+        auto loudestOutput = 0.0;
+
+        for (int k = 0; k < analyser.getBinCount(); ++k)
+        {
+            if (analyser.getInputBins()[k].magnitude > analyser.getInputBins()[loudestInput].magnitude)
+                loudestInput = k;
+
+            loudestOutput = std::max (loudestOutput, analyser.getOutputBins()[k].magnitude.load());
+        }
+
+        EXPECT_GT (analyser.getInputBins()[loudestInput].magnitude.load(), 0.0);
+        EXPECT_NEAR (analyser.getInputBins()[loudestInput].frequency.load(), 1000.0, 10.0);
+        EXPECT_EQ (loudestOutput, 0.0) << "the side chain is not mixed into the output";
+    }
+}
+
+//==============================================================================
+TEST (VyrCoreAudio, SampleRateChanges)
+{
+    struct Case
+    {
+        const char* name;
+        double newRate;
+        float expectedEngineRate;
+        bool restartsFromSilence;
+    };
+
+    const Case cases[] = {
+        { "48 kHz to 44.1 kHz without prepareToPlay", 44100.0, 44100.0f, true },
+        { "a rate of 50 Hz is ignored", 50.0, 48000.0f, false },
+        { "same rate again", 48000.0, 48000.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CoreFixture f;
+        f.settle();
+        EXPECT_EQ (f.core.engine->getSampleRate(), 48000.0f);
+
+        f.core.setRateAndBufferSizeDetails (c.newRate, 512);
+        const auto out = f.run ({ std::vector<float> (512, 0.5f), std::vector<float> (512, 0.5f) }, {}, 512);
+
+        EXPECT_EQ (f.core.engine->getSampleRate(), c.expectedEngineRate);
+        EXPECT_EQ (out[0][0] < 1.0e-6f, c.restartsFromSilence);
+    }
+}
+
+TEST (VyrCoreAudio, RateThatFloatCannotHoldDoesNotRestartTheRampsEveryBlock)
+{
+    for (const auto rate : { 44100.3, 88200.000001, 47999.99 })
+    {
+        SCOPED_TRACE (rate);
+        ASSERT_NE ((double) (float) rate, rate);
+        CoreFixture f ({ 2, 2, 0 }, rate, 256);
+
+        const auto in = noise ((int) rate, 3);
+        const auto out = f.run ({ in, in }, {}, 256);
+
+        // After the start-up fade-in the output is the input again.
+        const auto tail = out[0].size() - 256;
+        EXPECT_TRUE (std::equal (out[0].begin() + (long) tail, out[0].end(), in.begin() + (long) tail));
+    }
+}
+
+//==============================================================================
+TEST (VyrCoreAudio, BlockLengthsDoNotChangeTheResult)
+{
+    struct Case
+    {
+        const char* name;
+        int blockSize;
+    };
+
+    // Prepared for 64 samples.
+    const Case cases[] = { { "1 sample", 1 }, { "64 samples", 64 }, { "1000 samples, longer than announced", 1000 }, { "0 samples in between", 0 } };
+
+    for (const auto& layout : { Layout { 2, 2, 2 }, Layout { 1, 2, 1 }, Layout { 1, 1, 0 } })
+    {
+        SCOPED_TRACE (testing::Message() << layout);
+        std::optional<Channels> reference;
+        const Channels main { noise (9000, 4), noise (9000, 5) };
+        const Channels sideChain { noise (9000, 6), noise (9000, 7) };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            CoreFixture f (layout, 48000.0, 64);
+            f.core.engine->editorShowing = true;
+            f.set ("volume", 0.4f);
+
+            Channels out;
+
+            if (c.blockSize == 0)
+            {
+                // Alternate empty blocks with 64-sample blocks.
+                juce::AudioBuffer<float> empty (f.buffer.getArrayOfWritePointers(), f.buffer.getNumChannels(), 0);
+                Channels pieces ((size_t) layout.mainOuts);
+
+                for (int start = 0; start < 9000; start += 64)
+                {
+                    f.core.processBlock (empty, f.midi);
+                    Channels mainPiece, scPiece;
+
+                    for (const auto& ch : main)
+                        mainPiece.emplace_back (ch.begin() + start, ch.begin() + juce::jmin (9000, start + 64));
+
+                    for (const auto& ch : sideChain)
+                        scPiece.emplace_back (ch.begin() + start, ch.begin() + juce::jmin (9000, start + 64));
+
+                    const auto piece = f.run (mainPiece, scPiece, 64);
+
+                    for (size_t ch = 0; ch < piece.size(); ++ch)
+                        pieces[ch].insert (pieces[ch].end(), piece[ch].begin(), piece[ch].end());
+                }
+
+                out = pieces;
+            }
+            else
+            {
+                out = f.run (main, sideChain, c.blockSize);
+            }
+
+            for (const auto& ch : out)
+                for (const auto x : ch)
+                    ASSERT_TRUE (std::isfinite (x));
+
+            if (! reference)
+                reference = out;
+            else
+                EXPECT_EQ (out, *reference);
+        }
+    }
+}
+
+//==============================================================================
+TEST (VyrCoreAudio, BypassedBlocksPassUntouchedAndTheNextBlockStartsReset)
+{
+    CoreFixture f;
+    f.core.engine->editorShowing = true;
+    f.set ("volume", 0.2f);
+    f.settle();
+
+    const auto in = noise (512, 8);
+    const auto bypassed = f.run ({ in, in }, {}, 512, true);
+    EXPECT_EQ (bypassed[0], in);
+    EXPECT_EQ (bypassed[1], in);
+    EXPECT_GT (f.core.engine->outputPeaks[0].getPeak(), 0.0f);
+
+    const std::vector<float> silence (512, 0.0f);
+    f.run ({ silence, silence }, {}, 512);
+    EXPECT_EQ (f.core.engine->outputPeaks[0].getPeak(), 0.0f) << "reset clears the output peaks";
+}
+
+TEST (VyrCoreAudio, TransportStartResetsTheEngineOnce)
+{
+    struct Step
+    {
+        bool playing;
+        bool expectReset;
+    };
+
+    const Step steps[] = { { false, false }, { true, true }, { true, false }, { false, false }, { true, true } };
+
+    CoreFixture f;
+    PlayHead playHead;
+    f.core.setPlayHead (&playHead);
+    f.core.engine->editorShowing = true;
+    f.settle();
+
+    const std::vector<float> loud (256, 0.5f), silence (256, 0.0f);
+
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        SCOPED_TRACE (i);
+        f.run ({ loud, loud }, {}, 256);
+        ASSERT_GT (f.core.engine->outputPeaks[0].getPeak(), 0.0f);
+
+        playHead.playing = steps[i].playing;
+        f.run ({ silence, silence }, {}, 256);
+        EXPECT_EQ (f.core.engine->outputPeaks[0].getPeak() == 0.0f, steps[i].expectReset);
+    }
+
+    f.core.setPlayHead (nullptr);
+}
+
+TEST (VyrCoreAudio, ProcessBlockDoesNotAllocateAfterPrepareToPlay)
+{
+    {
+        ScopedAllocationCount counter;
+        auto v = std::make_unique<int> (1);
+        EXPECT_GT (counter.count(), 0) << "the counter itself works";
+    }
+
+    for (const auto& layout : { Layout { 2, 2, 2 }, Layout { 1, 2, 1 }, Layout { 1, 1, 1 } })
+    {
+        SCOPED_TRACE (testing::Message() << layout);
+        CoreFixture f (layout, 96000.0, 256);
+        f.core.engine->editorShowing = true;
+        f.set ("middleSideVolumeEnabled", 1.0f);
+
+        // Input ready before counting; the first block also carries the rate change to 96 kHz.
+        juce::AudioBuffer<float> block (f.buffer.getArrayOfWritePointers(), f.buffer.getNumChannels(), 256);
+        const auto in = noise (256, 9);
+
+        ScopedAllocationCount counter;
+
+        for (int i = 0; i < 100; ++i)
+        {
+            for (int ch = 0; ch < block.getNumChannels(); ++ch)
+                block.copyFrom (ch, 0, in.data(), 256);
+
+            f.core.processBlock (block, f.midi);
+        }
+
+        // A block longer than announced, in pieces.
+        juce::AudioBuffer<float> longBlock (f.buffer.getArrayOfWritePointers(), f.buffer.getNumChannels(), 1000);
+        f.core.processBlock (longBlock, f.midi);
+
+        EXPECT_EQ (counter.count(), 0);
+    }
+}
+} // namespace
