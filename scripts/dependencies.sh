@@ -9,7 +9,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     zlib1g-dev libpng-dev libjpeg-dev
-    nodejs npm ca-certificates
+    ca-certificates
 )
 
 if [[ "${1:-build}" == "test" ]]; then
@@ -20,6 +20,10 @@ missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+
+# The fonts come from the npm registry. A machine may carry its own Node.js build with npm inside,
+# which Debian's npm package conflicts with: only install it when there is no npm at all.
+command -v npm > /dev/null || missing+=(nodejs npm)
 
 if (( ${#missing[@]} )); then
     echo "Installing: ${missing[*]}"

@@ -30,6 +30,7 @@ foreach(format IN LISTS VYREQ_SCREENSHOT_FORMATS)
     set_tests_properties(host.screenshot.${format} PROPERTIES
         LABELS "e2e;gui"
         TIMEOUT 120
-        RESOURCE_LOCK x11-display
+        RESOURCE_LOCK "x11-display;test-home"
+        ENVIRONMENT "HOME=${VYREQ_TEST_HOME}"
         PASS_REGULAR_EXPRESSION "screenshot [0-9]+ x [0-9]+, dominant colour 222222")
 endforeach()

@@ -24,8 +24,6 @@ struct StereoChannels
     float* right;
 
     [[nodiscard]] StereoChannels from (int i) const noexcept { return { left + i, right + i }; }
-    [[nodiscard]] float* stereoLeft() const noexcept { return left; }
-    [[nodiscard]] float* stereoRight() const noexcept { return right; }
     [[nodiscard]] Lanes load (int i) const noexcept { return Lanes { (double) left[i], (double) right[i] }; }
 
     void store (int i, Lanes x) const noexcept
@@ -60,8 +58,6 @@ struct MonoChannels
     float* samples;
 
     [[nodiscard]] MonoChannels from (int i) const noexcept { return { samples + i }; }
-    [[nodiscard]] float* stereoLeft() const noexcept { return nullptr; } // never called: not stereo
-    [[nodiscard]] float* stereoRight() const noexcept { return nullptr; }
     [[nodiscard]] Lanes load (int i) const noexcept { return (double) samples[i]; }
     void store (int i, Lanes x) const noexcept { samples[i] = (float) x; }
     [[nodiscard]] static Lanes roundToFloat (Lanes x) noexcept { return (double) (float) x; }
@@ -83,9 +79,6 @@ struct MonoChannels
 
 constexpr double stateLeakFactor = StereoSectionChain::leakFactor;
 
-/** Samples per piece of the dynamic block path: its coefficients (up to 8 sections x 48 bytes per
-    sample, 24 kB) stay on the stack. */
-constexpr int dynamicPiece = 64;
 
 int slopeRow (int dbOctave) noexcept
 {
@@ -363,6 +356,24 @@ void EqFilterSimple<Kernel>::processBufferSub (float* left, float* right, int n,
 }
 
 template <typename Kernel>
+void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, int count) noexcept
+{
+    auto& d = *static_cast<DynamicCoefficients*> (context);
+    GainTableEntry entries[StereoSectionChain::ringLength / 2];
+    for (int j = 0; j < d.numSections; ++j)
+    {
+        if (d.rowOf[j] != j)
+            continue;
+        d.filter.gainTables[(size_t) j]->sampleBlock (d.sectionGainDb, d.filter.gainBuffer + start, d.bufferFactor, entries, count);
+        for (int i = 0; i < count; ++i)
+        {
+            const GainTableEntry& e = entries[i];
+            d.rows[j][(start + i) % StereoSectionChain::ringLength] = coefficientsFor ({ e.g, e.k, e.m0, e.m1, e.m2 });
+        }
+    }
+}
+
+template <typename Kernel>
 int EqFilterSimple<Kernel>::getNumSections() const noexcept
 {
     return stagesForDbOctave (setting.dbOctave);
@@ -505,33 +516,34 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
                 }
         }
 
-        Coefficients perSample[maxSections][dynamicPiece];
-        GainTableEntry entries[dynamicPiece];
-        for (int start = 0; start < n; start += dynamicPiece)
+        Coefficients perSample[maxSections][StereoSectionChain::ringLength];
+        DynamicCoefficients pieces { *this, sectionGainDb, bufferFactor, numSections, rowOf, perSample };
+
+        bool done = false;
+        if constexpr (std::is_same_v<Channels, StereoChannels>)
         {
-            const int m = std::min (dynamicPiece, n - start);
-            for (int j = 0; j < numSections; ++j)
-            {
-                if (rowOf[j] != j)
-                    continue;
-                gainTables[(size_t) j]->sampleBlock (sectionGainDb, gainBuffer + start, bufferFactor, entries, m);
-                for (int i = 0; i < m; ++i)
-                    perSample[j][i] = coefficientsFor ({ entries[i].g, entries[i].k, entries[i].m0, entries[i].m1, entries[i].m2 });
-            }
-            if (std::is_same_v<Channels, StereoChannels> && ! stateLeak)
+            if (! stateLeak)
             {
                 const Coefficients* rows[maxSections];
-                for (int j = 0; j < numSections; ++j)
-                    rows[j] = perSample[rowOf[j]];
                 StereoSectionChain::Section* kernels[maxSections];
                 for (int j = 0; j < numSections; ++j)
+                {
+                    rows[j] = perSample[rowOf[j]];
                     kernels[j] = &sections[(size_t) j];
-                StereoSectionChain::runVarying (kernels, rows, numSections, channels.stereoLeft() + start, channels.stereoRight() + start, m);
+                }
+                StereoSectionChain::runVarying (kernels, rows, numSections, channels.left, channels.right, n, &fillDynamicCoefficients, &pieces);
+                done = true;
             }
-            else
-            {
-                runSections (numSections, channels.from (start), m, [&] (int j, int i) { return perSample[rowOf[j]][i]; });
-            }
+        }
+
+        constexpr int piece = StereoSectionChain::ringLength / 2;
+        for (int start = 0; ! done && start < n; start += piece)
+        {
+            const int m = std::min (piece, n - start);
+            fillDynamicCoefficients (&pieces, start, m);
+            runSections (numSections, channels.from (start), m, [&] (int j, int i) {
+                return perSample[rowOf[j]][(start + i) % StereoSectionChain::ringLength];
+            });
         }
 
         for (int j = 0; j < numSections; ++j)

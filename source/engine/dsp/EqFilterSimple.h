@@ -125,6 +125,21 @@ private:
         double g, k, m0, m1, m2;
     };
 
+    /** What the dynamic block path's coefficient fill needs: the block's settings, which sections
+        read which ring (sections sharing rows share one), and the rings. */
+    struct DynamicCoefficients
+    {
+        EqFilterSimple& filter;
+        float sectionGainDb, bufferFactor;
+        int numSections;
+        const int* rowOf;
+        Coefficients (*rows)[StereoSectionChain::ringLength];
+    };
+
+    /** StereoSectionChain::FillRows for the dynamic block path: one gain-table lookup per sample and
+        distinct table. */
+    static void fillDynamicCoefficients (void* context, int start, int count) noexcept;
+
     static Coefficients coefficientsFor (const Design& d) noexcept;
     static Design designOf (const Kernel& kernel) noexcept;
     static void store (Kernel& kernel, const Design& d) noexcept;

@@ -15,6 +15,10 @@ using Section = StereoSectionChain::Section;
 /** Sections per pass over the block; their states stay in registers across it. */
 constexpr int sectionsPerPass = 8;
 
+constexpr int halfRing = StereoSectionChain::ringLength / 2;
+constexpr int ringMask = StereoSectionChain::ringLength - 1;
+static_assert ((StereoSectionChain::ringLength & ringMask) == 0, "the ring length is a power of two");
+
 __m128d roundToFloat (__m128d x) noexcept
 {
     return _mm_cvtps_pd (_mm_cvtpd_ps (x));
@@ -132,7 +136,31 @@ struct SkewedPairs
             advance<false> (t, left, right, n);
         for (; t < n + skew; ++t)
             advance<true> (t, left, right, n);
+        storeStates();
+    }
 
+    /** run with per-sample coefficients, filled half a ring ahead: an iteration reads at most skew
+        samples back, which stay in the other half. */
+    VYR_AVX void runFilling (float* left, float* right, int n, StereoSectionChain::FillRows fill, void* context) noexcept
+    {
+        static_assert (skew < halfRing);
+        int t = 0;
+        for (int start = 0; start < n; start += halfRing)
+        {
+            const int end = std::min (start + halfRing, n);
+            fill (context, start, end - start);
+            for (; t < std::min (skew, end); ++t)
+                advance<true> (t, left, right, n);
+            for (; t < end; ++t)
+                advance<false> (t, left, right, n);
+        }
+        for (; t < n + skew; ++t)
+            advance<true> (t, left, right, n);
+        storeStates();
+    }
+
+    VYR_AVX void storeStates() noexcept
+    {
         for (int p = 0; p < numPairs; ++p)
         {
             _mm_store_pd (sections[2 * p]->ic1eq, _mm256_castpd256_pd128 (s1[p]));
@@ -181,8 +209,8 @@ struct SkewedPairs
             // Lanes outside the block read the nearest sample; their results are not kept.
             const int first = edge ? std::clamp (t - 2 * p, 0, n - 1) : t - 2 * p;
             const int second = edge ? std::clamp (t - 2 * p - 1, 0, n - 1) : t - 2 * p - 1;
-            const auto& a = rows[2 * p][first];
-            const auto& b = rows[2 * p + 1][second];
+            const auto& a = rows[2 * p][first & ringMask];
+            const auto& b = rows[2 * p + 1][second & ringMask];
             return { pairOf (a.a1, b.a1), pairOf (a.a2, b.a2), pairOf (a.a3, b.a3),
                      pairOf (a.m0, b.m0), pairOf (a.m1, b.m1), pairOf (a.m2, b.m2) };
         }
@@ -203,7 +231,7 @@ struct SkewedPairs
                 __m128d out;
                 if constexpr (varying)
                 {
-                    const auto& k = rows[2 * numPairs][last];
+                    const auto& k = rows[2 * numPairs][last & ringMask];
                     out = roundToFloat (Section::step (in, tail1, tail2, k.a1, k.a2, k.a3, k.m0, k.m1, k.m2));
                 }
                 else
@@ -280,15 +308,17 @@ VYR_AVX void runPairs (Section* const* s, float* left, float* right, int n) noex
 }
 
 template <int numPairs, bool withTail>
-VYR_AVX void runVaryingPairs (Section* const* s, const StereoSectionChain::SampleCoefficients* const* rows, float* left, float* right, int n) noexcept
+VYR_AVX void runVaryingPairs (Section* const* s, const StereoSectionChain::SampleCoefficients* const* rows, float* left, float* right, int n,
+                              StereoSectionChain::FillRows fill, void* context) noexcept
 {
     SkewedPairs<numPairs, withTail, false, true> pairs (s, rows);
-    pairs.run (left, right, n);
+    pairs.runFilling (left, right, n, fill, context);
 }
 
 /** The SSE2 form of runVaryingPairs: sample-major, both channels of a section in one register. */
 template <int numSections>
-void runVaryingSections (Section* const* s, const StereoSectionChain::SampleCoefficients* const* rows, float* left, float* right, int n) noexcept
+void runVaryingSections (Section* const* s, const StereoSectionChain::SampleCoefficients* const* rows, float* left, float* right, int n,
+                         StereoSectionChain::FillRows fill, void* context) noexcept
 {
     __m128d s1[numSections], s2[numSections];
     for (int j = 0; j < numSections; ++j)
@@ -299,10 +329,13 @@ void runVaryingSections (Section* const* s, const StereoSectionChain::SampleCoef
 
     for (int i = 0; i < n; ++i)
     {
+        if (i % halfRing == 0)
+            fill (context, i, std::min (halfRing, n - i));
+
         __m128d x = _mm_set_pd ((double) right[i], (double) left[i]);
         for (int j = 0; j < numSections; ++j)
         {
-            const auto& c = rows[j][i];
+            const auto& c = rows[j][i & ringMask];
             x = roundToFloat (Section::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
         }
         left[i] = (float) _mm_cvtsd_f64 (x);
@@ -351,7 +384,7 @@ void StereoSectionChain::process (float* left, float* right, int n) noexcept
 }
 
 void StereoSectionChain::runVarying (Section* const* s, const SampleCoefficients* const* rows, int numSections, float* left,
-                                     float* right, int n) noexcept
+                                     float* right, int n, FillRows fill, void* context) noexcept
 {
     assert (numSections >= 1 && numSections <= sectionsPerPass);
     if (n <= 0)
@@ -361,27 +394,27 @@ void StereoSectionChain::runVarying (Section* const* s, const SampleCoefficients
     {
         switch (numSections)
         {
-            case 2: runVaryingPairs<1, false> (s, rows, left, right, n); return;
-            case 3: runVaryingPairs<1, true> (s, rows, left, right, n); return;
-            case 4: runVaryingPairs<2, false> (s, rows, left, right, n); return;
-            case 5: runVaryingPairs<2, true> (s, rows, left, right, n); return;
-            case 6: runVaryingPairs<3, false> (s, rows, left, right, n); return;
-            case 7: runVaryingPairs<3, true> (s, rows, left, right, n); return;
-            case 8: runVaryingPairs<4, false> (s, rows, left, right, n); return;
+            case 2: runVaryingPairs<1, false> (s, rows, left, right, n, fill, context); return;
+            case 3: runVaryingPairs<1, true> (s, rows, left, right, n, fill, context); return;
+            case 4: runVaryingPairs<2, false> (s, rows, left, right, n, fill, context); return;
+            case 5: runVaryingPairs<2, true> (s, rows, left, right, n, fill, context); return;
+            case 6: runVaryingPairs<3, false> (s, rows, left, right, n, fill, context); return;
+            case 7: runVaryingPairs<3, true> (s, rows, left, right, n, fill, context); return;
+            case 8: runVaryingPairs<4, false> (s, rows, left, right, n, fill, context); return;
             default: break;
         }
     }
 
     switch (numSections)
     {
-        case 1: runVaryingSections<1> (s, rows, left, right, n); break;
-        case 2: runVaryingSections<2> (s, rows, left, right, n); break;
-        case 3: runVaryingSections<3> (s, rows, left, right, n); break;
-        case 4: runVaryingSections<4> (s, rows, left, right, n); break;
-        case 5: runVaryingSections<5> (s, rows, left, right, n); break;
-        case 6: runVaryingSections<6> (s, rows, left, right, n); break;
-        case 7: runVaryingSections<7> (s, rows, left, right, n); break;
-        default: runVaryingSections<8> (s, rows, left, right, n); break;
+        case 1: runVaryingSections<1> (s, rows, left, right, n, fill, context); break;
+        case 2: runVaryingSections<2> (s, rows, left, right, n, fill, context); break;
+        case 3: runVaryingSections<3> (s, rows, left, right, n, fill, context); break;
+        case 4: runVaryingSections<4> (s, rows, left, right, n, fill, context); break;
+        case 5: runVaryingSections<5> (s, rows, left, right, n, fill, context); break;
+        case 6: runVaryingSections<6> (s, rows, left, right, n, fill, context); break;
+        case 7: runVaryingSections<7> (s, rows, left, right, n, fill, context); break;
+        default: runVaryingSections<8> (s, rows, left, right, n, fill, context); break;
     }
 }
 

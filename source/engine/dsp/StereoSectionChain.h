@@ -49,11 +49,19 @@ public:
         double a1, a2, a3, m0, m1, m2;
     };
 
+    /** Per-sample coefficients are kept in rings: sample i at index i % ringLength. */
+    static constexpr int ringLength = 64;
+
+    /** Writes the coefficients of samples start .. start + count - 1 (count <= ringLength / 2) into the
+        rings handed to runVarying. */
+    using FillRows = void (*) (void* context, int start, int count);
+
     /** Runs 1 to 8 sections in series over n stereo samples in place, section j on the coefficients
-        rows[j][i] at sample i (the dynamic bands' gain tables); the sections' own coefficients are
-        not read. */
+        rows[j][i % ringLength] at sample i (the dynamic bands' gain tables); the sections' own
+        coefficients are not read. fill(context, ...) is called for each half ring of samples before
+        they are used, so a block of any length needs only the rings. */
     static void runVarying (Section* const* sections, const SampleCoefficients* const* rows, int numSections, float* left,
-                            float* right, int n) noexcept;
+                            float* right, int n, FillRows fill, void* context) noexcept;
 
 private:
     Section* sections[capacity] = {}; ///< observed, in processing order
