@@ -9,7 +9,8 @@
 #include <vector>
 
 // EqEngine::process on a stereo block at 48 kHz; Arg = block size in samples, arg 1 = editor
-// showing (meters and analyser fed). Items are samples per channel.
+// showing (meters and analyser fed), arg 2 = active bands (bells at slope 0, +-4 dB). Items are
+// samples per channel.
 static void eqEngineProcess (benchmark::State& state)
 {
     const auto blockSize = static_cast<int> (state.range (0));
@@ -21,6 +22,18 @@ static void eqEngineProcess (benchmark::State& state)
     engine.prepare (blockSize, 48000.0);
     engine.reset();
     engine.editorShowing = state.range (1) != 0;
+
+    for (int i = 0; i < (int) state.range (2) && i < engine.eqSettings.size(); ++i)
+    {
+        auto& band = engine.eqSettings.getReference (i);
+        band.setType (EqSetting::Bell);
+        band.on = band.enabled = true;
+        band.dbOctave = 0;
+        band.frequency = 40.0f * std::pow (1.45f, (float) i);
+        band.gain = i % 2 == 0 ? 4.0f : -4.0f;
+        band.q = 1.0f;
+        band.changed = true;
+    }
 
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
 
@@ -46,4 +59,4 @@ static void eqEngineProcess (benchmark::State& state)
 
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
-BENCHMARK (eqEngineProcess)->ArgsProduct ({ { 64, 512 }, { 0, 1 } })->ArgNames ({ "block", "editor" });
+BENCHMARK (eqEngineProcess)->ArgsProduct ({ { 64, 512 }, { 0, 1 }, { 0, 16 } })->ArgNames ({ "block", "editor", "bands" });

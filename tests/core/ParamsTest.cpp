@@ -1,3 +1,4 @@
+#include "../BandParameterRows.h"
 #include "BareProcessor.h"
 
 #include "core/Params.h"
@@ -90,23 +91,10 @@ std::vector<Expected> expectedParameters()
         { "BandDynamicRelease", "Release", false, 0, 1, 0, 1, 0.30151135f, true },
     };
 
-    for (int b = 0; b < 16; ++b)
+    appendBandRows (table, band, [] (const juce::String& id, const juce::String& name)
     {
-        const auto prefix = "Eq" + juce::String (b).paddedLeft ('0', 2);
-
-        for (auto row : band)
-        {
-            row.id = prefix + row.id;
-            row.name = prefix + row.name;
-            table.push_back (row);
-        }
-
-        for (int r = 6; r <= 13; ++r)
-        {
-            const auto number = juce::String (r).paddedLeft ('0', 2);
-            table.push_back ({ prefix + "BandReserve" + number, prefix + "Reserve" + number, true, 0, 1, 1, 1, 0, true });
-        }
-    }
+        return Expected { id, name, true, 0, 1, 1, 1, 0, true };
+    });
 
     return table;
 }

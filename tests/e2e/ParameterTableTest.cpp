@@ -1,3 +1,4 @@
+#include "BandParameterRows.h"
 #include "BuiltModules.h"
 
 #include <algorithm>
@@ -59,23 +60,10 @@ std::vector<ExpectedParameter> expectedParameters()
         { "BandDynamicRelease", "Release", 0.30151135f, "100.0ms" },
     };
 
-    for (int b = 0; b < 16; ++b)
+    appendBandRows (table, band, [] (const juce::String& id, const juce::String& name)
     {
-        const auto prefix = "Eq" + juce::String (b).paddedLeft ('0', 2);
-
-        for (auto row : band)
-        {
-            row.id = prefix + row.id;
-            row.name = prefix + row.name;
-            table.push_back (row);
-        }
-
-        for (int r = 6; r <= 13; ++r)
-        {
-            const auto number = juce::String (r).paddedLeft ('0', 2);
-            table.push_back ({ prefix + "BandReserve" + number, prefix + "Reserve" + number, 0.0f, "0" });
-        }
-    }
+        return ExpectedParameter { id, name, 0.0f, "0" };
+    });
 
     return table;
 }

@@ -516,9 +516,11 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
                 }
         }
 
+        // 24 kB on the stack whatever the block length: the rings are refilled half by half.
         Coefficients perSample[maxSections][StereoSectionChain::ringLength];
         DynamicCoefficients pieces { *this, sectionGainDb, bufferFactor, numSections, rowOf, perSample };
 
+        // The paired runner has no state leak; only the level detectors leak, and they are never dynamic.
         bool done = false;
         if constexpr (std::is_same_v<Channels, StereoChannels>)
         {

@@ -327,19 +327,22 @@ void runVaryingSections (Section* const* s, const StereoSectionChain::SampleCoef
         s2[j] = _mm_load_pd (s[j]->ic2eq);
     }
 
-    for (int i = 0; i < n; ++i)
+    for (int start = 0; start < n; start += halfRing)
     {
-        if (i % halfRing == 0)
-            fill (context, i, std::min (halfRing, n - i));
+        const int end = std::min (start + halfRing, n);
+        fill (context, start, end - start);
 
-        __m128d x = _mm_set_pd ((double) right[i], (double) left[i]);
-        for (int j = 0; j < numSections; ++j)
+        for (int i = start; i < end; ++i)
         {
-            const auto& c = rows[j][i & ringMask];
-            x = roundToFloat (Section::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+            __m128d x = _mm_set_pd ((double) right[i], (double) left[i]);
+            for (int j = 0; j < numSections; ++j)
+            {
+                const auto& c = rows[j][i & ringMask];
+                x = roundToFloat (Section::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+            }
+            left[i] = (float) _mm_cvtsd_f64 (x);
+            right[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
         }
-        left[i] = (float) _mm_cvtsd_f64 (x);
-        right[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
     }
 
     for (int j = 0; j < numSections; ++j)

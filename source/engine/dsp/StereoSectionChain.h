@@ -24,23 +24,7 @@ public:
     /** Sixteen bands of the largest construction (a flat-top bell: four filters of eight sections). */
     static constexpr int capacity = 16 * 4 * 8;
 
-    //==============================================================================
-    /** Whether numSections more sections fit. */
-    [[nodiscard]] bool hasRoomFor (int numSections) const noexcept { return count + numSections <= capacity; }
-
-    [[nodiscard]] bool isEmpty() const noexcept { return count == 0; }
-
-    /** Appends a section after those collected so far; the caller checked hasRoomFor. */
-    void add (Section& section) noexcept;
-
-    /** Runs the collected sections over n stereo samples in place, keeps their states and empties the
-        chain. */
-    void process (float* left, float* right, int n) noexcept;
-
-    /** Runs numSections sections in series over n stereo samples in place. With leak, every section's
-        state is multiplied by leakFactor after each sample (the level detectors' slow return to zero). */
-    static void run (Section* const* sections, int numSections, bool leak, float* left, float* right, int n) noexcept;
-
+    /** The level detectors' state leak per sample, as the band filters apply it. */
     static constexpr double leakFactor = (double) 0.99900001f;
 
     /** A section's coefficients for one sample (a1..a3 from g and k, then the output mix). */
@@ -55,6 +39,24 @@ public:
     /** Writes the coefficients of samples start .. start + count - 1 (count <= ringLength / 2) into the
         rings handed to runVarying. */
     using FillRows = void (*) (void* context, int start, int count);
+
+    //==============================================================================
+    /** Whether numSections more sections fit. */
+    [[nodiscard]] bool hasRoomFor (int numSections) const noexcept { return count + numSections <= capacity; }
+
+    [[nodiscard]] bool isEmpty() const noexcept { return count == 0; }
+
+    /** Appends a section after those collected so far; the caller checked hasRoomFor. */
+    void add (Section& section) noexcept;
+
+    /** Runs the collected sections over n stereo samples in place, keeps their states and empties the
+        chain. */
+    void process (float* left, float* right, int n) noexcept;
+
+    //==============================================================================
+    /** Runs numSections sections in series over n stereo samples in place, without collecting them
+        first. With leak, every section's state is multiplied by leakFactor after each sample. */
+    static void run (Section* const* sections, int numSections, bool leak, float* left, float* right, int n) noexcept;
 
     /** Runs 1 to 8 sections in series over n stereo samples in place, section j on the coefficients
         rows[j][i % ringLength] at sample i (the dynamic bands' gain tables); the sections' own

@@ -1,0 +1,199 @@
+#include "engine/dsp/StereoSectionChain.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+using Section = StereoSectionChain::Section;
+
+/** Sections of mixed shapes, corners and gains, with states from a burst of noise. */
+std::vector<Section> makeSections (int count, std::minstd_rand& random)
+{
+    const FLT_TYPE shapes[] = { Bell, LowShelf, HighPass, HighShelf, LowPass, Notch, BandPass, AllPass };
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    std::vector<Section> sections ((size_t) count);
+    for (int j = 0; j < count; ++j)
+    {
+        auto& s = sections[(size_t) j];
+        s.sampleRate = 48000.0f;
+        s.invSampleRate = 1.0f / 48000.0f;
+        s.gainDb = 24.0f * unit (random) - 12.0f;
+        s.amplitude = std::pow (10.0f, s.gainDb / 40.0f);
+        s.amplitudeRoot = std::sqrt (s.amplitude);
+        s.update (30.0f * std::pow (600.0f, unit (random)), 0.3f + 5.0f * unit (random), shapes[j % 8]);
+        for (int c = 0; c < 2; ++c)
+        {
+            s.ic1eq[c] = unit (random) - 0.5;
+            s.ic2eq[c] = unit (random) - 0.5;
+        }
+    }
+    return sections;
+}
+
+/** The plain per-section form: each section over the whole block, one after the other. */
+void runOneByOne (std::vector<Section>& sections, bool leak, std::vector<float>& left, std::vector<float>& right)
+{
+    for (auto& s : sections)
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            float x[2] = { left[i], right[i] };
+            s.tickAllChannels (x);
+            left[i] = x[0];
+            right[i] = x[1];
+            if (leak)
+                for (int c = 0; c < 2; ++c)
+                {
+                    s.ic1eq[c] *= StereoSectionChain::leakFactor;
+                    s.ic2eq[c] *= StereoSectionChain::leakFactor;
+                }
+        }
+}
+
+void expectSameStates (const std::vector<Section>& a, const std::vector<Section>& b)
+{
+    for (size_t j = 0; j < a.size(); ++j)
+    {
+        EXPECT_EQ (0, std::memcmp (a[j].ic1eq, b[j].ic1eq, sizeof (a[j].ic1eq))) << "section " << j;
+        EXPECT_EQ (0, std::memcmp (a[j].ic2eq, b[j].ic2eq, sizeof (a[j].ic2eq))) << "section " << j;
+    }
+}
+
+struct Case
+{
+    int sections;
+    int samples;
+};
+
+// Section counts around the pass size and the pairing (odd, even, one, more than one pass); block
+// lengths shorter than the skew, around it, and long.
+constexpr Case cases[] = { { 1, 64 }, { 2, 1 }, { 3, 2 }, { 5, 7 }, { 7, 37 }, { 8, 8 }, { 9, 100 }, { 16, 512 }, { 19, 3 }, { 33, 129 } };
+} // namespace
+
+TEST (StereoSectionChainTest, CascadeIsBitIdenticalToTheSectionsOneByOne)
+{
+    for (const bool leak : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.sections << " sections, " << c.samples << " samples, leak " << leak);
+            std::minstd_rand random ((unsigned) (c.sections * 1000 + c.samples));
+            auto expected = makeSections (c.sections, random);
+            auto actual = expected;
+
+            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+            std::vector<float> left ((size_t) c.samples), right ((size_t) c.samples);
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = noise (random);
+                right[i] = i % 5 == 0 ? -0.0f : noise (random);
+            }
+            auto expectedLeft = left, expectedRight = right;
+            runOneByOne (expected, leak, expectedLeft, expectedRight);
+
+            if (leak)
+            {
+                std::vector<Section*> pointers;
+                for (auto& s : actual)
+                    pointers.push_back (&s);
+                StereoSectionChain::run (pointers.data(), c.sections, true, left.data(), right.data(), c.samples);
+            }
+            else
+            {
+                StereoSectionChain chain;
+                for (auto& s : actual)
+                    chain.add (s);
+                chain.process (left.data(), right.data(), c.samples);
+                EXPECT_TRUE (chain.isEmpty());
+            }
+
+            EXPECT_EQ (0, std::memcmp (left.data(), expectedLeft.data(), left.size() * sizeof (float)));
+            EXPECT_EQ (0, std::memcmp (right.data(), expectedRight.data(), right.size() * sizeof (float)));
+            expectSameStates (actual, expected);
+        }
+}
+
+namespace
+{
+/** Coefficient rings for runVarying: every sample's coefficients from a per-sample design. */
+struct VaryingRows
+{
+    std::vector<std::vector<Section>> designs; ///< [section][sample]
+    std::vector<std::array<StereoSectionChain::SampleCoefficients, StereoSectionChain::ringLength>> rings;
+    int fills = 0;
+
+    static void fill (void* context, int start, int count)
+    {
+        auto& self = *static_cast<VaryingRows*> (context);
+        ++self.fills;
+        for (size_t j = 0; j < self.rings.size(); ++j)
+            for (int i = start; i < start + count; ++i)
+            {
+                const auto& d = self.designs[j][(size_t) i];
+                self.rings[j][(size_t) (i % StereoSectionChain::ringLength)] = { d.a1, d.a2, d.a3, d.m0, d.m1, d.m2 };
+            }
+    }
+};
+} // namespace
+
+TEST (StereoSectionChainTest, VaryingCoefficientsAreBitIdenticalToTheSectionsOneByOne)
+{
+    for (const auto& c : cases)
+    {
+        if (c.sections > 8)
+            continue;
+
+        SCOPED_TRACE (testing::Message() << c.sections << " sections, " << c.samples << " samples");
+        std::minstd_rand random ((unsigned) (c.sections * 77 + c.samples));
+        auto expected = makeSections (c.sections, random);
+        auto actual = expected;
+
+        VaryingRows rows;
+        rows.rings.resize ((size_t) c.sections);
+        for (int j = 0; j < c.sections; ++j)
+            rows.designs.push_back (makeSections (c.samples, random)); // a new design every sample
+
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::vector<float> left ((size_t) c.samples), right ((size_t) c.samples);
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = noise (random);
+            right[i] = noise (random);
+        }
+
+        auto expectedLeft = left, expectedRight = right;
+        for (int j = 0; j < c.sections; ++j)
+            for (int i = 0; i < c.samples; ++i)
+            {
+                auto& s = expected[(size_t) j];
+                const auto& d = rows.designs[(size_t) j][(size_t) i];
+                s.a1 = d.a1;
+                s.a2 = d.a2;
+                s.a3 = d.a3;
+                s.m0 = d.m0;
+                s.m1 = d.m1;
+                s.m2 = d.m2;
+                float x[2] = { expectedLeft[(size_t) i], expectedRight[(size_t) i] };
+                s.tickAllChannels (x);
+                expectedLeft[(size_t) i] = x[0];
+                expectedRight[(size_t) i] = x[1];
+            }
+
+        std::vector<Section*> pointers;
+        std::vector<const StereoSectionChain::SampleCoefficients*> ringPointers;
+        for (int j = 0; j < c.sections; ++j)
+        {
+            pointers.push_back (&actual[(size_t) j]);
+            ringPointers.push_back (rows.rings[(size_t) j].data());
+        }
+        StereoSectionChain::runVarying (pointers.data(), ringPointers.data(), c.sections, left.data(), right.data(), c.samples,
+                                        &VaryingRows::fill, &rows);
+
+        EXPECT_EQ (0, std::memcmp (left.data(), expectedLeft.data(), left.size() * sizeof (float)));
+        EXPECT_EQ (0, std::memcmp (right.data(), expectedRight.data(), right.size() * sizeof (float)));
+        expectSameStates (actual, expected);
+    }
+}
