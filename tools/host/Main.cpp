@@ -10,7 +10,7 @@ namespace
 {
 constexpr auto usage = R"(usage:
   VyrEqHost info MODULE
-  VyrEqHost process MODULE --out OUT.wav [--in IN.wav | --signal SPEC] [--sidechain SPEC|FILE.wav]
+  VyrEqHost process MODULE --out OUT.wav [--in IN.wav | --signal SIGNAL] [--sidechain SIGNAL|FILE.wav]
             [--layout IN-OUT] [--sc CHANNELS] [--rate HZ] [--block N[,N...]] [--prepared N]
             [--seconds S] [--set ID=NORMALISED]... [--set-text ID=TEXT]... [--state FILE] [--realtime]
   VyrEqHost save-state MODULE FILE [--set ID=NORMALISED]... [--set-text ID=TEXT]...

@@ -4,9 +4,9 @@
 
 namespace vyrhost
 {
-std::optional<juce::AudioBuffer<float>> makeTestSignal (const juce::String& spec, int numChannels, int numSamples, double sampleRate)
+std::optional<juce::AudioBuffer<float>> makeTestSignal (const juce::String& description, int numChannels, int numSamples, double sampleRate)
 {
-    const auto fields = juce::StringArray::fromTokens (spec, ":", "");
+    const auto fields = juce::StringArray::fromTokens (description, ":", "");
     const auto kind = fields[0];
     const auto number = [&fields] (int index, double fallback)
     {
