@@ -26,8 +26,13 @@ foreach(format IN LISTS VYREQ_SCREENSHOT_FORMATS)
         COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
                 $<TARGET_FILE:VyrEqHost> screenshot "${module}"
                 "${CMAKE_CURRENT_BINARY_DIR}/editor-${format}.png")
+    # The same while another thread keeps the instance processing audio, as in a playing DAW.
+    add_test(NAME host.screenshot-while-processing.${format}
+        COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
+                $<TARGET_FILE:VyrEqHost> screenshot "${module}"
+                "${CMAKE_CURRENT_BINARY_DIR}/editor-while-processing-${format}.png" --while-processing)
     # The editor opens at its default size and is covered by the default theme background.
-    set_tests_properties(host.screenshot.${format} PROPERTIES
+    set_tests_properties(host.screenshot.${format} host.screenshot-while-processing.${format} PROPERTIES
         LABELS "e2e;gui"
         TIMEOUT 120
         RESOURCE_LOCK "x11-display;test-home"

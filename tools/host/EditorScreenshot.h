@@ -13,6 +13,8 @@ void installJuceXErrorHandlers();
 /** Opens the plug-in's editor in an undecorated top-level X11 window, lets host and plug-in run
     their message loops for settleMs, reads the window's pixels back from the X server (the
     plug-in's own embedded windows included) and writes them to png. Prints the size and the
-    colour covering most of the window, or the reason of a failure; false on failure. */
-bool saveEditorScreenshot (PluginSession& session, const juce::File& png, int settleMs);
+    colour covering most of the window, or the reason of a failure; false on failure.
+    whileProcessing: the instance is prepared and processes noise on a thread of its own from
+    before the editor opens until after it has closed. */
+bool saveEditorScreenshot (PluginSession& session, const juce::File& png, int settleMs, bool whileProcessing = false);
 }

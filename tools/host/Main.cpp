@@ -16,7 +16,8 @@ constexpr auto usage = R"(usage:
   VyrEqHost save-state MODULE FILE [--set ID=NORMALISED]... [--set-text ID=TEXT]...
   VyrEqHost restore-state MODULE FILE
   VyrEqHost compare A.wav B.wav
-  VyrEqHost screenshot MODULE OUT.png [--settle MS]   (opens the editor in an X11 window)
+  VyrEqHost screenshot MODULE OUT.png [--settle MS] [--while-processing]
+            (opens the editor in an X11 window, optionally while a thread processes audio)
 signals: sine:HZ:DB  noise:DB  impulse  silence  sweep:F0:F1:DB
 )";
 
@@ -195,7 +196,8 @@ int runScreenshot (const juce::ArgumentList& args)
         return 1;
 
     const auto settleMs = args.containsOption ("--settle") ? optionValue (args, "--settle").getIntValue() : 1500;
-    return vyrhost::saveEditorScreenshot (*session, argumentFile (args[2].text), settleMs) ? 0 : 1;
+    return vyrhost::saveEditorScreenshot (*session, argumentFile (args[2].text), settleMs,
+                                         args.containsOption ("--while-processing")) ? 0 : 1;
 }
 
 int runCompare (const juce::ArgumentList& args)
