@@ -7,9 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <random>
-#include <vector>
 
 namespace
 {
@@ -29,11 +26,6 @@ int slopeIndexFor (int sections)
     }
 }
 
-double seconds (std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double> (d).count();
-}
-
 void bandFilterAgainstReference (benchmark::State& state, bool gliding)
 {
     const int numSections = (int) state.range (0);
@@ -51,11 +43,8 @@ void bandFilterAgainstReference (benchmark::State& state, bool gliding)
     filter.setSampleRate (sampleRate);
     ReferenceCascade reference (numSections);
 
-    std::mt19937 random (1);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-    std::vector<float> left (blockSize), right (blockSize), input (blockSize);
-    for (auto& x : input)
-        x = noise (random);
+    const auto input = makeNoiseBlock (blockSize);
+    std::vector<float> left (input.size()), right (input.size());
 
     double filterTime = 0.0, referenceTime = 0.0;
     bool up = false;
@@ -68,26 +57,11 @@ void bandFilterAgainstReference (benchmark::State& state, bool gliding)
             band.changed = true;
         }
 
-        left = input;
-        right = input;
-        const auto t0 = std::chrono::steady_clock::now();
-        filter.processBuffer (left.data(), right.data(), blockSize);
-        const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize (left.data());
-        benchmark::DoNotOptimize (right.data());
-
-        left = input;
-        right = input;
-        const auto t2 = std::chrono::steady_clock::now();
-        reference.process (left.data(), blockSize, 0);
-        reference.process (right.data(), blockSize, 1);
-        const auto t3 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize (left.data());
-        benchmark::DoNotOptimize (right.data());
-
-        filterTime += seconds (t1 - t0);
-        referenceTime += seconds (t3 - t2);
-        state.SetIterationTime (seconds (t1 - t0));
+        const auto times = timeAgainstReference ([&] (float* l, float* r, int n) { filter.processBuffer (l, r, n); },
+                                                 reference, input, left, right);
+        filterTime += times.candidate;
+        referenceTime += times.reference;
+        state.SetIterationTime (times.candidate);
     }
 
     state.counters["ratio"] = referenceTime > 0.0 ? filterTime / referenceTime : 0.0;

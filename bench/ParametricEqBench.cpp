@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <random>
 #include <vector>
 
 namespace
@@ -61,11 +59,6 @@ int sectionsOf (const EqSetting& b)
     return b.type == EqSetting::Bell && b.dbOctave != 0 ? 4 * n : n; // flat top: two shelves, two bells
 }
 
-double seconds (std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double> (d).count();
-}
-
 void chain (benchmark::State& state, Load load)
 {
     std::array<EqSetting, numBands> bands;
@@ -80,11 +73,8 @@ void chain (benchmark::State& state, Load load)
         totalSections += sectionsOf (b);
     ReferenceCascade reference (totalSections);
 
-    std::mt19937 random (1);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-    std::vector<float> left (blockSize), right (blockSize), input (blockSize);
-    for (auto& x : input)
-        x = noise (random);
+    const auto input = makeNoiseBlock (blockSize);
+    std::vector<float> left (input.size()), right (input.size());
 
     double chainTime = 0.0, referenceTime = 0.0, longestBlock = 0.0;
     bool up = false;
@@ -100,27 +90,12 @@ void chain (benchmark::State& state, Load load)
             }
         }
 
-        left = input;
-        right = input;
-        const auto t0 = std::chrono::steady_clock::now();
-        eq.processBuffer (left.data(), right.data(), blockSize);
-        const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize (left.data());
-        benchmark::DoNotOptimize (right.data());
-
-        left = input;
-        right = input;
-        const auto t2 = std::chrono::steady_clock::now();
-        reference.process (left.data(), blockSize, 0);
-        reference.process (right.data(), blockSize, 1);
-        const auto t3 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize (left.data());
-        benchmark::DoNotOptimize (right.data());
-
-        chainTime += seconds (t1 - t0);
-        referenceTime += seconds (t3 - t2);
-        longestBlock = std::max (longestBlock, seconds (t1 - t0));
-        state.SetIterationTime (seconds (t1 - t0));
+        const auto times = timeAgainstReference ([&] (float* l, float* r, int n) { eq.processBuffer (l, r, n); },
+                                                 reference, input, left, right);
+        chainTime += times.candidate;
+        referenceTime += times.reference;
+        longestBlock = std::max (longestBlock, times.candidate);
+        state.SetIterationTime (times.candidate);
     }
 
     const double blocks = (double) state.iterations();

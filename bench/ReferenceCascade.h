@@ -1,8 +1,13 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <random>
+#include <vector>
 
 /** N trapezoidal state-variable sections in series, double state, one channel after the other. */
 class ReferenceCascade
@@ -53,3 +58,51 @@ private:
     std::array<Section, maxSections> sections;
     int count;
 };
+
+/** One block of white noise (fixed seed) shared by the candidate and the reference loop. */
+inline std::vector<float> makeNoiseBlock (int numSamples)
+{
+    std::mt19937 random (1);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    std::vector<float> block ((size_t) numSamples);
+    for (auto& x : block)
+        x = noise (random);
+    return block;
+}
+
+/** Seconds taken by one stereo block of the candidate and of the reference loop, on the same input. */
+struct BlockTimes
+{
+    double candidate, reference;
+};
+
+/** Times process (left, right, n) and then the reference loop over both channels, each on a fresh
+    copy of input in the caller's buffers (kept warm across iterations). Timing both in the same
+    iteration keeps their ratio meaningful on a noisy machine. */
+template <typename Process>
+BlockTimes timeAgainstReference (Process&& process, ReferenceCascade& reference, const std::vector<float>& input,
+                                 std::vector<float>& left, std::vector<float>& right)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [] (Clock::duration d) { return std::chrono::duration<double> (d).count(); };
+    const auto n = (int) input.size();
+
+    left = input;
+    right = input;
+    const auto t0 = Clock::now();
+    process (left.data(), right.data(), n);
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize (left.data());
+    benchmark::DoNotOptimize (right.data());
+
+    left = input;
+    right = input;
+    const auto t2 = Clock::now();
+    reference.process (left.data(), n, 0);
+    reference.process (right.data(), n, 1);
+    const auto t3 = Clock::now();
+    benchmark::DoNotOptimize (left.data());
+    benchmark::DoNotOptimize (right.data());
+
+    return { seconds (t1 - t0), seconds (t3 - t2) };
+}
