@@ -133,10 +133,17 @@ void EqEngine::process (float* left, float* right, float* sideChainLeft, float* 
 
 void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, float* sideChainRight, int n) noexcept
 {
+    // Only the analyser reads the dry signal, and only while the editor shows the spectrum.
+    const auto analysing = editorShowing.load (std::memory_order_relaxed) && showSpectrum.load (std::memory_order_relaxed);
+
     std::copy (left, left + n, workLeft.begin());
-    std::copy (left, left + n, dryLeft.begin());
     std::copy (right, right + n, workRight.begin());
-    std::copy (right, right + n, dryRight.begin());
+
+    if (analysing)
+    {
+        std::copy (left, left + n, dryLeft.begin());
+        std::copy (right, right + n, dryRight.begin());
+    }
 
     // The dynamic-band detectors, the band chain and the solo audition run here, in that order, on
     // the working copies.
@@ -153,7 +160,7 @@ void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, fl
     const auto show = editorShowing.load (std::memory_order_relaxed);
     analyzers->getAnalyzer().pushBlock ({ dryLeft.data(), dryRight.data(), sideChainLeft, sideChainRight, left, right },
                                         n,
-                                        show && showSpectrum.load (std::memory_order_relaxed));
+                                        analysing);
     lufs.processBlock (left, right, n, show);
     outputPeaks[0].processBlock (left, n, show);
     outputPeaks[1].processBlock (right, n, show);

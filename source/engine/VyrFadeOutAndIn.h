@@ -26,10 +26,6 @@ public:
     /** The gain for the next output sample: 0 while muting, then the fade-in ramp toward 1. Audio thread. */
     float nextGain() noexcept;
 
-    //==============================================================================
-    /** Samples still to be muted. */
-    [[nodiscard]] int getMuteSamplesRemaining() const noexcept { return muteSamplesRemaining.load(); }
-
     /** Length of the mute in milliseconds. */
     static constexpr float lengthMs = 100.0f;
 

@@ -207,6 +207,13 @@ void EqFilterAdvanced::syncFlatTopDynamics()
     }
 }
 
+void EqFilterAdvanced::clearFlatTopDynamicGains() noexcept
+{
+    auto& c = flatTopCalculator;
+    for (auto* r : { &c.firstBell, &c.secondBell, &c.upperShelf, &c.lowerShelf })
+        r->currentDynamicGainDb = 0.0f;
+}
+
 void EqFilterAdvanced::enterConstruction (Construction next)
 {
     if (next == active)
@@ -276,8 +283,7 @@ void EqFilterAdvanced::processBlock (float* left, float* right, int n)
             syncFlatTopDynamics();
             const float g = setting.gainScale * setting.gain;
             const bool changed = setting.changed.exchange (false);
-            for (auto* r : { &c.firstBell, &c.secondBell, &c.upperShelf, &c.lowerShelf })
-                r->currentDynamicGainDb = 0.0f;
+            clearFlatTopDynamicGains();
 
             const bool recompute = changed || c.upperShelfFilter.settingsUpdated;
             if (recompute)
@@ -287,9 +293,7 @@ void EqFilterAdvanced::processBlock (float* left, float* right, int n)
             c.upperShelfFilter.processBufferSub (left, right, n, -1.0f);
             c.lowerShelfFilter.processBufferSub (left, right, n, 1.0f);
 
-            // Dynamic bells redesign two gain tables per section from the calculator; a wide plateau
-            // barely needs them, so only narrow (Q above 2) dynamic flat tops pay for them.
-            if (setting.dynamicEnabled && ! (setting.q > 2.0f))
+            if (! flatTopRunsCorrectionBells())
                 break;
 
             if (recompute)
@@ -359,7 +363,7 @@ bool EqFilterAdvanced::addSteadySections (StereoSectionChain& chain) noexcept
             if (setting.changed.load() || c.upperShelfFilter.settingsUpdated)
                 return false;
 
-            const bool withBells = ! (setting.dynamicEnabled && ! (setting.q > 2.0f));
+            const bool withBells = flatTopRunsCorrectionBells();
             Filter* filters[] = { &c.upperShelfFilter, &c.lowerShelfFilter, &c.firstBellFilter, &c.secondBellFilter };
             const int numFilters = withBells ? 4 : 2;
             int numSections = 0;
@@ -372,8 +376,7 @@ bool EqFilterAdvanced::addSteadySections (StereoSectionChain& chain) noexcept
             if (! chain.hasRoomFor (numSections))
                 return false;
 
-            for (auto* r : { &c.firstBell, &c.secondBell, &c.upperShelf, &c.lowerShelf })
-                r->currentDynamicGainDb = 0.0f;
+            clearFlatTopDynamicGains();
             for (int i = 0; i < numFilters; ++i)
                 filters[i]->addSteadySections (chain);
             return true;
@@ -431,8 +434,7 @@ void EqFilterAdvanced::process (float& left, float& right)
             const bool recompute = moved || changed || setting.dynamicEnabled || c.upperShelfFilter.settingsUpdated;
             if (recompute)
                 Calculator::updateShelfFilterForBellOctaveSettings (total, setting, c.upperShelf, c.lowerShelf);
-            for (auto* r : { &c.firstBell, &c.secondBell, &c.upperShelf, &c.lowerShelf })
-                r->currentDynamicGainDb = 0.0f;
+            clearFlatTopDynamicGains();
 
             c.upperShelfFilter.process (left, right);
             c.lowerShelfFilter.process (left, right);

@@ -60,14 +60,8 @@ public:
     /** The construction a record selects. */
     [[nodiscard]] static Construction constructionFor (const EqSetting& band) noexcept;
 
-    /** The plain cascade on the band record (used by the band chain's fused stereo path). */
-    [[nodiscard]] Filter& getMainFilter() noexcept { return mainFilter; }
-
     /** Lets the sloped band-pass and notch filters' states leak slowly to zero (level detectors). */
     void setStateLeak (bool shouldLeak) noexcept;
-
-    /** Linear gain of the sloped band-pass that puts its centre at 0 dB. */
-    [[nodiscard]] float getBandPassGain() const noexcept { return bandPassGain; }
 
 private:
     template <bool stereo>
@@ -76,6 +70,10 @@ private:
     void configureBandPass();
     void configureNotch();
     void syncFlatTopDynamics();
+    void clearFlatTopDynamicGains() noexcept;
+    /** Dynamic bells redesign two gain tables per section from the calculator; a wide plateau barely
+        needs them, so only narrow (Q above 2) dynamic flat tops pay for the correction bells. */
+    [[nodiscard]] bool flatTopRunsCorrectionBells() const noexcept { return ! (setting.dynamicEnabled && ! (setting.q > 2.0f)); }
     void enterConstruction (Construction c);
 
     //==============================================================================
