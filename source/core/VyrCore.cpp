@@ -170,12 +170,15 @@ void VyrCore::updateSideChainPointers (juce::AudioBuffer<float>& buffer)
     const auto second = channels >= 2 ? 1 : 0;
     const auto outCount = getMainBusNumOutputChannels();
 
-    sideChain.left = buffer.getWritePointer (getChannelIndexInProcessBlockBuffer (true, 1, 0));
-    sideChain.right = buffer.getWritePointer (getChannelIndexInProcessBlockBuffer (true, 1, second));
+    const auto leftIndex = getChannelIndexInProcessBlockBuffer (true, 1, 0);
+    const auto rightIndex = getChannelIndexInProcessBlockBuffer (true, 1, second);
+
+    sideChain.left = buffer.getWritePointer (leftIndex);
+    sideChain.right = buffer.getWritePointer (rightIndex);
     // JUCE shares buffer channels between inputs and outputs: with a mono input and a stereo output
     // the side chain's first channel is also the right output channel.
-    sideChainAliasesOutput[0] = getChannelIndexInProcessBlockBuffer (true, 1, 0) < outCount;
-    sideChainAliasesOutput[1] = getChannelIndexInProcessBlockBuffer (true, 1, second) < outCount;
+    sideChainAliasesOutput[0] = leftIndex < outCount;
+    sideChainAliasesOutput[1] = rightIndex < outCount;
 }
 
 void VyrCore::processPiece (int offset, int length, int inCount, int outCount)

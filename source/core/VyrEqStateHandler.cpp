@@ -324,3 +324,8 @@ juce::String VyrEqStateHandler::getBandPrefix (int band)
 {
     return "Eq" + juce::String (band).paddedLeft ('0', 2);
 }
+
+bool VyrEqStateHandler::isBandParameterId (const juce::String& parameterId)
+{
+    return parameterId.substring (4, 8) == "Band";
+}

@@ -34,6 +34,8 @@ public:
 
     /** "Eq" and the two-digit band number: "Eq00" .. "Eq15". */
     [[nodiscard]] static juce::String getBandPrefix (int band);
+    /** True for a band parameter's ID: a band prefix followed by a suffix beginning with "Band". */
+    [[nodiscard]] static bool isBandParameterId (const juce::String& parameterId);
 
     /** Band parameter ID suffixes; a band parameter's ID is getBandPrefix (band) + suffix. */
     inline static const juce::String paramBandType { "BandType" };

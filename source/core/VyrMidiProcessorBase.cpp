@@ -34,10 +34,9 @@ void VyrMidiProcessorBase::buildBandTables()
 
     for (int index = 0; index < midiMap.getNumParameters(); ++index)
     {
-        // A band parameter's ID is "EqNN" followed by a suffix beginning with "Band".
         const auto id = midiMap.getParameter (index)->getParameterID();
 
-        if (id.substring (4, 8) != "Band")
+        if (! VyrEqStateHandler::isBandParameterId (id))
             continue;
 
         auto& siblings = bandSiblings[(size_t) index];

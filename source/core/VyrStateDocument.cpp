@@ -27,11 +27,6 @@ constexpr double maxVisibleDecibelRange = 48.0;
 /** The band strip's x lies inside the editor's logical width; the panel clamps it further. */
 constexpr int maxMainPosX = 1600;
 
-[[nodiscard]] bool isBandParameterId (const juce::String& id)
-{
-    return id.substring (4, 8) == "Band";
-}
-
 [[nodiscard]] bool isMidiParameterId (const juce::String& id)
 {
     return id.startsWith ("midi");
@@ -422,7 +417,7 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::write (bool withColours) con
 
     for (const auto* parameter : core.getParameters())
         if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
-            if (withId->paramID.isNotEmpty() && ! isBandParameterId (withId->paramID))
+            if (withId->paramID.isNotEmpty() && ! VyrEqStateHandler::isBandParameterId (withId->paramID))
                 program->setAttribute (withId->paramID, (double) parameter->getValue());
 
     program->setAttribute (programNameAttribute, core.programName.load());
@@ -499,7 +494,7 @@ void VyrStateDocument::resetGlobalParameters()
 {
     for (auto* parameter : core.getParameters())
         if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
-            if (! isBandParameterId (withId->paramID) && ! isMidiParameterId (withId->paramID))
+            if (! VyrEqStateHandler::isBandParameterId (withId->paramID) && ! isMidiParameterId (withId->paramID))
                 parameter->setValueNotifyingHost (parameter->getDefaultValue());
 }
 
@@ -563,7 +558,7 @@ void VyrStateDocument::readGlobalParameters (const juce::XmlElement* program)
     {
         const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
 
-        if (withId == nullptr || withId->paramID.isEmpty() || isBandParameterId (withId->paramID) || isMidiParameterId (withId->paramID))
+        if (withId == nullptr || withId->paramID.isEmpty() || VyrEqStateHandler::isBandParameterId (withId->paramID) || isMidiParameterId (withId->paramID))
             continue;
 
         // Missing or unreadable: the default the reset just set stays.
@@ -592,7 +587,7 @@ void VyrStateDocument::readMidiMap (const juce::XmlElement* program)
         const auto controller = entry->hasAttribute ("controllernumber") ? readInteger (*entry, "controllernumber")
                                                                          : std::optional<juce::int64> (0);
 
-        if (controller.has_value() && VyrMidiMap::isController ((int) juce::jlimit ((juce::int64) -1, (juce::int64) VyrMidiMap::numControllers, *controller)))
+        if (controller.has_value() && juce::isPositiveAndBelow (*controller, (juce::int64) VyrMidiMap::numControllers))
             midiMap.setParameterId ((int) *controller, id);
     }
 }
