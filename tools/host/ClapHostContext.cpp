@@ -43,9 +43,8 @@ ClapHostContext::ClapHostContext (const juce::String& name)
 ClapHostContext::~ClapHostContext()
 {
     // A plug-in that forgot to unregister must not be called after it is gone.
-    for (const auto& [fd, flags] : descriptors)
+    for (const auto fd : descriptors)
         juce::LinuxEventLoop::unregisterFdCallback (fd);
-
 }
 
 ClapHostContext& ClapHostContext::from (const clap_host_t* h) noexcept
@@ -116,14 +115,13 @@ const clap_host_timer_support_t ClapHostContext::timerExtension {
 };
 
 const clap_host_posix_fd_support_t ClapHostContext::fdExtension {
-    [] (const clap_host_t* h, int fd, clap_posix_fd_flags_t flags)
+    [] (const clap_host_t* h, int fd, clap_posix_fd_flags_t)
     {
         auto& self = from (h);
 
-        if (self.descriptors.count (fd) != 0)
+        if (! self.descriptors.insert (fd).second)
             return false;
 
-        self.descriptors[fd] = flags;
         juce::LinuxEventLoop::registerFdCallback (fd, [weak = juce::WeakReference<ClapHostContext> (&self)] (int readyFd)
         {
             if (weak == nullptr || weak->attached == nullptr)
@@ -134,16 +132,9 @@ const clap_host_posix_fd_support_t ClapHostContext::fdExtension {
         }, POLLIN);
         return true;
     },
-    [] (const clap_host_t* h, int fd, clap_posix_fd_flags_t flags)
+    [] (const clap_host_t* h, int fd, clap_posix_fd_flags_t)
     {
-        auto& self = from (h);
-        const auto found = self.descriptors.find (fd);
-
-        if (found == self.descriptors.end())
-            return false;
-
-        found->second = flags;
-        return true;
+        return from (h).descriptors.count (fd) != 0;
     },
     [] (const clap_host_t* h, int fd)
     {

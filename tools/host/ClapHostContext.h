@@ -5,7 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
-#include <map>
+#include <set>
 
 namespace vyrhost
 {
@@ -59,7 +59,7 @@ private:
     clap_host_t host;
     const clap_plugin_t* attached = nullptr;
     clap_id nextTimerId = 1;
-    std::map<int, clap_posix_fd_flags_t> descriptors;
+    std::set<int> descriptors;  // registered with JUCE's loop, which reports readability only
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ClapHostContext)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClapHostContext)

@@ -297,10 +297,9 @@ void ClapPluginInstance::prepareToPlay (double sampleRate, int maximumExpectedSa
     }
 
     separateOutputs.setSize (juce::jmax (1, getTotalNumOutputChannels()), (int) maxFrames);
-    pendingChanges.reserve ((size_t) getParameters().size());
-    blockChanges.reserve ((size_t) getParameters().size());
+    blockChanges.reserve ((size_t) pendingCapacity);
     blockMidi.reserve (1024);
-    blockEvents.reserve ((size_t) getParameters().size() + 1024);
+    blockEvents.reserve ((size_t) pendingCapacity + 1024);
 
     if (! plugin.activate (&plugin, sampleRate, 1, maxFrames))
         return;
@@ -353,10 +352,10 @@ void ClapPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     blockChanges.clear();
     blockMidi.clear();
     blockEvents.clear();
+    pendingFifo.read (pendingFifo.getNumReady()).forEach ([this] (int index)
     {
-        const juce::ScopedLock lock (pendingLock);
-        blockChanges.swap (pendingChanges);
-    }
+        blockChanges.push_back (pendingChanges[(size_t) index]);
+    });
 
     for (const auto& change : blockChanges)
         blockEvents.push_back (&change.header);
@@ -498,8 +497,10 @@ void ClapPluginInstance::queueParameterChange (clap_id id, void* cookie, double 
 
     if (active)
     {
-        const juce::ScopedLock lock (pendingLock);
-        pendingChanges.push_back (event);
+        const juce::SpinLock::ScopedLockType lock (producerLock);
+        const auto scope = pendingFifo.write (1);
+        jassert (scope.blockSize1 + scope.blockSize2 == 1);
+        scope.forEach ([this, &event] (int index) { pendingChanges[(size_t) index] = event; });
         return;
     }
 

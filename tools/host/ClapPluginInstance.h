@@ -7,6 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -98,9 +99,13 @@ private:
     bool inPlace = false;
     int64_t steadyTime = 0;
 
-    // Changes made through JUCE while active, applied at the next block.
-    juce::CriticalSection pendingLock;
-    std::vector<clap_event_param_value_t> pendingChanges;
+    // Changes made through JUCE while active, applied at the next block. Any non-audio thread may
+    // queue one; producers serialise among themselves with a spin lock processBlock never takes.
+    // A full queue (the audio thread has not run for thousands of changes) drops the change.
+    static constexpr int pendingCapacity = 4096;
+    juce::SpinLock producerLock;
+    juce::AbstractFifo pendingFifo { pendingCapacity };
+    std::array<clap_event_param_value_t, (size_t) pendingCapacity> pendingChanges {};
 
     // Storage of one block's events and buffers, sized by prepareToPlay.
     std::vector<clap_event_param_value_t> blockChanges;
