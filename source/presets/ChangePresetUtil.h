@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/IVyrProcessorInterface.h"
+
+#include <juce_core/juce_core.h>
+
+/** Steps from the current preset file to its neighbour among the preset files of the presets
+    directory, in the catalogue's path order. Message thread only. */
+class ChangePresetUtil
+{
+public:
+    /** Loads the file step places away from the current one (recursive: sub-folders included).
+        A current program without a file in the list counts as position -1, so +1 gives the first
+        file; a target outside the list does nothing (no wrap-around). */
+    static void nextPreset (IVyrProcessorInterface& processor, bool recursive, int step);
+
+    /** The preset files of folder in path order (sortByPath). Folders reached again through a
+        symbolic link are skipped, so a link loop ends the walk. */
+    [[nodiscard]] static juce::Array<juce::File> findPresetFiles (const juce::File& folder, bool recursive);
+
+    /** Sorts by full path in natural order ignoring case; paths that differ only in letter case
+        are ordered case-sensitively, so the order never depends on the directory listing. */
+    static void sortByPath (juce::Array<juce::File>& files);
+
+    /** Position of the current path in files: an exact match first, else the first match ignoring
+        case; -1 when there is none. */
+    [[nodiscard]] static int indexOfPath (const juce::Array<juce::File>& files, const juce::String& path);
+};
