@@ -1,0 +1,171 @@
+#include "editor/VyrColourSchemes.h"
+#include "editor/VyrKnobComponent.h"
+#include "editor/VyrLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+float brightness (juce::Colour c)
+{
+    return (float) juce::jmax (c.getRed(), c.getGreen(), c.getBlue()) / 255.0f;
+}
+
+/** Equal up to the blending of an anti-aliased edge. */
+testing::AssertionResult closeTo (juce::Colour actual, juce::Colour expected)
+{
+    const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 8; };
+
+    if (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
+        && near (actual.getBlue(), expected.getBlue()) && near (actual.getAlpha(), expected.getAlpha()))
+        return testing::AssertionSuccess();
+
+    return testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
+}
+
+/** A knob in the given theme, as the main panel colours it. */
+struct ThemedKnob
+{
+    ThemedKnob (juce::Colour background, juce::Colour text, juce::Colour fill)
+    {
+        knob.setLookAndFeel (&lookAndFeel);
+        knob.setColour (juce::Slider::backgroundColourId, background);
+        knob.setColour (juce::Slider::textBoxTextColourId, text);
+        knob.setColour (juce::Slider::rotarySliderFillColourId, fill);
+        knob.setRange (0.0, 1.0);
+        knob.setBounds (0, 0, 200, 200);
+    }
+
+    ~ThemedKnob() { knob.setLookAndFeel (nullptr); }
+
+    /** The pixel on the dial's track circle at an angle clockwise from the top. */
+    juce::Colour pixelOnTrack (float angle)
+    {
+        const auto image = knob.createComponentSnapshot (knob.getLocalBounds(), true, 1.0f);
+        const auto radius = 0.32f * 200.0f;
+        return image.getPixelAt (juce::roundToInt (100.0f + radius * std::sin (angle)),
+                                 juce::roundToInt (100.0f - radius * std::cos (angle)));
+    }
+
+    VyrLookAndFeel lookAndFeel;
+    VyrKnobComponent knob { "GAIN" };
+};
+
+const juce::Colour fill { 0xff3fa9f5 };
+} // namespace
+
+TEST (VyrKnobComponent, PaletteOfEverySchemeLightsTheFaceFromAbove)
+{
+    const struct
+    {
+        const char* scheme;
+        const juce::Array<juce::Colour>& colours;
+        juce::uint32 body;
+    } cases[] = {
+        { "BLACK", VyrColourSchemes::DefaultColours, 0xff777777 },
+        { "BROWN", VyrColourSchemes::BrownColours, 0xff9f9b99 },
+        { "BLUE", VyrColourSchemes::BlueColours, 0xff939a9f },
+        { "GRAY", VyrColourSchemes::GrayColours, 0xff3c3c3c },
+        { "BEIGE", VyrColourSchemes::BeigeColours, 0xff46443c },
+        { "WHITE", VyrColourSchemes::WhiteColours, 0xff666666 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scheme);
+        const auto background = c.colours[0];
+        const auto text = c.colours[1];
+        const auto palette = VyrKnobComponent::Palette::of (background, text, fill);
+
+        EXPECT_EQ (palette.body.getARGB(), c.body);
+        EXPECT_EQ (palette.arc, fill);
+        // The track is the background with a trace of the fill colour: visible, but quieter than the arc.
+        EXPECT_EQ (palette.track, background.interpolatedWith (fill, 0.15f));
+        EXPECT_NE (palette.track, background);
+        // The face is nearer the background than the body is, brighter at the top than at the bottom.
+        EXPECT_GT (brightness (palette.faceTop), brightness (palette.faceBottom));
+        EXPECT_LT (std::abs (brightness (palette.faceTop) - brightness (background)),
+                   std::abs (brightness (palette.body) - brightness (background)));
+        EXPECT_EQ (palette.faceTop.getAlpha(), 0xff);
+    }
+}
+
+TEST (VyrKnobComponent, ValueArcStartsAtTheTravelStartOrAtTheTop)
+{
+    const auto background = VyrColourSchemes::DefaultColours[0];
+    const auto text = VyrColourSchemes::DefaultColours[1];
+    const auto track = VyrKnobComponent::Palette::of (background, text, fill).track;
+    const auto quarterLeft = -juce::MathConstants<float>::halfPi;
+    const auto quarterRight = juce::MathConstants<float>::halfPi;
+
+    const struct
+    {
+        const char* name;
+        bool fromCentre;
+        double value;
+        juce::Colour left, right;
+    } cases[] = {
+        { "minimum from start", false, 0.0, track, track },
+        { "maximum from start", false, 1.0, fill, fill },
+        { "minimum from top", true, 0.0, fill, track },
+        { "middle from top", true, 0.5, track, track },
+        { "maximum from top", true, 1.0, track, fill },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ThemedKnob themed (background, text, fill);
+        themed.knob.arcFromCentre = c.fromCentre;
+        themed.knob.setValue (c.value, juce::dontSendNotification);
+
+        EXPECT_TRUE (closeTo (themed.pixelOnTrack (quarterLeft), c.left));
+        EXPECT_TRUE (closeTo (themed.pixelOnTrack (quarterRight), c.right));
+    }
+}
+
+TEST (VyrKnobComponent, WheelTurnsOnlyOverTheDialAndQTurnsBackwards)
+{
+    const struct
+    {
+        const char* name;
+        bool invert;
+        bool overTextBox;
+        int direction;
+    } cases[] = {
+        { "plain", false, false, 1 },
+        { "inverted", true, false, -1 },
+        { "over the text box", false, true, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VyrLookAndFeel lookAndFeel;
+        VyrKnobComponent knob ("Q");
+        knob.setLookAndFeel (&lookAndFeel);
+        knob.setRange (0.0, 10.0);
+        knob.setValue (5.0);
+        knob.setBounds (0, 0, 100, 120);
+        knob.invertWheel = c.invert;
+
+        juce::Component* origin = &knob;
+        for (auto* child : knob.getChildren())
+            if (c.overTextBox && dynamic_cast<juce::Label*> (child) != nullptr)
+                origin = child;
+
+        ASSERT_EQ (origin != &knob, c.overTextBox);
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 50.0f, 60.0f },
+                                      {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &knob, origin,
+                                      juce::Time::getCurrentTime(), { 50.0f, 60.0f }, juce::Time::getCurrentTime(), 1, false);
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = 0.25f;
+        knob.mouseWheelMove (event, wheel);
+
+        const auto moved = knob.getValue() - 5.0;
+        EXPECT_EQ ((moved > 0) - (moved < 0), c.direction);
+        knob.setLookAndFeel (nullptr);
+    }
+}
