@@ -15,6 +15,9 @@ using Calculator = EqFlatTopBellCalculator;
 /** The sloped notch runs its parallel branches on stack scratch of this many samples at a time. */
 constexpr int notchChunk = 64;
 
+/** A changing sloped band-pass runs its old and new designs on stack scratch of this many samples. */
+constexpr int bandPassFadeChunk = 64;
+
 void raise (EqSetting& s) noexcept
 {
     s.dirty = true;
@@ -95,8 +98,8 @@ void EqFilterAdvanced::setGainBuffer (float* buffer)
 
 void EqFilterAdvanced::setStateLeak (bool shouldLeak) noexcept
 {
-    highPassFilter.stateLeak = shouldLeak;
-    lowPassFilter.stateLeak = shouldLeak;
+    for (auto* f : { &highPassFilter, &lowPassFilter, &fadeHighPassFilter, &fadeLowPassFilter })
+        f->stateLeak = shouldLeak;
 }
 
 void EqFilterAdvanced::reset()
@@ -106,9 +109,16 @@ void EqFilterAdvanced::reset()
     flatTopCalculator.reset();
 }
 
-void EqFilterAdvanced::setSampleRate (float fs)
+void EqFilterAdvanced::restart()
 {
     for (auto* f : { &mainFilter, &notchFilter, &highPassFilter, &lowPassFilter })
+        f->restart();
+    flatTopCalculator.restart();
+}
+
+void EqFilterAdvanced::setSampleRate (float fs)
+{
+    for (auto* f : { &mainFilter, &notchFilter, &highPassFilter, &lowPassFilter, &fadeHighPassFilter, &fadeLowPassFilter })
         f->setSampleRate (fs);
     flatTopCalculator.setSampleRate (fs);
     raise (setting); // the derived records are redesigned for the new rate
@@ -118,8 +128,9 @@ void EqFilterAdvanced::setSampleRate (float fs)
 void EqFilterAdvanced::configureBandPass()
 {
     const float f = setting.frequency;
-    const float w = Calculator::plateauWidth (setting.q);
-    const float cornerQ = std::clamp (std::max (setting.q - 6.6875f, 0.0f) * 0.600375235f + 0.707f, EqSetting::minQ, EqSetting::maxQ);
+    const float q = setting.q;
+    const float w = Calculator::plateauWidth (q);
+    const float cornerQ = std::clamp (std::max (q - 6.6875f, 0.0f) * 0.600375235f + 0.707f, EqSetting::minQ, EqSetting::maxQ);
 
     copyShape (setting, highPassSetting);
     copyShape (setting, lowPassSetting);
@@ -193,10 +204,11 @@ void EqFilterAdvanced::syncFlatTopDynamics()
     const bool dirty = setting.dynamicDirty;
     setting.dynamicDirty = false;
 
-    if (! dirty && setting.dynamicEnabled == c.lowerShelf.dynamicEnabled && setting.dynamicRange == c.lowerShelf.dynamicRange)
+    const float range = std::clamp (setting.dynamicRange, -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
+    const float shelfRange = std::clamp (setting.gainScale * range, -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
+    if (! dirty && setting.dynamicEnabled == c.lowerShelf.dynamicEnabled && shelfRange == c.lowerShelf.dynamicRange)
         return;
 
-    const float range = std::clamp (setting.dynamicRange, -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
     for (auto* r : { &c.firstBell, &c.secondBell, &c.upperShelf, &c.lowerShelf })
     {
         r->dynamicEnabled = setting.dynamicEnabled;
@@ -205,6 +217,11 @@ void EqFilterAdvanced::syncFlatTopDynamics()
         r->currentDynamicGainDb = 0.0f;
         raise (*r);
     }
+
+    // The shelves' records carry the band's gain already scaled (and a gain scale of 1), while the
+    // gain buffer carries the scaled range: their tables must reach as far.
+    c.upperShelf.dynamicRange = shelfRange;
+    c.lowerShelf.dynamicRange = shelfRange;
 }
 
 void EqFilterAdvanced::clearFlatTopDynamicGains() noexcept
@@ -222,7 +239,7 @@ void EqFilterAdvanced::enterConstruction (Construction next)
     // The filters of the construction left behind hold a stale state and design: they start clear,
     // and the new construction designs itself from the band now.
     active = next;
-    reset();
+    restart();
     raise (setting);
 }
 
@@ -240,6 +257,67 @@ void EqFilterAdvanced::processBuffer (float* samples, int n)
     processBlock<false> (samples, nullptr, n);
 }
 
+void EqFilterAdvanced::fadeBandPass (float* left, float* right, int n)
+{
+    // Between two designs the corners' interpolated coefficients don't meet at the centre as either
+    // design does, and a narrow band-pass holds much energy that a wider one releases at once: a
+    // glide of the coefficients bursts (7 dB on a Q jump from 10 to 1). Instead the old design runs
+    // on while a fresh pair runs the new one from clear states, and the output crossfades between
+    // them across the block; at its end the fresh pair's sections take over.
+    const float previousGain = bandPassGain;
+    const EqSetting runningHighPass (highPassSetting), runningLowPass (lowPassSetting);
+    configureBandPass();
+    fadeHighPassSetting = highPassSetting;
+    fadeLowPassSetting = lowPassSetting;
+    fadeHighPassFilter.restart();
+    fadeLowPassFilter.restart();
+
+    // The running pair keeps its design (and section count) for this block.
+    highPassSetting = runningHighPass;
+    lowPassSetting = runningLowPass;
+    highPassSetting.changed = false;
+    lowPassSetting.changed = false;
+
+    const int last = n - 1;
+    const float step = last > 0 ? 1.0f / (float) last : 0.0f;
+    float newLeft[bandPassFadeChunk], newRight[bandPassFadeChunk];
+    for (int start = 0; start < n; start += bandPassFadeChunk)
+    {
+        const int m = std::min (bandPassFadeChunk, n - start);
+        float* l = left + start;
+        float* r = right != nullptr ? right + start : nullptr;
+        for (int i = 0; i < m; ++i)
+        {
+            newLeft[i] = l[i] * bandPassGain;
+            l[i] *= previousGain;
+        }
+        if (r != nullptr)
+            for (int i = 0; i < m; ++i)
+            {
+                newRight[i] = r[i] * bandPassGain;
+                r[i] *= previousGain;
+            }
+
+        lowPassFilter.processBufferSub (l, r, m, 1.0f);
+        highPassFilter.processBufferSub (l, r, m, 1.0f);
+        fadeLowPassFilter.processBufferSub (newLeft, r != nullptr ? newRight : nullptr, m, 1.0f);
+        fadeHighPassFilter.processBufferSub (newLeft, r != nullptr ? newRight : nullptr, m, 1.0f);
+
+        for (int i = 0; i < m; ++i)
+        {
+            const float t = start + i == last ? 1.0f : (float) (start + i) * step;
+            l[i] += t * (newLeft[i] - l[i]);
+            if (r != nullptr)
+                r[i] += t * (newRight[i] - r[i]);
+        }
+    }
+
+    lowPassFilter.takeOver (fadeLowPassFilter);
+    highPassFilter.takeOver (fadeHighPassFilter);
+    highPassSetting = fadeHighPassSetting;
+    lowPassSetting = fadeLowPassSetting;
+}
+
 template <bool stereo>
 void EqFilterAdvanced::processBlock (float* left, float* right, int n)
 {
@@ -253,7 +331,14 @@ void EqFilterAdvanced::processBlock (float* left, float* right, int n)
     {
         case Construction::slopedBandPass:
         {
-            if (setting.changed.exchange (false))
+            const bool changed = setting.changed.exchange (false);
+            if (changed && lowPassFilter.glidesOnChange())
+            {
+                fadeBandPass (left, right, n);
+                break;
+            }
+
+            if (changed)
                 configureBandPass();
 
             for (int i = 0; i < n; ++i)

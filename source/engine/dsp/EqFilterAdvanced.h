@@ -40,8 +40,12 @@ public:
     void processBuffer (float* left, float* right, int n) override;
     void processBuffer (float* samples, int n) override;
     void setGainBuffer (float* buffer) override;
+    /** Clears the states; the designs stay, so the next change glides from what sounded last. */
     void reset() override;
     void setSampleRate (float fs) override;
+
+    /** reset, and the next design lands at once: for a filter that starts sounding anew. */
+    void restart();
     [[nodiscard]] float getMagnitudeInDecibel (float hz) const override;
     void updateSettingsDirectViewEq (float gainDb) override;
 
@@ -68,6 +72,9 @@ private:
     void processBlock (float* left, float* right, int n);
 
     void configureBandPass();
+    /** A block of the sloped band-pass whose record changed: crossfades from the running design
+        to the new one. */
+    void fadeBandPass (float* left, float* right, int n);
     void configureNotch();
     void syncFlatTopDynamics();
     void clearFlatTopDynamicGains() noexcept;
@@ -82,6 +89,7 @@ private:
     // Records before filters: every filter keeps a reference to its record.
     EqSetting referenceHighPassSetting, referenceLowPassSetting;
     EqSetting notchSetting, highPassSetting, lowPassSetting;
+    EqSetting fadeHighPassSetting, fadeLowPassSetting;
 
     Filter referenceHighPass { referenceHighPassSetting }; ///< band-pass gain reference, always 44.1 kHz
     Filter referenceLowPass { referenceLowPassSetting };
@@ -97,6 +105,8 @@ private:
     Filter notchFilter { notchSetting };
     Filter highPassFilter { highPassSetting };
     Filter lowPassFilter { lowPassSetting };
+    Filter fadeHighPassFilter { fadeHighPassSetting }; ///< the new design while a band-pass changes
+    Filter fadeLowPassFilter { fadeLowPassSetting };
 
     float bandPassGain = 1.0f;
     Construction active = Construction::plain;

@@ -134,7 +134,23 @@ void EqFilterSimple<Kernel>::reset()
     gainSmoother.snapTo (setting.gain * setting.gainScale);
     qSmoother.snapTo (setting.q);
     clearSectionStates();
+    // The design stays: what sounds now is what the next change glides from.
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::restart()
+{
+    reset();
     blockDesigned = false;
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::takeOver (const EqFilterSimple& other) noexcept
+{
+    sections = other.sections;
+    std::copy (std::begin (other.qValues), std::end (other.qValues), std::begin (qValues));
+    soundingSections = other.soundingSections;
+    blockDesigned = other.blockDesigned;
 }
 
 template <typename Kernel>
@@ -422,6 +438,12 @@ typename EqFilterSimple<Kernel>::Design EqFilterSimple<Kernel>::designOf (const 
 }
 
 template <typename Kernel>
+typename EqFilterSimple<Kernel>::Design EqFilterSimple<Kernel>::passThrough (const Design& d) noexcept
+{
+    return { d.g, d.k, 1.0, 0.0, 0.0 };
+}
+
+template <typename Kernel>
 void EqFilterSimple<Kernel>::store (Kernel& kernel, const Design& d) noexcept
 {
     const Coefficients c = coefficientsFor (d);
@@ -460,6 +482,13 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     const float bufferFactor = perSection * gainBufferScale;
     const FLT_TYPE shape = shapeForBandType (snapshot.type);
 
+    // Sections that join the cascade start clear; after a change they fade in from a pass-through of
+    // their own frequency, and sections that leave it fade out to one, so a change of slope glides too.
+    const bool glide = changed && blockDesigned;
+    const int previousSections = blockDesigned ? soundingSections : numSections;
+    for (int j = previousSections; j < numSections; ++j)
+        sections[(size_t) j].resetState();
+
     Design start[maxSections], target[maxSections];
     for (int j = 0; j < numSections; ++j)
     {
@@ -475,12 +504,22 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
             designer.gainDb = sectionGainDb;
             designer.update (snapshot.frequency, qValues[j], shape);
             target[j] = designOf (designer);
-            if (! blockDesigned)
+            if (! glide)
                 start[j] = target[j]; // nothing sounded yet: no ramp from the construction-time design
+            else if (j >= previousSections)
+                start[j] = passThrough (target[j]);
             if (gainTables[(size_t) j] != nullptr)
                 gainTables[(size_t) j]->clear();
         }
     }
+
+    const int rampedSections = glide ? std::max (numSections, previousSections) : numSections;
+    for (int j = numSections; j < rampedSections; ++j)
+    {
+        start[j] = designOf (sections[(size_t) j]);
+        target[j] = passThrough (start[j]);
+    }
+    soundingSections = numSections;
 
     bool dynamic = snapshot.dynamicEnabled && gainBuffer != nullptr;
     for (int j = 0; dynamic && j < numSections; ++j)
@@ -553,12 +592,13 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
             const GainTableEntry e = gainTables[(size_t) j]->sample (sectionGainDb, gainBuffer[n - 1] * bufferFactor);
             store (sections[(size_t) j], { e.g, e.k, e.m0, e.m1, e.m2 });
         }
+        blockDesigned = true;
     }
     else if (changed)
     {
         const int last = n - 1;
         const double step = last > 0 ? 1.0 / (double) last : 0.0;
-        runSections (numSections, channels, n, [&] (int j, int i) {
+        runSections (rampedSections, channels, n, [&] (int j, int i) {
             // The last sample (and a block of one) uses exactly the new design.
             const double t = i == last ? 1.0 : (double) i * step;
             const double u = 1.0 - t;
@@ -566,7 +606,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
             const Design& e = target[j];
             return coefficientsFor ({ u * s.g + t * e.g, u * s.k + t * e.k, u * s.m0 + t * e.m0, u * s.m1 + t * e.m1, u * s.m2 + t * e.m2 });
         });
-        for (int j = 0; j < numSections; ++j)
+        for (int j = 0; j < rampedSections; ++j)
             store (sections[(size_t) j], target[j]);
         blockDesigned = true;
     }

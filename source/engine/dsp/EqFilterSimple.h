@@ -61,6 +61,8 @@ public:
     void processBuffer (float* left, float* right, int n) override;
     void processBuffer (float* samples, int n) override;
     void setGainBuffer (float* buffer) override { gainBuffer = buffer; }
+    /** Clears the section states and snaps the glides to the record; the coefficients stay, so the
+        next change glides from what sounded last. */
     void reset() override;
     void setSampleRate (float fs) override;
     [[nodiscard]] float getMagnitudeInDecibel (float hz) const override;
@@ -85,6 +87,18 @@ public:
 
     /** For a steady filter (isSteady()): takeFixedSections into chain, which must have room. */
     void addSteadySections (StereoSectionChain& chain) noexcept;
+
+    /** reset, and the next change lands at once instead of gliding: for a filter that starts
+        sounding anew (a construction or an audition that begins). */
+    void restart();
+
+    /** Takes other's sections (coefficients and states) as its own: other ran this filter's design
+        on the same signal and continues in its place. */
+    void takeOver (const EqFilterSimple& other) noexcept;
+
+    /** The next change of the block path glides from the coefficients in use (rather than landing
+        at once, as after setSampleRate or restart). */
+    [[nodiscard]] bool glidesOnChange() const noexcept { return blockDesigned; }
 
     /** Number of sections the record's slope gives. */
     [[nodiscard]] int getNumSections() const noexcept;
@@ -142,6 +156,8 @@ private:
 
     static Coefficients coefficientsFor (const Design& d) noexcept;
     static Design designOf (const Kernel& kernel) noexcept;
+    /** d's frequency and damping with an output of the input alone. */
+    static Design passThrough (const Design& d) noexcept;
     static void store (Kernel& kernel, const Design& d) noexcept;
 
     template <typename Channels, int numSections, typename CoefficientsAt>
@@ -163,7 +179,8 @@ private:
     ParameterSmoother qSmoother { 0.001f };
     std::array<Kernel, maxSections + 1> sections {}; ///< 0..7 the cascade, 8 designs block-path targets
     bool initialised = false;
-    bool blockDesigned = false; ///< the block path has designed since the last reset / rate change
+    bool blockDesigned = false; ///< the block path has designed since the last restart / rate change
+    int soundingSections = 0;   ///< sections the block path ran last (valid once blockDesigned)
     int lastDbOctave = 0, lastType = 0, lastMode = 0;
     float fadeGain = 1.0f;
     float fadeStep = 1.0f;

@@ -171,3 +171,10 @@ void EqFlatTopBellCalculator::reset()
         f->reset();
     gainSmoother.snapTo (0.0f);
 }
+
+void EqFlatTopBellCalculator::restart()
+{
+    for (auto* f : { &lowerShelfFilter, &upperShelfFilter, &measureFilter, &firstBellFilter, &secondBellFilter })
+        f->restart();
+    gainSmoother.snapTo (0.0f);
+}

@@ -49,6 +49,9 @@ public:
     /** Clears the six filters; the gain glide restarts from 0. */
     void reset();
 
+    /** reset, and the filters' next designs land at once. */
+    void restart();
+
     //==============================================================================
     // Records first: every filter keeps a reference to its record.
     EqSetting lowerShelf, upperShelf, tableLowerShelf, tableUpperShelf, firstBell, secondBell;

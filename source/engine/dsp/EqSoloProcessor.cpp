@@ -48,6 +48,18 @@ float EqSoloProcessor::shelfAuditionFrequency (float hz, float octaves) noexcept
     return std::max (std::min (f, EqSetting::maxFrequencyHz), EqSetting::minFrequencyHz);
 }
 
+EqSoloProcessor::AuditionedValues EqSoloProcessor::AuditionedValues::of (const EqSetting& band) noexcept
+{
+    return { band.type, band.dbOctave, band.mode, band.useCrossoverQ, band.frequency, band.q, band.gain, band.gainScale };
+}
+
+bool EqSoloProcessor::AuditionedValues::sameAudition (const EqSetting& band) const noexcept
+{
+    const AuditionedValues now = of (band);
+    return type == now.type && dbOctave == now.dbOctave && mode == now.mode && useCrossoverQ == now.useCrossoverQ
+           && frequency == now.frequency && q == now.q && gain == now.gain && gainScale == now.gainScale;
+}
+
 void EqSoloProcessor::configureAudition (const EqSetting& band)
 {
     auto& a = auditionSetting;
@@ -117,10 +129,20 @@ void EqSoloProcessor::processBuffer (float* left, float* right, int n)
 
     if (! active)
     {
-        auditionFilter.reset();
+        auditionFilter.restart();
         active = true;
+        auditionedBand = -1;
     }
 
-    configureAudition (bands[soloed]);
+    // Redesigned only when the band or what the audition reads of it changed; otherwise the filter
+    // keeps running on its coefficients.
+    const EqSetting& band = bands[soloed];
+    if (soloed != auditionedBand || ! auditionedAs.sameAudition (band))
+    {
+        configureAudition (band);
+        auditionedBand = soloed;
+        auditionedAs = AuditionedValues::of (band);
+    }
+
     auditionFilter.processBuffer (left, right, n);
 }

@@ -45,11 +45,24 @@ public:
     [[nodiscard]] static float shelfAuditionFrequency (float hz, float octaves) noexcept;
 
 private:
+    /** What the audition filter's design depends on, as it was at the last redesign. */
+    struct AuditionedValues
+    {
+        int type = -1, dbOctave = 0, mode = 0;
+        bool useCrossoverQ = false;
+        float frequency = 0.0f, q = 0.0f, gain = 0.0f, gainScale = 0.0f;
+
+        static AuditionedValues of (const EqSetting& band) noexcept;
+        [[nodiscard]] bool sameAudition (const EqSetting& band) const noexcept;
+    };
+
     void configureAudition (const EqSetting& band);
 
     //==============================================================================
     int bandCount;
     bool active = false;
+    int auditionedBand = -1; ///< the band the audition filter was last designed for
+    AuditionedValues auditionedAs;
     EqSetting* bands; ///< not owned
     EqSetting auditionSetting;
     EqFilterAdvanced auditionFilter;
