@@ -7,8 +7,10 @@
 class IVyrLoadPresetBrowser
 {
 public:
-    virtual void loadPreset (juce::String path) = 0;
-    virtual void savePreset (juce::String path) = 0;
+    /** Loads a preset file; the failure says why a file could not be loaded (an empty path loads nothing). */
+    virtual juce::Result loadPreset (juce::String path) = 0;
+    /** Saves the state as a preset file; the failure says why it could not be written. */
+    virtual juce::Result savePreset (juce::String path) = 0;
     virtual juce::String getProgramFullPath() = 0;
     virtual juce::String getProgramNameInternal() = 0;
     virtual void setProgramFullPath (juce::String path) = 0;

@@ -248,19 +248,23 @@ void VyrCore::setStateInformationFromXml (const juce::XmlElement* document)
 }
 
 //==============================================================================
-void VyrCore::loadPreset (juce::String path)
+juce::Result VyrCore::loadPreset (juce::String path)
 {
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
-        return;
+    if (path.isEmpty())
+        return juce::Result::ok();
 
-    if (const juce::File file (path); file.existsAsFile())
-        loadPreset (file);
+    if (! juce::File::isAbsolutePath (path))
+        return juce::Result::fail ("The preset path " + path + " is not absolute.");
+
+    return loadPreset (juce::File (path));
 }
 
-void VyrCore::savePreset (juce::String path)
+juce::Result VyrCore::savePreset (juce::String path)
 {
-    if (juce::File::isAbsolutePath (path))
-        savePreset (juce::File (path));
+    if (! juce::File::isAbsolutePath (path))
+        return juce::Result::fail ("The preset path " + path + " is not absolute.");
+
+    return savePreset (juce::File (path));
 }
 
 juce::Result VyrCore::loadPreset (const juce::File& file)

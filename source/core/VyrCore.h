@@ -70,8 +70,8 @@ public:
     void setStateInformationFromXml (const juce::XmlElement* document);
 
     //==============================================================================
-    void loadPreset (juce::String path) override;
-    void savePreset (juce::String path) override;
+    juce::Result loadPreset (juce::String path) override;
+    juce::Result savePreset (juce::String path) override;
     juce::String getProgramFullPath() override { return programFullPath.load(); }
     juce::String getProgramNameInternal() override { return programName.load(); }
     void setProgramFullPath (juce::String path) override { programFullPath.store (path); }

@@ -1,5 +1,72 @@
 #include "VyrPresetListBox.h"
 
+#include "AtomicFileWriter.h"
+#include "PresetDataSorter.h"
+#include "core/VyrEqConstants.h"
+
+#include <BinaryData.h>
+
+#include <algorithm>
+
+namespace
+{
+const juce::Colour favouriteStarColour { 0xff0ba9e3 };
+const juce::Colour plainStarColour { 0xff565656 };
+
+/** How long the destructor and a new scan wait for a running job; it checks for exit between files. */
+constexpr int scanStopTimeoutMs = 10000;
+
+std::unique_ptr<juce::Drawable> makeStar (juce::Colour colour)
+{
+    auto star = juce::Drawable::createFromImageData (BinaryData::star_filled_24dp_svg, BinaryData::star_filled_24dp_svgSize);
+
+    if (star != nullptr)
+        star->replaceColour (juce::Colours::black, colour);
+
+    return star;
+}
+} // namespace
+
+//==============================================================================
+/** Reads every listed file into the staging arrays, then triggers the hand-over. */
+class VyrPresetListBox::ScanJob final : public juce::ThreadPoolJob
+{
+public:
+    ScanJob (VyrPresetListBox& o, const juce::Array<juce::File>& f, const juce::StringArray& keys)
+        : juce::ThreadPoolJob ("Preset scan"), owner (o), files (f), favouriteKeys (keys)
+    {
+    }
+
+    JobStatus runJob() override
+    {
+        owner.cancelPendingUpdate();
+
+        for (int i = 0; i < files.size(); ++i)
+        {
+            // Closing the plug-in or starting a new scan must not wait for the rest of a large folder.
+            if (shouldExit())
+                return jobHasFinished;
+
+            auto record = owner.makeRecord (files.getReference (i), i);
+            const auto key = record.getUniqueString();
+            record.isFavorite = std::any_of (favouriteKeys.begin(), favouriteKeys.end(),
+                                             [&key] (const juce::String& k) { return k.equalsIgnoreCase (key); });
+            owner.stagingAll.add (record);
+            owner.stagingVisible.add (record);
+        }
+
+        if (! shouldExit())
+            owner.triggerAsyncUpdate();
+
+        return jobHasFinished;
+    }
+
+private:
+    VyrPresetListBox& owner;
+    const juce::Array<juce::File> files;
+    const juce::StringArray favouriteKeys;
+};
+
 void VyrPresetListBox::loadXmlData (const juce::XmlElement* root, PresetData& record)
 {
     if (root == nullptr)
@@ -33,6 +100,359 @@ void VyrPresetListBox::loadXmlData (PresetData& record)
     if (! juce::File::isAbsolutePath (record.filePath) || ! file.existsAsFile())
         return;
 
+    // The guarded reader: one damaged file in the presets folder must not stall or crash the scan.
     if (const auto root = juce::XmlDocument::parse (file))
         loadXmlData (root.get(), record);
+}
+
+//==============================================================================
+//==============================================================================
+VyrPresetListBox::VyrPresetListBox (float scale, const juce::String& presetsDirectory)
+    : rootFolder (presetsDirectory),
+      scanPool (std::make_unique<juce::ThreadPool> (1)),
+      cellFont (juce::Font (14.0f).withStyle (juce::Font::plain).withPointHeight (19.0f * scale)),
+      tableScale (scale),
+      favouriteStar (makeStar (favouriteStarColour)),
+      plainStar (makeStar (plainStarColour))
+{
+    table.setModel (this);
+    table.setMultipleSelectionEnabled (true);
+    table.setOutlineThickness (0);
+    scaleTable();
+    addAndMakeVisible (table);
+    table.getViewport()->setScrollBarsShown (true, true);
+}
+
+VyrPresetListBox::~VyrPresetListBox()
+{
+    stopScan();
+    scanPool.reset();
+}
+
+//==============================================================================
+void VyrPresetListBox::stopScan()
+{
+    scanPool->removeAllJobs (true, scanStopTimeoutMs);
+    cancelPendingUpdate();
+}
+
+bool VyrPresetListBox::isScanRunning() const
+{
+    return scanPool->getNumJobs() > 0;
+}
+
+void VyrPresetListBox::clearCatalogue()
+{
+    stopScan();
+    allPresets.clear();
+    visiblePresets.clear();
+    selectedSoundbanks.clear();
+    selectedTags.clear();
+    stagingAll.clear();
+    stagingVisible.clear();
+    table.deselectAllRows();
+    table.updateContent();
+    resized();
+}
+
+void VyrPresetListBox::loadList (const juce::Array<juce::File>& files)
+{
+    // Two jobs must never write the staging arrays at once.
+    stopScan();
+    stagingAll.clear();
+    stagingVisible.clear();
+    scanPool->addJob (new ScanJob (*this, files, readFavouriteKeys()), true);
+}
+
+void VyrPresetListBox::handleAsyncUpdate()
+{
+    allPresets = stagingAll;
+    visiblePresets = stagingVisible;
+    scanFinished = true;
+    table.updateContent();
+    repaint();
+}
+
+juce::StringArray VyrPresetListBox::readFavouriteKeys() const
+{
+    juce::StringArray keys;
+    const auto file = juce::File (rootFolder).getChildFile (favouritesFileName);
+
+    if (file.existsAsFile())
+        keys.addTokens (file.loadFileAsString(), "\r\n", "");
+
+    return keys;
+}
+
+PresetData VyrPresetListBox::makeRecord (const juce::File& file, int loadIndex) const
+{
+    const auto folder = getRelativePresetPath (file);
+    const auto parts = juce::StringArray::fromTokens (folder, "/", "");
+    const auto n = parts.size();
+
+    PresetData record;
+    record.loadIndex = loadIndex;
+    record.filePath = file.getFullPathName();
+    record.relativeFolder = folder;
+    record.presetName = file.getFileNameWithoutExtension();
+
+    if (n == 1 || n == 2)
+    {
+        record.soundbank = parts[0];
+        record.bankSortKey = parts[0];
+    }
+    else if (n >= 3)
+    {
+        juce::StringArray outer (parts);
+        outer.removeRange (n - 1, 1);
+        record.soundbank = outer.joinIntoString (" ");
+        record.bankSortKey = parts[n - 2];
+    }
+
+    // "." is the presets directory itself, which names no soundbank.
+    if (record.soundbank == ".")
+        record.soundbank = {};
+
+    if (record.bankSortKey == ".")
+        record.bankSortKey = {};
+
+    record.tags.add (n >= 2 ? parts[n - 1] : juce::String());
+    loadXmlData (record);
+    return record;
+}
+
+juce::String VyrPresetListBox::getRelativePresetPath (const juce::File& file) const
+{
+    return file.getParentDirectory().getRelativePathFrom (juce::File (rootFolder)).replaceCharacter ('\\', '/');
+}
+
+juce::Result VyrPresetListBox::saveRelativeFavoritePresetPaths()
+{
+    juce::StringArray keys;
+
+    for (const auto& record : allPresets)
+        if (record.isFavorite)
+            keys.add (record.getUniqueString());
+
+    return AtomicFileWriter::replaceWithText (juce::File (rootFolder).getChildFile (favouritesFileName),
+                                              keys.joinIntoString ("\r\n"));
+}
+
+//==============================================================================
+void VyrPresetListBox::searchFor (const juce::String& text)
+{
+    table.deselectAllRows();
+    visiblePresets.clear();
+
+    const auto matchesAny = [] (const juce::StringArray& wanted, const juce::String& value)
+    {
+        return std::any_of (wanted.begin(), wanted.end(), [&value] (const juce::String& w) { return w.equalsIgnoreCase (value); });
+    };
+
+    for (const auto& record : allPresets)
+    {
+        if (showFavouritesOnly && ! record.isFavorite)
+            continue;
+
+        if (! selectedSoundbanks.isEmpty() && ! matchesAny (selectedSoundbanks, record.soundbank))
+            continue;
+
+        if (! selectedTags.isEmpty()
+            && std::none_of (record.tags.begin(), record.tags.end(), [&] (const juce::String& tag) { return matchesAny (selectedTags, tag); }))
+            continue;
+
+        if (text.isNotEmpty() && ! record.presetName.containsIgnoreCase (text))
+            continue;
+
+        visiblePresets.add (record);
+    }
+
+    table.updateContent();
+    repaint();
+}
+
+void VyrPresetListBox::getBanks (juce::StringArray& names, juce::StringArray& sortKeys) const
+{
+    std::vector<BankDescription> banks;
+
+    for (const auto& record : allPresets)
+    {
+        if (record.soundbank.length() < 2)
+            continue;
+
+        if (std::none_of (banks.begin(), banks.end(), [&] (const BankDescription& b) { return b.name.equalsIgnoreCase (record.soundbank); }))
+            banks.push_back ({ record.soundbank, record.bankSortKey });
+    }
+
+    std::sort (banks.begin(), banks.end(), [] (const BankDescription& a, const BankDescription& b)
+               { return a.sortKey.compareIgnoreCase (b.sortKey) < 0; });
+
+    for (const auto& bank : banks)
+    {
+        names.add (bank.name);
+        sortKeys.add (bank.sortKey);
+    }
+}
+
+juce::StringArray VyrPresetListBox::getTags() const
+{
+    juce::StringArray tags;
+
+    for (const auto& record : allPresets)
+        for (const auto& tag : record.tags)
+            if (tag.length() >= 2 && ! tags.contains (tag, true))
+                tags.add (tag);
+
+    tags.sort (true);
+    return tags;
+}
+
+std::optional<PresetData> VyrPresetListBox::getSelectedPreset() const
+{
+    const auto row = table.getLastRowSelected();
+
+    if (! table.isRowSelected (row) || ! juce::isPositiveAndBelow (row, visiblePresets.size()))
+        return std::nullopt;
+
+    return visiblePresets.getReference (row);
+}
+
+void VyrPresetListBox::selectRowOfFile (const juce::String& path)
+{
+    if (path.isEmpty())
+        return;
+
+    for (int row = 0; row < visiblePresets.size(); ++row)
+    {
+        if (visiblePresets.getReference (row).filePath == path)
+        {
+            table.selectRow (row, true, false);
+            return;
+        }
+    }
+}
+
+//==============================================================================
+void VyrPresetListBox::setScale (float scale)
+{
+    tableScale = scale;
+    cellFont = cellFont.withPointHeight (19.0f * tableScale);
+    scaleTable();
+    resized();
+}
+
+void VyrPresetListBox::scaleTable()
+{
+    const auto s = tableScale;
+    const auto rowHeight = std::max (1, (int) (32.0f * s));
+    table.setRowHeight (rowHeight);
+    table.getViewport()->setSingleStepSizes (20, rowHeight);
+    table.updateContent();
+
+    auto& header = table.getHeader();
+    header.removeAllColumns();
+    const auto flags = juce::TableHeaderComponent::defaultFlags;
+    header.addColumn (" ", favouriteColumn, (int) (40 * s), (int) (40 * s), (int) (70 * s), flags);
+    header.addColumn ("NAME", nameColumn, (int) (400 * s), (int) (100 * s), (int) (1000 * s), flags);
+    header.addColumn ("TAGS", tagsColumn, (int) (120 * s), (int) (120 * s), (int) (500 * s), flags);
+    header.addColumn ("SOUNDBANK", soundbankColumn, (int) (200 * s), (int) (50 * s), (int) (800 * s), flags);
+
+    table.getViewport()->setScrollBarThickness ((int) (20 * s));
+    table.setHeaderHeight ((int) (50 * s));
+    table.resized();
+}
+
+void VyrPresetListBox::resized()
+{
+    table.setBounds (getLocalBounds());
+
+    const auto s = tableScale;
+    const auto c = (int) (40 * s);
+    const auto a = (int) std::max (600 * s, (float) getWidth());
+    auto& header = table.getHeader();
+    header.setColumnWidth (favouriteColumn, c);
+    header.setColumnWidth (nameColumn, a / 2 - c);
+    header.setColumnWidth (tagsColumn, a / 4);
+    header.setColumnWidth (soundbankColumn, a / 2);
+}
+
+int VyrPresetListBox::getNumRows()
+{
+    return visiblePresets.size();
+}
+
+void VyrPresetListBox::paintRowBackground (juce::Graphics& g, int rowNumber, int, int, bool rowIsSelected)
+{
+    g.fillAll (rowIsSelected ? juce::Colour (0xff3b3f40) : (rowNumber % 2 == 0 ? juce::Colour (0xff1f1f1f) : juce::Colour (0xff1a1a1a)));
+}
+
+void VyrPresetListBox::paintCell (juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool)
+{
+    if (! juce::isPositiveAndBelow (rowNumber, visiblePresets.size()))
+        return;
+
+    g.setColour (getLookAndFeel().findColour (juce::Label::textColourId));
+    g.setFont (cellFont);
+    const auto record = visiblePresets[rowNumber];
+
+    if (columnId == favouriteColumn)
+    {
+        if (auto* star = record.isFavorite ? favouriteStar.get() : plainStar.get())
+            star->drawWithin (g, juce::Rectangle<float> (5.0f, 0.0f, (float) (width - 4), (float) height),
+                              juce::RectanglePlacement::xLeft, record.isFavorite ? 1.0f : 0.8f);
+        return;
+    }
+
+    juce::String text;
+
+    if (columnId == nameColumn)
+        text = record.presetName;
+    else if (columnId == tagsColumn)
+        text = record.tags.joinIntoString (" ");
+    else if (columnId == soundbankColumn)
+        text = record.bankSortKey;
+    else
+        return;
+
+    g.drawText (text, 20, 0, width - 4, height, juce::Justification::centredLeft, true);
+}
+
+void VyrPresetListBox::cellClicked (int rowNumber, int columnId, const juce::MouseEvent&)
+{
+    if (columnId != favouriteColumn || ! juce::isPositiveAndBelow (rowNumber, visiblePresets.size()))
+        return;
+
+    auto& record = visiblePresets.getReference (rowNumber);
+    record.isFavorite = ! record.isFavorite;
+
+    for (auto& entry : allPresets)
+    {
+        if (entry.loadIndex == record.loadIndex)
+        {
+            entry.isFavorite = record.isFavorite;
+            break;
+        }
+    }
+
+    // A failed write keeps the previous file; the mark stays for this session.
+    saveRelativeFavoritePresetPaths();
+    repaint();
+}
+
+void VyrPresetListBox::cellDoubleClicked (int, int, const juce::MouseEvent&)
+{
+    rowDoubleClicked = true;
+    sendChangeMessage();
+}
+
+void VyrPresetListBox::selectedRowsChanged (int)
+{
+    sendChangeMessage();
+}
+
+void VyrPresetListBox::sortOrderChanged (int newSortColumnId, bool isForwards)
+{
+    std::sort (visiblePresets.begin(), visiblePresets.end(), PresetDataSorter { newSortColumnId, isForwards ? 1 : -1 });
+    table.updateContent();
+    repaint();
 }

@@ -2,15 +2,140 @@
 
 #include "PresetData.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
-/** The preset catalogue. For now it holds the operations that apply a document's metadata to a record. */
-class VyrPresetListBox
+#include <memory>
+#include <optional>
+
+/** The preset catalogue and the browser's preset table.
+
+    The catalogue is every preset file below the presets directory with its metadata, scanned by
+    one job on a one-thread pool and handed to the message thread through the async update. The
+    table shows the filtered records (visiblePresets) in four sortable columns with a clickable
+    favourite star; selection and double-click are reported as change messages.
+
+    Threads: the scan job writes only the staging arrays; everything else runs on the message
+    thread.
+*/
+class VyrPresetListBox : public juce::Component,
+                         public juce::TableListBoxModel,
+                         public juce::ChangeBroadcaster,
+                         public juce::AsyncUpdater
 {
 public:
+    /** A soundbank as its chip shows it: the name filters, the sort key orders and is drawn. */
+    struct BankDescription
+    {
+        juce::String name;
+        juce::String sortKey;
+    };
+
+    /** scale: the browser's zoom; presetsDirectory: the folder that is scanned. */
+    VyrPresetListBox (float scale, const juce::String& presetsDirectory);
+    /** Stops a running scan first (it honours the exit request), then releases the arrays it wrote. */
+    ~VyrPresetListBox() override;
+
+    //==============================================================================
     /** Applies the root's metadata attributes to the record; absent attributes leave their field as it was. */
     static void loadXmlData (const juce::XmlElement* root, PresetData& record);
 
     /** Reads the record's file and applies its metadata; a missing or unparsable file changes nothing. */
     static void loadXmlData (PresetData& record);
+
+    //==============================================================================
+    /** Empties the catalogue, the filters and the staging arrays, stopping a scan that still runs. */
+    void clearCatalogue();
+
+    /** Reads the favourite keys and queues the scan of files (already sorted); a scan that still
+        runs is stopped first. The result arrives through handleAsyncUpdate. */
+    void loadList (const juce::Array<juce::File>& files);
+
+    /** True while a scan job is queued or running. */
+    [[nodiscard]] bool isScanRunning() const;
+
+    /** Takes over a finished scan and sets scanFinished. Message thread. */
+    void handleAsyncUpdate() override;
+
+    /** The file's folder relative to the presets directory with "/" separators; "." directly in it. */
+    [[nodiscard]] juce::String getRelativePresetPath (const juce::File& file) const;
+
+    /** Rewrites "favorite.txt" with the keys of every favourite, atomically; a failure keeps the
+        old file and is returned. */
+    juce::Result saveRelativeFavoritePresetPaths();
+
+    /** Rebuilds visiblePresets from allPresets with the favourites, soundbank, tag and name filters. */
+    void searchFor (const juce::String& text);
+
+    /** Soundbank names of at least two characters, each once (ignoring case, first form wins),
+        with their sort keys, ordered by sort key ignoring case. */
+    void getBanks (juce::StringArray& names, juce::StringArray& sortKeys) const;
+
+    /** Tags of at least two characters, each once (ignoring case, first form wins), sorted ignoring case. */
+    [[nodiscard]] juce::StringArray getTags() const;
+
+    /** The record of the table's last selected row while that row is still selected. */
+    [[nodiscard]] std::optional<PresetData> getSelectedPreset() const;
+
+    /** Selects the first row whose file path equals path exactly, without scrolling or
+        deselecting other rows; nothing for an empty path. */
+    void selectRowOfFile (const juce::String& path);
+
+    //==============================================================================
+    /** Takes the browser's zoom: cell font, header and sizes. */
+    void setScale (float scale);
+    /** Rebuilds the header columns and the row, header and scroll-bar sizes for tableScale. */
+    void scaleTable();
+
+    int getNumRows() override;
+    void paintRowBackground (juce::Graphics&, int rowNumber, int width, int height, bool rowIsSelected) override;
+    void paintCell (juce::Graphics&, int rowNumber, int columnId, int width, int height, bool rowIsSelected) override;
+    /** The star column toggles the favourite and rewrites "favorite.txt"; other columns only select. */
+    void cellClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
+    void cellDoubleClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void sortOrderChanged (int newSortColumnId, bool isForwards) override;
+    void resized() override;
+
+    //==============================================================================
+    /** Column ids; the table sorts by them (PresetDataSorter). */
+    enum ColumnIds
+    {
+        favouriteColumn = 1,
+        nameColumn,
+        tagsColumn,
+        soundbankColumn
+    };
+
+    juce::Array<PresetData> allPresets;
+    juce::Array<PresetData> visiblePresets;
+    /** Written only by the scan job; read only by handleAsyncUpdate, which the job triggers last. */
+    juce::Array<PresetData> stagingAll, stagingVisible;
+    juce::StringArray selectedSoundbanks;
+    juce::StringArray selectedTags;
+    const juce::String rootFolder;
+    const juce::String favouritesFileName { "favorite.txt" };
+    /** Declared after the arrays its job writes; the destructor stops it before anything else. */
+    std::unique_ptr<juce::ThreadPool> scanPool;
+    /** A scan result was taken over and not yet picked up by the browser. */
+    bool scanFinished = false;
+    bool showFavouritesOnly = false;
+
+    juce::TableListBox table;
+    juce::Font cellFont;
+    /** A row was double-clicked since the browser last looked. */
+    bool rowDoubleClicked = false;
+    float tableScale;
+    std::unique_ptr<juce::Drawable> favouriteStar;
+    std::unique_ptr<juce::Drawable> plainStar;
+
+private:
+    class ScanJob;
+
+    /** Stops the running job (it checks the exit request between files) and drops its update. */
+    void stopScan();
+    [[nodiscard]] juce::StringArray readFavouriteKeys() const;
+    /** A record with the folder defaults of its file, then the file's own metadata. */
+    [[nodiscard]] PresetData makeRecord (const juce::File& file, int loadIndex) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrPresetListBox)
 };

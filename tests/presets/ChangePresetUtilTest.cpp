@@ -10,8 +10,8 @@ namespace
 class RecordingProcessor : public IVyrProcessorInterface
 {
 public:
-    void loadPreset (juce::String path) override { loaded.add (path); }
-    void savePreset (juce::String) override {}
+    juce::Result loadPreset (juce::String path) override { loaded.add (path); return juce::Result::ok(); }
+    juce::Result savePreset (juce::String) override { return juce::Result::ok(); }
     juce::String getProgramFullPath() override { return programPath; }
     juce::String getProgramNameInternal() override { return {}; }
     void setProgramFullPath (juce::String path) override { programPath = path; }
