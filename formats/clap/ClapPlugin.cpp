@@ -1,5 +1,7 @@
 #include "ClapPlugin.h"
 
+#include "core/IVyrHostStateReader.h"
+
 #include <cstring>
 
 // The plug-in's factory function, defined with the processor.
@@ -431,15 +433,19 @@ bool ClapPlugin::loadState (const clap_istream_t& stream)
         state.write (chunk, (size_t) n);
     }
 
-    // The state block is the framework's binary XML in every format (a VST3 host may have appended
-    // its trailer, which the reader skips). Anything else, an empty or cut-off stream included, is
-    // refused here, so the host learns the load failed and the plug-in keeps its state.
-    if (juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getDataSize()) == nullptr)
+    // Only the plug-in's own guarded reader looks at the host's bytes (the framework's XML parser
+    // hangs or overflows its stack on some damaged documents). A block it refuses, an empty or
+    // cut-off stream included, fails the load, so the host learns of it; the plug-in keeps its state.
+    auto* reader = dynamic_cast<IVyrHostStateReader*> (processor.get());
+
+    if (reader == nullptr)
         return false;
 
     {
         const juce::ScopedValueSetter<bool> fromHost (applyingHostChange, true);
-        processor->setStateInformation (state.getData(), (int) state.getDataSize());
+
+        if (! reader->readHostState (state.getData(), (int) state.getDataSize()))
+            return false;
     }
 
     if (hostParams != nullptr && hostParams->rescan != nullptr)

@@ -237,6 +237,11 @@ void VyrCore::setCurrentProgramStateInformation (const void* data, int sizeInByt
     stateDocument->readBinary (data, sizeInBytes);
 }
 
+bool VyrCore::readHostState (const void* data, int sizeInBytes)
+{
+    return stateDocument->readBinary (data, sizeInBytes);
+}
+
 std::unique_ptr<juce::XmlElement> VyrCore::getCurrentProgramStateInformationAsXml (bool withColours) const
 {
     return stateDocument->write (withColours);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AtomicString.h"
+#include "IVyrHostStateReader.h"
 #include "IVyrProcessorInterface.h"
 #include "Params.h"
 #include "SideChainInput.h"
@@ -16,6 +17,7 @@
 /** The plug-in's audio processor: the one object every format layer creates and drives. */
 class VyrCore : public juce::AudioProcessor,
                 public IVyrProcessorInterface,
+                public IVyrHostStateReader,
                 public juce::ActionBroadcaster
 {
 public:
@@ -63,6 +65,7 @@ public:
     /** Applies a host state block; anything that isn't one of our documents changes nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+    bool readHostState (const void* data, int sizeInBytes) override;
 
     /** A new state document; the caller owns it. Colours only when requested (host state). */
     [[nodiscard]] std::unique_ptr<juce::XmlElement> getCurrentProgramStateInformationAsXml (bool withColours) const;

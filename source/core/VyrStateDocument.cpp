@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -373,6 +374,84 @@ void writeBand (juce::XmlElement& element, const EqSetting& band)
 
     return juce::String::fromUTF8 (bytes, (int) size);
 }
+
+[[nodiscard]] juce::String fromCodePoints (std::vector<juce::juce_wchar>& codePoints)
+{
+    codePoints.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (codePoints.data()));
+}
+
+/** UTF-16 code units after a byte-order mark, up to the first zero unit; an unpaired surrogate
+    becomes U+FFFD and an odd last byte is dropped. */
+[[nodiscard]] juce::String decodeUtf16 (const juce::uint8* bytes, size_t size, bool bigEndian)
+{
+    const auto unitAt = [bytes, bigEndian] (size_t i)
+    {
+        return (juce::uint32) (bigEndian ? (bytes[i] << 8) | bytes[i + 1] : bytes[i] | (bytes[i + 1] << 8));
+    };
+
+    std::vector<juce::juce_wchar> codePoints;
+    codePoints.reserve (size / 2 + 1);
+
+    for (size_t i = 0; i + 1 < size; i += 2)
+    {
+        const auto unit = unitAt (i);
+
+        if (unit == 0)
+            break;
+
+        if (unit >= 0xd800 && unit <= 0xdbff && i + 3 < size)
+        {
+            if (const auto low = unitAt (i + 2); low >= 0xdc00 && low <= 0xdfff)
+            {
+                codePoints.push_back ((juce::juce_wchar) (0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00)));
+                i += 2;
+                continue;
+            }
+        }
+
+        codePoints.push_back ((juce::juce_wchar) (unit >= 0xd800 && unit <= 0xdfff ? 0xfffd : unit));
+    }
+
+    return fromCodePoints (codePoints);
+}
+
+/** Bytes up to the first zero as Windows-1252: Latin-1 with printable characters in 0x80 to 0x9f
+    (the five codes Windows leaves undefined keep their Latin-1 meaning). */
+[[nodiscard]] juce::String decodeWindows1252 (const juce::uint8* bytes, size_t size)
+{
+    static constexpr juce::juce_wchar from0x80[32] {
+        0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,
+        0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178
+    };
+
+    std::vector<juce::juce_wchar> codePoints;
+    codePoints.reserve (size + 1);
+
+    for (size_t i = 0; i < size && bytes[i] != 0; ++i)
+        codePoints.push_back (bytes[i] >= 0x80 && bytes[i] < 0xa0 ? from0x80[bytes[i] - 0x80] : (juce::juce_wchar) bytes[i]);
+
+    return fromCodePoints (codePoints);
+}
+
+/** A preset file's text: UTF-16 after its byte-order mark, else UTF-8 (a byte-order mark is
+    skipped), else, when the bytes are not valid UTF-8, Windows-1252, as older editors save it. */
+[[nodiscard]] juce::String decodeText (const juce::uint8* bytes, size_t size)
+{
+    if (size >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe)
+        return decodeUtf16 (bytes + 2, size - 2, false);
+
+    if (size >= 2 && bytes[0] == 0xfe && bytes[1] == 0xff)
+        return decodeUtf16 (bytes + 2, size - 2, true);
+
+    if (const auto utf8 = decodeUtf8 (reinterpret_cast<const char*> (bytes), size))
+        return *utf8;
+
+    if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+        return decodeWindows1252 (bytes + 3, size - 3);
+
+    return decodeWindows1252 (bytes, size);
+}
 } // namespace
 
 //==============================================================================
@@ -609,18 +688,8 @@ juce::Result VyrStateDocument::loadPresetFile (const juce::File& file)
     if (! file.existsAsFile())
         return juce::Result::fail ("The preset file " + file.getFullPathName() + " does not exist.");
 
-    if (file.getSize() > maxDocumentBytes)
-        return juce::Result::fail ("The file " + file.getFullPathName() + " is too large to be a preset.");
-
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes))
-        return juce::Result::fail ("The preset file " + file.getFullPathName() + " cannot be read.");
-
-    const auto text = decodeUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize());
-
-    if (! read (text.has_value() ? parse (*text).get() : nullptr))
-        return juce::Result::fail ("The file " + file.getFullPathName() + " is not a VYR-EQ preset.");
+    if (! read (parseFile (file).get()))
+        return juce::Result::fail ("The file " + file.getFullPathName() + " cannot be read as a VYR-EQ preset.");
 
     core.programFullPath.store (file.getFullPathName());
     core.programName.store (file.getFileNameWithoutExtension());
@@ -671,6 +740,19 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::parse (const juce::String& t
         return {};
 
     return juce::XmlDocument::parse (text);
+}
+
+std::unique_ptr<juce::XmlElement> VyrStateDocument::parseFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > maxDocumentBytes)
+        return {};
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return {};
+
+    return parse (decodeText (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize()));
 }
 
 std::unique_ptr<juce::XmlElement> VyrStateDocument::parseBinary (const void* data, int sizeInBytes)

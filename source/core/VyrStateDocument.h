@@ -39,8 +39,8 @@ public:
     bool readBinary (const void* data, int sizeInBytes);
 
     //==============================================================================
-    /** Reads and applies a preset file, then names the program after it. A file that cannot be
-        read or holds no "vyr" document changes nothing and gives the failure. Message thread. */
+    /** Reads (parseFile) and applies a preset file, then names the program after it. A file that
+        cannot be read or holds no "vyr" document changes nothing and gives the failure. Message thread. */
     juce::Result loadPresetFile (const juce::File& file);
 
     /** Writes the state (without colours) to a temporary file beside the target and renames it
@@ -54,6 +54,11 @@ public:
         processing instruction inside the root (the parser can loop for ever on one) or nests
         elements deeper than maxElementDepth (the parser recurses once per level). */
     [[nodiscard]] static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+
+    /** Reads a preset file and parses it as parse() does; null when it cannot be read, is larger
+        than maxDocumentBytes or parse() refuses it. The text may be UTF-8 (with or without a
+        byte-order mark), UTF-16 with a byte-order mark, or else is taken as Windows-1252. */
+    [[nodiscard]] static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
     /** The document of a block in copyXmlToBinary's format (magic, length, UTF-8 text, zero);
         null for anything else. Never reads outside [data, data + sizeInBytes). */
