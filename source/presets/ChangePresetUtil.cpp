@@ -17,10 +17,16 @@ juce::Array<juce::File> ChangePresetUtil::findPresetFiles (const juce::File& fol
     if (! folder.isDirectory())
         return {};
 
-    auto files = folder.findChildFiles (juce::File::findFiles, recursive, "*." + presetFileNameExtension,
+    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, recursive, "*",
                                         juce::File::FollowSymlinks::noCycles);
+    files.removeIf ([] (const juce::File& file) { return ! isPresetFile (file); });
     sortByPath (files);
     return files;
+}
+
+bool ChangePresetUtil::isPresetFile (const juce::File& file)
+{
+    return file.getFileExtension().equalsIgnoreCase ("." + presetFileNameExtension) && ! file.isHidden();
 }
 
 void ChangePresetUtil::sortByPath (juce::Array<juce::File>& files)

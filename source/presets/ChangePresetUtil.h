@@ -18,6 +18,10 @@ public:
         symbolic link are skipped, so a link loop ends the walk. */
     [[nodiscard]] static juce::Array<juce::File> findPresetFiles (const juce::File& folder, bool recursive);
 
+    /** A visible file with the preset extension in any letter case. Hidden files are left out:
+        an interrupted atomic save leaves its temporary file hidden beside the target. */
+    [[nodiscard]] static bool isPresetFile (const juce::File& file);
+
     /** Sorts by full path in natural order ignoring case; paths that differ only in letter case
         are ordered case-sensitively, so the order never depends on the directory listing. */
     static void sortByPath (juce::Array<juce::File>& files);

@@ -90,16 +90,9 @@ void PresetAccessUtility::saveChosenFile (const juce::File& chosen)
 
 void PresetAccessUtility::write (const juce::File& target)
 {
-    // The processor renames the program only when the file was written, so clearing the path
-    // first tells success from failure even when the target is the current preset itself.
-    const auto previousPath = saveBrowser->getProgramFullPath();
-    saveBrowser->setProgramFullPath ({});
-    saveBrowser->savePreset (target.getFullPathName());
-
-    if (saveBrowser->getProgramFullPath() != target.getFullPathName())
+    if (const auto saved = saveBrowser->savePreset (target.getFullPathName()); saved.failed())
     {
-        saveBrowser->setProgramFullPath (previousPath);
-        reportFailure ("The preset could not be saved as " + target.getFullPathName() + ".");
+        reportFailure (saved.getErrorMessage());
         return;
     }
 

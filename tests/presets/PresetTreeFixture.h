@@ -7,7 +7,7 @@
 /** A scratch presets directory, deleted again at the end of the test:
 
         2.vyreq  10.vyreq  notes.txt
-        Drums/Kick.vyreq  Drums/Snare.vyreq  Drums/Deep/Sub.vyreq
+        Drums/Kick.vyreq  Drums/Snare.vyreq  Drums/Deep/Sub.vyreq  Drums/.Kick_temp1.vyreq (hidden)
         Empty/
         Mix/a.vyreq  Mix/A.vyreq  Mix/loop -> ..   (a link back to the presets directory)
 */
@@ -17,7 +17,7 @@ public:
     PresetTreeFixture()
     {
         for (auto* name : { "2.vyreq", "10.vyreq", "notes.txt", "Drums/Kick.vyreq", "Drums/Snare.vyreq",
-                            "Drums/Deep/Sub.vyreq", "Mix/a.vyreq", "Mix/A.vyreq" })
+                            "Drums/Deep/Sub.vyreq", "Drums/.Kick_temp1.vyreq", "Mix/a.vyreq", "Mix/A.vyreq" })
         {
             const auto file = root.getChildFile (name);
             file.getParentDirectory().createDirectory();
