@@ -436,3 +436,42 @@ TEST (EqEngine, ListenerKeepsTheMidiLearnState)
     EXPECT_EQ (f.params.getParameter ("midiclear")->getValue(), 0.0f) << "the switch springs back";
 }
 } // namespace
+
+TEST (EqEngine, DynamicOnFromTheHostIsIgnoredOnATypeWithoutDynamics)
+{
+    // The bridge keeps the host's "Dynamic On" in the record whatever the type; the engine runs no
+    // dynamics for a type that has none, so the band sounds exactly as with the switch off.
+    struct Case
+    {
+        const char* name;
+        EqSetting::Type type;
+    };
+    const Case cases[] = { { "low-pass", EqSetting::LowPass }, { "notch", EqSetting::Notch }, { "band-pass", EqSetting::BandPass } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<float> outputs[2];
+        for (const bool dynamicOn : { false, true })
+        {
+            EngineFixture f;
+            f.set ("Eq00BandOn", 1.0f);
+            f.set ("Eq00BandEnabled", 0.0f);
+            f.set ("Eq00BandEnabled", 1.0f);
+            f.set ("Eq00BandType", (float) c.type);
+            f.set ("Eq00BandDynamicRange", -24.0f);
+            f.set ("Eq00BandDynamicThreshold", 0.1f); // -90 dB: a real dynamic band would be fully engaged
+            f.set ("Eq00BandDynamicEnabled", dynamicOn ? 1.0f : 0.0f);
+            EXPECT_EQ (f.engine.eqSettings[0].dynamicEnabled, dynamicOn) << "the record keeps what the host set";
+
+            auto left = noise (24000, 3), right = noise (24000, 4);
+            f.run (left, right, 512);
+            EXPECT_EQ (f.engine.eqSettings[0].currentDynamicGainDb, 0.0f);
+            outputs[dynamicOn ? 1 : 0] = left;
+        }
+
+        ASSERT_EQ (outputs[0].size(), outputs[1].size());
+        for (size_t i = 0; i < outputs[0].size(); ++i)
+            ASSERT_EQ (outputs[0][i], outputs[1][i]) << "sample " << i;
+    }
+}

@@ -242,3 +242,50 @@ TEST (EqDynamicBandTest, NonFiniteInputDoesNotStickInTheDetector)
     EXPECT_TRUE (std::isfinite (rig.gains.back()));
     EXPECT_NEAR (rig.gains.back(), -12.0f, 0.35f);
 }
+
+TEST (EqDynamicBandTest, AutoThresholdFollowerRestartsOnlyWhenTheDetectorMoves)
+{
+    // After a 20 dB drop the follower still holds the loud level, so the change is small. A band
+    // change that leaves the detector where it is (gain, attack) keeps that memory; one that moves
+    // the detector (frequency, Q, slope) restarts it from a low level, and the full change returns.
+    struct Case
+    {
+        const char* name;
+        void (*change) (EqSetting&);
+        bool restarts;
+    };
+    const Case cases[] = {
+        { "gain", [] (EqSetting& b) { b.gain = 6.0f; }, false },
+        { "attack", [] (EqSetting& b) { b.dynamicAttackSec = 0.004f; }, false },
+        { "frequency", [] (EqSetting& b) { b.frequency = 1050.0f; }, true },
+        { "Q", [] (EqSetting& b) { b.q = 1.0f; }, true },
+        { "slope", [] (EqSetting& b) { b.dbOctave = 2; }, true },
+    };
+
+    auto loudThenQuiet = [] (Rig& rig) {
+        makeDynamicBand (rig.band, EqSetting::Bell, 1000.0f, 0.0f, -24.0f);
+        rig.band.dynamicAutoThreshold = true;
+        rig.runSteady (1.0, 1000.0, dbToAmplitude (-10.0));
+        rig.runSteady (0.1, 1000.0, dbToAmplitude (-30.0));
+    };
+
+    Rig reference;
+    loudThenQuiet (reference);
+    reference.runSteady (0.1, 1000.0, dbToAmplitude (-30.0));
+    ASSERT_GT (reference.gains.back(), -8.0f) << "the follower holds the loud level";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig;
+        loudThenQuiet (rig);
+        c.change (rig.band);
+        rig.band.changed = true;
+        rig.runSteady (0.1, 1000.0, dbToAmplitude (-30.0));
+
+        if (c.restarts)
+            EXPECT_LT (rig.gains.back(), -15.0f);
+        else
+            EXPECT_NEAR (rig.gains.back(), reference.gains.back(), 0.5f);
+    }
+}
