@@ -538,6 +538,9 @@ bool VyrStateDocument::read (const juce::XmlElement* document)
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("vyr"))
         return false;
 
+    ++readsInProgress;
+    const juce::ScopeGuard endOfRead { [this] { --readsInProgress; } };
+
     if (juce::MessageManager::existsAndIsCurrentThread())
         engine.triggerFade();
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 
 class EqEngine;
@@ -30,6 +31,10 @@ public:
     /** Applies a document. Returns false, having changed nothing and sent nothing, when the
         document is null or its root is not "vyr" (any case). */
     bool read (const juce::XmlElement* document);
+
+    /** Whether a read is under way, on any thread. Its band setters are the document's own values:
+        the editor's multi-selection must not mirror them onto other bands meanwhile. */
+    [[nodiscard]] bool isReading() const noexcept { return readsInProgress.load() > 0; }
 
     //==============================================================================
     /** The host state: the document with colours, as juce::AudioProcessor::copyXmlToBinary writes it. */
@@ -78,6 +83,7 @@ private:
 
     VyrCore& core;
     EqEngine& engine;
+    std::atomic<int> readsInProgress { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrStateDocument)
 };

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "IParamChangedCallback.h"
+#include "ISelectionChangedCallback.h"
+#include "MultiSelectionHandler.h"
+#include "VyrGraphicEqSetting.h"
+#include "core/EqSetting.h"
+#include "engine/dsp/EqFilterBase.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** The response-curve editor: the bands as coloured handles over their summed response.
+
+    The mouse selects, adds (double click on empty space), removes (double click on a handle),
+    duplicates (right click on a handle), moves (drag; shift keeps the frequency, command the gain)
+    and reshapes bands (wheel: Q, or slope for pass filters), zooms the vertical range (wheel on
+    empty space, right click fits it) and groups bands (shift/command click, lasso). Every band edit
+    goes through the band record's setters, inside the bands' gestures, so the host, the undo
+    history, the engine and the group all follow.
+
+    Filter is the display filter class; each band keeps two (its response, and its response at the
+    full dynamic range). The vertical range is band 0's visibleDecibelRange, so it is saved with the
+    state. Message thread only.
+*/
+template <typename Filter>
+class VyrGraphicEq : public juce::Component,
+                     public IParamChangedCallback,
+                     public juce::Timer
+{
+public:
+    /** bands must outlive the view; isLoadingState tells the group when a state read is under way. */
+    VyrGraphicEq (juce::Array<EqSetting>& bands, std::function<bool()> isLoadingState);
+    ~VyrGraphicEq() override;
+
+    //==============================================================================
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+
+    void parameterChanged (bool deselect, bool notifySelection) override;
+    void beginBandGestures (EqSetting& band) override;
+    void endBandGestures (EqSetting& band) override;
+
+    /** Fills the whole view with fillColour. */
+    virtual void fillBackground (juce::Graphics&, juce::Component&);
+    /** Strokes a summed curve, 3 pixels wide, in the current colour. */
+    virtual void strokeMainCurve (juce::Graphics&, juce::Path&);
+
+    /** Repaints while a band changes or is dynamic; driven by the main panel's tick. */
+    void timerCallback() override;
+
+    //==============================================================================
+    /** Empties the group and selects index when that band is on, else the lowest band that is on,
+        else none (hiding the panel). */
+    void selectEqWhenPossible (int index);
+    /** Shows the panel at the band it edits, with fresh values; hides it when nothing is selected. */
+    void showDisplay();
+    /** Places the panel beside the handle of the band it shows (at the top left when centred) and
+        its type strip below or above it. */
+    void updateDisplayPosition (bool centred);
+    /** The first band that is on, scanned from startIndex round to startIndex - 1, whose handle grown
+        by extraRadius contains position; -1 when none does. */
+    [[nodiscard]] int getSelectedFilterIndex (juce::Point<float> position, float extraRadius, int startIndex) const;
+    [[nodiscard]] int getSelectedFilterIndex (const juce::MouseEvent& e, float extraRadius, int startIndex) const;
+    /** Copies band source into the lowest band that is off and selects the copy; nothing when all are on. */
+    void duplicateBand (int source);
+
+    //==============================================================================
+    /** Pixel column of a frequency in Hz: its note number on a line from note 0 to note 146. */
+    [[nodiscard]] float frequencyToX (float frequencyHz) const noexcept;
+    [[nodiscard]] float xToFrequency (float x) const noexcept;
+    /** Pixel row of a band's displayed gain (gain times gainScale). */
+    [[nodiscard]] float gainToY (float gainDb, const EqSetting& band) const noexcept;
+    /** Displayed gain at a pixel row. */
+    [[nodiscard]] float yToGain (float y) const noexcept;
+    /** Vertical range in dB: the view spans +range at the top to -range at the bottom. */
+    [[nodiscard]] float getRange() const noexcept;
+
+    //==============================================================================
+    /** One display filter of a band, with the band's record and colour. */
+    struct BandDisplay
+    {
+        std::unique_ptr<EqFilterBase> filter;
+        EqSetting* band = nullptr; ///< not owned: the engine's live record
+        juce::Colour colour;
+    };
+
+    static constexpr int handleRadius = 20;
+
+    juce::String bandColours[9] { "0xFFee4035", "0xFF0392cf", "0xFFfdf498", "0xFF7bc043", "0xFFf37736",
+                                  "0xFFe036f3", "0xFF6c36f3", "0xFF36f3ba", "0xFFf3f336" };
+    float maxVisibleDecibelRange = 48.0f;
+    float minVisibleDecibelRange = 4.0f;
+    /** Mouse x over the view (-1 outside), for the frequency readout. */
+    float hoverX = -1.0f;
+    std::unique_ptr<VyrGraphicEqSetting> settingPanel;
+    /** Told of every selection change; not owned. */
+    ISelectionChangedCallback* selectionCallback = nullptr;
+    MultiSelectionHandler multiSelectionHandler;
+    juce::OwnedArray<BandDisplay> bandDisplays;
+    juce::OwnedArray<BandDisplay> dynamicDisplays;
+    juce::Colour fillColour { 0xff202020 };
+    juce::Colour gridColour { 0x88ffffff };
+    juce::Colour curveColour { 0xffcccccc };
+    juce::Colour highlightColour { 0xffcccccc };
+    int selectedBand = -1;
+    float layoutScale = 20.0f;
+    std::unique_ptr<juce::Image> panelShadow;
+    float shadowMargin = 40.0f;
+    /** The dragged band's values at the press. */
+    EqSetting dragStart;
+    bool gestureActive = false;
+    bool draggingHandle = false;
+    juce::Rectangle<float> lassoRect { -1.0f, -1.0f, 0.0f, 0.0f };
+
+protected:
+    /** Offers "Duplicate" for band at a screen position; the choice arrives asynchronously. */
+    virtual void showBandMenu (int band, juce::Point<int> screenPosition);
+
+    /** One horizontal grid line with its label. */
+    void drawDbWithText (juce::Graphics&, float decibels);
+
+private:
+    //==============================================================================
+    /** Selected band := index; the panel shows it when it is a band that is on; tells the callback. */
+    void setSelectedBand (int index);
+    /** Hides the panel and its type strip and switches solo off (through the solo button's action). */
+    void hidePanel();
+    /** Right click on empty space: the range covers the largest displayed gain plus 6 dB. */
+    void fitRangeToBands();
+    /** Sets up the lowest band that is off at position, its type chosen by the x position, its
+        channel mode taken from modeSource when that is a band. */
+    void addBandAt (juce::Point<float> position, bool withDynamics, int modeSource);
+    void dragSelectedBand (const juce::MouseEvent&);
+    void selectBandsInLasso();
+    void renderPanelShadow();
+    /** Opens band's frequency and gain gestures, and those of the other group members when band
+        leads the group; returns the bands to close. */
+    [[nodiscard]] std::vector<EqSetting*> openGestures (EqSetting& band);
+    static void closeGestures (std::vector<EqSetting*>& opened);
+
+    [[nodiscard]] bool isValidBand (int index) const noexcept { return juce::isPositiveAndBelow (index, bands.size()); }
+    [[nodiscard]] EqSetting& band (int index) { return bands.getReference (index); }
+    [[nodiscard]] const EqSetting& band (int index) const { return bands.getReference (index); }
+    [[nodiscard]] int firstBandThatIsOff() const;
+    [[nodiscard]] juce::Point<float> handleCentre (const EqSetting&) const noexcept;
+
+    void paintBandCurves (juce::Graphics&, std::vector<float> (&sums)[5], bool (&contributed)[5]);
+    void paintSummedCurves (juce::Graphics&, const std::vector<float> (&sums)[5], const bool (&contributed)[5]);
+    void paintHandles (juce::Graphics&);
+    void paintFrequencyGrid (juce::Graphics&);
+    void paintReadout (juce::Graphics&);
+
+    juce::Array<EqSetting>& bands;
+    /** Bands whose gestures the current press opened, closed at the release whatever the selection
+        has become meanwhile. */
+    std::vector<EqSetting*> gestureBands;
+    /** Bands whose gestures the panel's typed entry opened. */
+    std::vector<EqSetting*> typedGestureBands;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrGraphicEq)
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "CustomItemComboBox.h"
+#include "EqButton.h"
+#include "FilterTypeSlider.h"
+#include "IParamChangedCallback.h"
+#include "VyrEqComboBoxComponent.h"
+#include "core/EqSetting.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** The floating panel of one band beside its handle on the response curve: filter type (icon box
+    with a strip of type icons), frequency, Q and gain or slope typed into fields, and glyph buttons
+    to invert the gain, solo, enable and remove the band.
+
+    Every edit goes through the band record's setters, typed values inside the band's gestures, so
+    the host, the group and the engine follow; the curve view hears of each through
+    IParamChangedCallback. The view creates, places, shows and hides the panel and chooses its band
+    (showBand). Message thread only.
+*/
+class VyrGraphicEqSetting : public juce::Component,
+                            public juce::TextEditor::Listener
+{
+public:
+    /** Look-and-feel of the two combo boxes and their pop-up menus: borderless, at the panel's text size. */
+    class CustomLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) override {}
+        juce::Font getPopupMenuFont() override { return juce::Font (14.0f).withPointHeight (popupPointHeight); }
+        int getPopupMenuBorderSize() override { return 0; }
+        int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) override { return 0; }
+        void drawResizableWindowBorder (juce::Graphics&, int, int, const juce::BorderSize<int>&, juce::ResizableWindow&) override {}
+
+        float popupPointHeight = 17.0f;
+    };
+
+    /** callback: the curve view, told of every edit; scale: the layout unit (20 in the editor). */
+    VyrGraphicEqSetting (IParamChangedCallback& callback, float scale);
+    ~VyrGraphicEqSetting() override;
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    /** Leaving any value field applies all three texts (frequency, Q, gain). */
+    void textEditorFocusLost (juce::TextEditor&) override;
+
+    //==============================================================================
+    /** From now on the panel edits band; the enable switch shows its state. When another band takes
+        over while solo is on, the band shown so far stops being soloed. */
+    void showBand (EqSetting& band);
+    /** The band being edited, null before the first showBand. */
+    [[nodiscard]] EqSetting* getEditedBand() const noexcept { return editedBand; }
+    /** Shows the edited band's type, slope and values, then updateVisibility. */
+    void updateValues();
+    /** Gain field or slope box by the band's type; takes the focus away from a field being edited. */
+    void updateVisibility();
+    /** The colour of every text, glyph and pop-up text of the panel. */
+    void setTextColor (juce::Colour);
+    void setLabelText();
+    /** The three value fields give away the keyboard focus. */
+    void releaseValueFieldFocus();
+
+    //==============================================================================
+    CustomLookAndFeel menuLookAndFeel;
+    IParamChangedCallback* changeCallback; ///< not owned: the curve view
+    juce::TextEditor frequencyEditor;
+    juce::TextEditor gainEditor;
+    juce::TextEditor qEditor;
+    VyrEqComboBoxComponent slopeBox;
+    std::unique_ptr<EqButton> enabledButton;
+    std::unique_ptr<EqButton> removeButton;
+    std::unique_ptr<EqButton> soloButton;
+    std::unique_ptr<EqButton> invertButton;
+    /** Strip of the type icons: a child of the curve view, which places it by the panel. */
+    std::unique_ptr<FilterTypeSlider> typePicker;
+    juce::TextEditor frequencyUnit, gainUnit, qUnit;
+    juce::Colour panelColour { 0x88323232 };
+    float panelScale;
+    std::unique_ptr<CustomItemComboBox> typeBox;
+
+private:
+    /** Reads the three fields and applies them, inside the band's gestures. */
+    void applyTypedValues();
+    [[nodiscard]] bool hasBand() const noexcept { return editedBand != nullptr; }
+
+    EqSetting* editedBand = nullptr; ///< not owned: an engine band record
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrGraphicEqSetting)
+};
