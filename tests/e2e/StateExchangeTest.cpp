@@ -1,4 +1,5 @@
 #include "BuiltModules.h"
+#include "HostStateBlocks.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,73 +9,6 @@ namespace
 constexpr int numPluginParameters = 390;
 constexpr int numGlobalParameters = 22;
 constexpr int numParametersPerBand = 23;
-
-/** The plug-in's own block (copyXmlToBinary: "VC2!", length, text, zero) inside what a host
-    format stores: VST3 hosts keep it base64-encoded in the component state, VST2 hosts in an
-    FXB bank chunk, CLAP hosts as it is. */
-juce::MemoryBlock pluginBlockOf (const BuiltModule& module, const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock data (hostState);
-
-    if (juce::String (module.format) == "VST3")
-    {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-
-        if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
-            return {};
-
-        data.reset();
-        data.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
-    }
-
-    const auto* bytes = static_cast<const char*> (data.getData());
-
-    for (size_t i = 0; i + 8 < data.getSize(); ++i)
-    {
-        if (std::memcmp (bytes + i, "VC2!", 4) == 0)
-        {
-            const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + i + 4);
-            return juce::MemoryBlock (bytes + i, std::min (data.getSize() - i, length + 9));
-        }
-    }
-
-    return {};
-}
-
-/** A host state of the module's format that carries the given plug-in block. */
-juce::MemoryBlock hostStateFor (const BuiltModule& module, vyrhost::PluginSession& session, const juce::MemoryBlock& block)
-{
-    const juce::String format (module.format);
-
-    if (format == "VST3")
-    {
-        juce::XmlElement state ("VST3PluginState");
-        state.createNewChildElement ("IComponent")->addTextElement (block.toBase64Encoding());
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (state, result);
-        return result;
-    }
-
-    if (format == "VST2")
-    {
-        // The session's own bank, with its chunk replaced: FXB sizes are big-endian, the chunk
-        // size at byte 156 and the chunk from byte 160.
-        auto bank = session.getState();
-        bank.setSize (160);
-        bank.append (block.getData(), block.getSize());
-        auto* header = static_cast<char*> (bank.getData());
-        const auto put = [header] (size_t offset, juce::uint32 value)
-        {
-            const auto bigEndian = juce::ByteOrder::swapIfLittleEndian (value);
-            std::memcpy (header + offset, &bigEndian, 4);
-        };
-        put (4, (juce::uint32) bank.getSize() - 8);
-        put (156, (juce::uint32) block.getSize());
-        return bank;
-    }
-
-    return block;
-}
 
 bool isMidiMetaParameter (int index) { return index >= 10 && index <= 13; }
 

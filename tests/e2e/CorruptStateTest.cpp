@@ -1,0 +1,321 @@
+// Damaged host states as a DAW hands them over after a project file was damaged on disk: the
+// modules refuse them, keep their settings and keep playing. Run under AddressSanitizer in CI, so
+// that a read outside the block fails the test too.
+
+#include "BuiltModules.h"
+#include "ClapPluginInstance.h"
+#include "HostStateBlocks.h"
+#include "TestSignals.h"
+
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <public.sdk/source/common/memorystream.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+/** The output fades in over 0.1 s after the first block; a volume ramp to its end takes 0.4 s. */
+constexpr int settledSamples = 24064;
+const juce::String trailerMarker ("JUCEPrivateData");
+
+/** Host index of "volume": the same in every format. */
+juce::AudioProcessorParameter& volumeOf (vyrhost::PluginSession& session)
+{
+    return *session.getInstance().getParameters()[1];
+}
+
+/** "volume" 0.25 is -12 dB, 1.0 is +12 dB (exact gains 0.25 and 4). */
+constexpr float quietVolume = 0.25f, loudVolume = 1.0f;
+
+/** copyXmlToBinary's block around any text: "VC2!", length, the text, a zero. */
+juce::MemoryBlock documentBlock (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+//==============================================================================
+/** The VST3 component, driven directly so that setState's answer is seen. */
+struct Vst3Component
+{
+    explicit Vst3Component (vyrhost::PluginSession& session)
+        : component (static_cast<Steinberg::Vst::IComponent*> (session.getInstance().getPlatformSpecificData()))
+    {
+    }
+
+    [[nodiscard]] juce::MemoryBlock getState() const
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ (component->getState (&stream), Steinberg::kResultOk);
+        return { stream.getData(), (size_t) stream.getSize() };
+    }
+
+    [[nodiscard]] Steinberg::tresult setState (const juce::MemoryBlock& block) const
+    {
+        Steinberg::MemoryStream stream (const_cast<void*> (block.getData()), (Steinberg::TSize) block.getSize());
+        return component->setState (&stream);
+    }
+
+    Steinberg::Vst::IComponent* component;
+};
+
+/** A VST3 component state split at the end of the plug-in's block: the block, then the trailer the
+    framework's client appends (zero, private data, length, marker). */
+struct Vst3State
+{
+    explicit Vst3State (const juce::MemoryBlock& state)
+    {
+        const auto* bytes = static_cast<const char*> (state.getData());
+        const auto blockSize = 9 + (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+        block = juce::MemoryBlock (bytes, blockSize);
+        trailer = juce::MemoryBlock (bytes + blockSize, state.getSize() - blockSize);
+    }
+
+    [[nodiscard]] juce::uint64 storedLength() const
+    {
+        return juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (trailer.getData()) + trailer.getSize() - (size_t) trailerMarker.length() - 8);
+    }
+
+    /** The block and trailer with the trailer's length field replaced. */
+    [[nodiscard]] juce::MemoryBlock withLength (juce::uint64 length) const
+    {
+        auto result = block;
+        result.append (trailer.getData(), trailer.getSize());
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (length);
+        std::memcpy (static_cast<char*> (result.getData()) + result.getSize() - (size_t) trailerMarker.length() - 8, &littleEndian, 8);
+        return result;
+    }
+
+    juce::MemoryBlock block, trailer;
+};
+
+struct TrailerCase
+{
+    const char* name;
+    std::function<juce::MemoryBlock (const Vst3State&)> make;
+    bool accepted; ///< read without the trailer: the block's own document is whole
+};
+
+std::vector<TrailerCase> trailerCases()
+{
+    const auto marker = juce::MemoryBlock (trailerMarker.toRawUTF8(), (size_t) trailerMarker.length());
+
+    return {
+        { "length too large", [] (const Vst3State& s) { return s.withLength (s.storedLength() + 4096); }, false },
+        { "length larger than the whole block", [] (const Vst3State& s) { return s.withLength (s.block.getSize() + s.trailer.getSize()); }, false },
+        { "length too small", [] (const Vst3State& s) { return s.withLength (s.storedLength() - 5); }, false },
+        { "length zero", [] (const Vst3State& s) { return s.withLength (0); }, false },
+        { "length wrapped past zero", [] (const Vst3State& s) { return s.withLength (~(juce::uint64) 0 - 20); }, false },
+        { "length of the top bit", [] (const Vst3State& s) { return s.withLength ((juce::uint64) 1 << 63); }, false },
+        { "marker without data", [marker] (const Vst3State& s) { auto b = s.block; b.append (marker.getData(), marker.getSize()); return b; }, false },
+        { "marker only", [marker] (const Vst3State&) { return marker; }, false },
+        { "marker after a cut-off block", [marker] (const Vst3State& s) { auto b = juce::MemoryBlock (s.block.getData(), s.block.getSize() / 2); b.append (s.trailer.getData(), s.trailer.getSize()); return b; }, false },
+        // Without the marker at its end the block carries no trailer, as from older framework versions.
+        { "trailer cut in half", [] (const Vst3State& s) { auto b = s.block; b.append (s.trailer.getData(), s.trailer.getSize() / 2); return b; }, true },
+    };
+}
+
+/** An instance whose settings differ from the saved block's: volume -12 dB. */
+std::unique_ptr<vyrhost::PluginSession> loadQuietInstance (const BuiltModule& module)
+{
+    auto session = loadModule (module);
+
+    if (session != nullptr)
+        EXPECT_TRUE (session->setParameter (vyrhost::getParameterId (volumeOf (*session)), quietVolume));
+
+    return session;
+}
+
+/** Plays noise through a prepared instance block by block, as a host's audio callback. */
+class Player
+{
+public:
+    explicit Player (juce::AudioPluginInstance& p) : instance (p)
+    {
+        instance.setPlayConfigDetails (2, 2, rate, blockSize);
+        instance.prepareToPlay (rate, blockSize);
+    }
+
+    ~Player() { instance.releaseResources(); }
+
+    /** Plays the number of samples and returns the largest deviation of the output from
+        gain x input over them. */
+    float play (int numSamples, float gain)
+    {
+        float worst = 0.0f;
+
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, *input, ch, position, blockSize);
+
+            juce::MidiBuffer midi;
+            instance.processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    worst = std::max (worst, std::abs (buffer.getSample (ch, i) - gain * input->getSample (ch, position + i)));
+
+            position = (position + blockSize) % (input->getNumSamples() - blockSize);
+        }
+
+        return worst;
+    }
+
+private:
+    juce::AudioPluginInstance& instance;
+    std::optional<juce::AudioBuffer<float>> input = vyrhost::makeTestSignal ("noise:-18", 2, 48000, rate);
+    int position = 0;
+};
+
+//==============================================================================
+class Vst3TrailerTest : public testing::Test
+{
+protected:
+    const BuiltModule vst3 { "VST3", VYREQ_VST3_PATH };
+
+    /** A saved state whose settings differ from the target's: volume +12 dB. */
+    Vst3State savedLoudState()
+    {
+        auto source = loadModule (vst3);
+        EXPECT_NE (source, nullptr);
+        EXPECT_TRUE (source->setParameter (vyrhost::getParameterId (volumeOf (*source)), loudVolume));
+        return Vst3State (Vst3Component (*source).getState());
+    }
+};
+
+TEST_F (Vst3TrailerTest, DamagedTrailersAreRefusedByAFreshInstance)
+{
+    const auto saved = savedLoudState();
+    ASSERT_GT (saved.trailer.getSize(), (size_t) trailerMarker.length() + 16);
+    ASSERT_EQ (saved.storedLength(), saved.trailer.getSize() - (size_t) trailerMarker.length() - 16);
+
+    for (const auto& c : trailerCases())
+    {
+        SCOPED_TRACE (c.name);
+        auto target = loadQuietInstance (vst3);
+        ASSERT_NE (target, nullptr);
+        const Vst3Component component (*target);
+        const auto before = component.getState();
+
+        EXPECT_EQ (component.setState (c.make (saved)), c.accepted ? Steinberg::kResultTrue : Steinberg::kResultFalse);
+
+        const Vst3State after (component.getState());
+        EXPECT_TRUE (after.block == (c.accepted ? saved.block : Vst3State (before).block));
+        EXPECT_TRUE (after.trailer == saved.trailer); // the bypass stays off
+    }
+
+    // The undamaged state still loads.
+    auto target = loadQuietInstance (vst3);
+    ASSERT_NE (target, nullptr);
+    auto whole = saved.block;
+    whole.append (saved.trailer.getData(), saved.trailer.getSize());
+    EXPECT_EQ (Vst3Component (*target).setState (whole), Steinberg::kResultTrue);
+    EXPECT_TRUE (Vst3State (Vst3Component (*target).getState()).block == saved.block);
+}
+
+TEST_F (Vst3TrailerTest, DamagedTrailersLeaveAPlayingInstancePlayingUnchanged)
+{
+    const auto saved = savedLoudState();
+
+    for (const auto& c : trailerCases())
+    {
+        SCOPED_TRACE (c.name);
+        auto target = loadQuietInstance (vst3);
+        ASSERT_NE (target, nullptr);
+        const Vst3Component component (*target);
+        Player player (target->getInstance());
+        player.play (settledSamples, quietVolume);
+        const auto before = Vst3State (component.getState()).block;
+
+        EXPECT_EQ (component.setState (c.make (saved)), c.accepted ? Steinberg::kResultTrue : Steinberg::kResultFalse);
+
+        if (c.accepted)
+        {
+            // The document loads (the host's controller, not driven here, would take up its
+            // values); the audio goes on through the fade that follows a load.
+            player.play (2 * settledSamples, 0.0f);
+            EXPECT_TRUE (std::isfinite (player.play (8 * blockSize, 0.0f)));
+            EXPECT_GT (player.play (8 * blockSize, 0.0f), 0.01f);
+            EXPECT_TRUE (Vst3State (component.getState()).block == saved.block);
+        }
+        else
+        {
+            // Not a sample differs: no fade, no reset, the same -12 dB.
+            EXPECT_EQ (player.play (8 * blockSize, quietVolume), 0.0f);
+            EXPECT_TRUE (Vst3State (component.getState()).block == before);
+        }
+    }
+}
+
+//==============================================================================
+/** Damaged documents inside well-formed blocks: the framework's own XML parser hangs on the first
+    and overflows its stack on the second; the rest must not change anything either. */
+std::vector<std::pair<const char*, juce::String>> hostileDocuments()
+{
+    juce::String deep ("<vyr version=\"3\">");
+    for (int i = 0; i < 200000; ++i)
+        deep << "<a>";
+
+    return {
+        { "processing instruction inside the root", "<vyr version=\"3\"><program volume=\"1\"> <?x y?>text</program></vyr>" },
+        { "deep nesting", deep },
+        { "document type", "<!DOCTYPE vyr [<!ENTITY e \"&e;\">]><vyr version=\"3\"><program volume=\"&e;\"/></vyr>" },
+        { "foreign root", "<programs><vyr version=\"3\"><program volume=\"1\"/></vyr></programs>" },
+        { "truncated text", "<vyr curprogram=\"0\" version=\"3\"><program volume=\"1\"/><parametriceq><eq" },
+        { "truncated inside the root tag", "<vyr curprogram=\"0\" version=\"3\" " },
+    };
+}
+
+class HostileDocumentTest : public testing::TestWithParam<BuiltModule> {};
+
+TEST_P (HostileDocumentTest, RefusedWithNothingChanged)
+{
+    const auto& module = GetParam();
+    const juce::String format (module.format);
+
+    for (const auto& [name, text] : hostileDocuments())
+    {
+        SCOPED_TRACE (name);
+        auto target = loadQuietInstance (module);
+        ASSERT_NE (target, nullptr);
+        const auto before = pluginBlockOf (module, target->getState());
+        ASSERT_GT (before.getSize(), 9u);
+        auto block = documentBlock (text);
+
+        if (format == "VST3")
+        {
+            // With the trailer the module itself wrote, so that only the document is damaged.
+            const Vst3Component component (*target);
+            const Vst3State own (component.getState());
+            block.append (own.trailer.getData(), own.trailer.getSize());
+            EXPECT_EQ (component.setState (block), Steinberg::kResultFalse);
+        }
+        else if (format == "CLAP")
+        {
+            auto* clap = dynamic_cast<vyrhost::ClapPluginInstance*> (&target->getInstance());
+            ASSERT_NE (clap, nullptr);
+            EXPECT_FALSE (clap->loadState (block.getData(), block.getSize()));
+        }
+        else
+        {
+            // VST2 has no answer to a chunk; only the unchanged state shows the refusal.
+            target->setState (hostStateFor (module, *target, block));
+        }
+
+        EXPECT_TRUE (pluginBlockOf (module, target->getState()) == before);
+        EXPECT_FLOAT_EQ (volumeOf (*target).getValue(), quietVolume);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostileDocumentTest, testing::ValuesIn (builtModules()), moduleName);
+} // namespace
