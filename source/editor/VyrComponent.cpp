@@ -1,5 +1,7 @@
 #include "VyrComponent.h"
 
+#include "VyrSubComponent.h"
+#include "core/VyrCore.h"
 #include "core/VyrProperties.h"
 
 #include <cmath>
@@ -16,13 +18,13 @@ constexpr int minimumHeight = 337;
 constexpr int maximumSize = 5000;
 } // namespace
 
-VyrComponent::VyrComponent (juce::AudioProcessor& processor, VyrProperties& settings)
+VyrComponent::VyrComponent (VyrCore& processor, VyrProperties& settings)
     : juce::AudioProcessorEditor (processor),
       properties (&settings)
 {
     installLookAndFeel();
 
-    subComponent = std::make_unique<juce::Component> ("VyrSubComponent");
+    subComponent = std::make_unique<VyrSubComponent> (processor, lookAndFeel.get(), *this);
     subComponent->setBounds (subComponent->getX(), subComponent->getY(), logicalWidth, logicalHeight);
     addAndMakeVisible (*subComponent);
 
@@ -45,7 +47,7 @@ VyrComponent::~VyrComponent()
 //==============================================================================
 void VyrComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (IVyrLookAndFeel::themeBackgroundColourId));
+    g.fillAll (subComponent->backgroundColour);
 }
 
 void VyrComponent::resized()

@@ -6,7 +6,9 @@
 
 #include <memory>
 
+class VyrCore;
 class VyrProperties;
+class VyrSubComponent;
 
 /** The plug-in's editor window. It lays the main panel out at a logical size and draws it through
     the user's zoom ("scale"), opens at the size stored in the settings ("scaleWidth",
@@ -24,11 +26,11 @@ public:
     static constexpr int logicalHeight = 844;
 
     /** properties: the processor's user settings; they must outlive the editor. */
-    VyrComponent (juce::AudioProcessor& processor, VyrProperties& properties);
+    VyrComponent (VyrCore& processor, VyrProperties& properties);
     ~VyrComponent() override;
 
     //==============================================================================
-    /** Fills the editor with the theme background; the panel may leave a pixel uncovered at the edges. */
+    /** Fills the editor with the panel's background; the panel may leave a pixel uncovered at the edges. */
     void paint (juce::Graphics&) override;
     /** Stores the size factors, applies the zoom to the panel and renews the minimum width. */
     void resized() override;
@@ -44,7 +46,7 @@ private:
     VyrProperties* properties; ///< not owned: the processor's settings
     // Declared before every component that uses it, so that it is released after them.
     juce::SharedResourcePointer<VyrLookAndFeel> lookAndFeel;
-    std::unique_ptr<juce::Component> subComponent;
+    std::unique_ptr<VyrSubComponent> subComponent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrComponent)
 };

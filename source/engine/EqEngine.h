@@ -61,9 +61,7 @@ public:
 
     //==============================================================================
     [[nodiscard]] float getSampleRate() const noexcept { return sampleRate; }
-    [[nodiscard]] bool isBypassed() const noexcept { return bypassed.load (std::memory_order_relaxed); }
     [[nodiscard]] bool isMidSideMode() const noexcept { return midSideMode.load (std::memory_order_relaxed); }
-    [[nodiscard]] bool isShowingSpectrum() const noexcept { return showSpectrum.load (std::memory_order_relaxed); }
     [[nodiscard]] int getMaximumBlockSize() const noexcept { return static_cast<int> (workLeft.size()); }
 
     //==============================================================================

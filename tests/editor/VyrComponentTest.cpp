@@ -1,6 +1,6 @@
 #include "../ScopedTemporaryHome.h"
-#include "../core/BareProcessor.h"
 
+#include "core/VyrCore.h"
 #include "core/VyrProperties.h"
 #include "editor/VyrComponent.h"
 
@@ -25,7 +25,7 @@ protected:
     }
 
     ScopedTemporaryHome home;
-    BareProcessor processor;
+    VyrCore processor;
 };
 
 bool usesVyrLookAndFeel (juce::Component& component)
@@ -154,7 +154,7 @@ TEST_F (VyrComponentTest, StoredFactorsOutsideTheRangeOrUnreadableOpenSafely)
 TEST_F (VyrComponentTest, ClosingOneOfTwoEditorsLeavesTheOtherItsLookAndFeel)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    BareProcessor secondProcessor;
+    VyrCore secondProcessor;
     auto firstSettings = openSettings();
     auto secondSettings = openSettings();
 
@@ -200,15 +200,26 @@ TEST_F (VyrComponentTest, FontsResolvedBeforeTheEditorOpenedAreResolvedAgain)
     EXPECT_EQ (familyOf (VyrLookAndFeelBase::VyrDefaultFontName), systemFamily);
 }
 
-TEST_F (VyrComponentTest, PaintsTheThemeBackground)
+TEST_F (VyrComponentTest, PaintsTheThemeBackgroundWithTheTopBarAndBandAreaOverIt)
 {
     auto properties = openSettings();
     VyrComponent editor (processor, *properties);
     const auto snapshot = editor.createComponentSnapshot (editor.getLocalBounds());
+    const juce::Colour background (0xff222222);
 
-    for (const auto& point : { juce::Point<int> (1, 1), juce::Point<int> (470, 250), juce::Point<int> (900, 20) })
+    // Editor pixels at the default zoom 0.59: the curve area, the top bar and the band area.
+    const struct { juce::Point<int> at; juce::Colour colour; } cases[] = {
+        { { 470, 250 }, background },
+        { { 300, 20 }, background.overlaidWith (juce::Colour (0xee121212)) },
+        { { 300, 440 }, background.brighter (0.05f) },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (point.toString());
-        EXPECT_EQ (snapshot.getPixelAt (point.x, point.y).getARGB(), 0xff222222u);
+        SCOPED_TRACE (c.at.toString());
+        const auto pixel = snapshot.getPixelAt (c.at.x, c.at.y);
+        EXPECT_NEAR (pixel.getRed(), c.colour.getRed(), 1);
+        EXPECT_NEAR (pixel.getGreen(), c.colour.getGreen(), 1);
+        EXPECT_NEAR (pixel.getBlue(), c.colour.getBlue(), 1);
     }
 }

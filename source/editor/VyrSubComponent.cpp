@@ -1,0 +1,534 @@
+#include "VyrSubComponent.h"
+
+#include "VyrColourSchemes.h"
+#include "VyrLookAndFeel.h"
+#include "core/VyrCore.h"
+
+namespace
+{
+constexpr int tickMs = 20;
+constexpr juce::uint32 topBarColour = 0xee121212;
+constexpr juce::uint32 titleColour = 0x99ffffff;
+/** Right edge of the preset toolbar's redo button; the top bar's buttons start 16 to its right. */
+constexpr int toolbarRight = 717;
+constexpr int topBarButtonY = 4;
+constexpr int topBarButtonHeight = 34;
+constexpr int curveX = 4;
+constexpr int curveY = 58;
+constexpr int volumeSliderWidth = 40;
+constexpr int arrowSize = 40;
+constexpr int rowHeight = 30;
+constexpr int volumeDragSensitivity = 800;
+constexpr float bypassedAlpha = 0.5f;
+
+enum MidiMenuItem { midiClear = 1, midiLock, midiEditSelected };
+
+void addSlider (juce::Component& parent, juce::Slider& slider, const juce::String& id, bool visible = true)
+{
+    slider.setComponentID (id);
+    slider.setVisible (visible);
+    parent.addChildComponent (slider);
+}
+
+void addButton (juce::Component& parent, juce::Button& button, const juce::String& id)
+{
+    button.setComponentID (id);
+    parent.addAndMakeVisible (button);
+}
+} // namespace
+
+//==============================================================================
+VyrSubComponent::VyrSubComponent (VyrCore& core, VyrLookAndFeel& lf, juce::Component&)
+    : juce::Component ("VyrSubComponent"),
+      lookAndFeel (lf),
+      processor (core)
+{
+    setLookAndFeel (&lookAndFeel);
+    addControls();
+    installActions();
+
+    // Theme of a new editor until the colour-scheme dialog hands over the stored one.
+    updateColours (VyrColourSchemes::DefaultColours, false);
+
+    lookAndFeel.setColour (IVyrLookAndFeel::buttonBackgroundColourId, juce::Colour (0xff161616));
+    lookAndFeel.setColour (IVyrLookAndFeel::buttonTextColourId, juce::Colour (0xffcccccc));
+
+    // The states the actions keep in step from now on.
+    applyMidSideVisibility();
+    applyBypassDimming();
+    spectrumView->drawSpectrum = spectrumButton->getToggleState();
+
+    processor.addActionListener (this);
+    spectrumView->stopTimer(); // the panel's tick drives it
+    startTimer (tickMs);
+    selectEqWhenPossible ((int) std::floor (selectedBandControl->getValue()));
+}
+
+VyrSubComponent::~VyrSubComponent()
+{
+    // Menus opened here hang on their target controls and close with them; their callbacks check
+    // that the panel still exists. Other editors' menus stay open.
+    stopTimer();
+    processor.removeActionListener (this);
+    processor.engine->editorShowing = false;
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void VyrSubComponent::addControls()
+{
+    auto& tree = processor.params->treeState;
+    const auto& ids = *processor.params;
+
+    spectrumView = std::make_unique<VyrSpectrumView> (*processor.engine->analyzers);
+    spectrumView->setComponentID ("spectrum");
+    addAndMakeVisible (*spectrumView);
+
+    selectedBandControl = std::make_unique<VyrKnobComponent> (juce::String());
+    selectedBandAttachment = std::make_unique<SliderAttachment> (tree, ids.paramSelectedBand, *selectedBandControl);
+
+    curveView = std::make_unique<juce::Component> ("curve");
+    curveView->setComponentID ("curve");
+    addAndMakeVisible (*curveView);
+
+    abButton = std::make_unique<VyrTextButton> ("AB", false, true);
+    abButton->setToggleState (processor.abStateBActive, juce::dontSendNotification);
+    addButton (*this, *abButton, "abButton");
+    copyButton = std::make_unique<VyrTextButton> ("COPY", true, false);
+    addButton (*this, *copyButton, "copyButton");
+    defaultButton = std::make_unique<VyrTextButton> ("DEFAULT", true, false);
+    addButton (*this, *defaultButton, "defaultButton");
+
+    bypassButton = std::make_unique<VyrTextButton> ("BYP", false, false);
+    addButton (*this, *bypassButton, "bypassButton");
+    // The dimming reacts before the attachment sets the stored state, and is applied once more
+    // after construction in case the state was already the button's own.
+    bypassButton->onClick = [this] { applyBypassDimming(); };
+    bypassAttachment = std::make_unique<ButtonAttachment> (tree, ids.paramBypass, *bypassButton);
+
+    midiLearnButton = std::make_unique<VyrTextButton> ("MIDI LEARN", false, false);
+    addButton (*this, *midiLearnButton, "midiLearnButton");
+    midiLearnAttachment = std::make_unique<ButtonAttachment> (tree, ids.paramMidiLearn, *midiLearnButton);
+    midiMenuButton = std::make_unique<VyrTextButton> ("...", true, false);
+    addButton (*this, *midiMenuButton, "midiMenuButton");
+
+    gainScaleSlider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    gainScaleSlider->setColour (juce::Slider::backgroundColourId, juce::Colour (0xdd222222));
+    gainScaleSlider->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffdddddd));
+    addSlider (*this, *gainScaleSlider, "gainScaleSlider");
+    gainScaleAttachment = std::make_unique<SliderAttachment> (tree, ids.paramGainScale, *gainScaleSlider);
+
+    spectrumButton = std::make_unique<VyrTextButton> ("FFT", false, false);
+    addButton (*this, *spectrumButton, "spectrumButton");
+    spectrumAttachment = std::make_unique<ButtonAttachment> (tree, ids.paramShowSpectrum, *spectrumButton);
+
+    volumeSlider = std::make_unique<juce::Slider> (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
+    addSlider (*this, *volumeSlider, "volumeSlider");
+    volumeAttachment = std::make_unique<SliderAttachment> (tree, ids.paramVolume, *volumeSlider);
+
+    panSlider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    addSlider (*this, *panSlider, "panSlider", false);
+    panAttachment = std::make_unique<SliderAttachment> (tree, ids.paramPan, *panSlider);
+    midSlider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    addSlider (*this, *midSlider, "midSlider", false);
+    midAttachment = std::make_unique<SliderAttachment> (tree, ids.paramMiddleVolume, *midSlider);
+    sideSlider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    addSlider (*this, *sideSlider, "sideSlider", false);
+    sideAttachment = std::make_unique<SliderAttachment> (tree, ids.paramSideVolume, *sideSlider);
+
+    phaseButton = std::make_unique<VyrTextButtonBottom> (juce::CharPointer_UTF8 ("\xc3\x98"));
+    addButton (*this, *phaseButton, "phaseButton");
+    phaseAttachment = std::make_unique<ButtonAttachment> (tree, ids.paramPhase, *phaseButton);
+
+    volumeCaption = std::make_unique<juce::Label> ("VOL");
+    volumeCaption->setText ("VOL:", juce::dontSendNotification);
+    volumeCaption->setJustificationType (juce::Justification::centred);
+    volumeCaption->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (*volumeCaption);
+
+    // Invisible, over the caption: dragging the caption changes the volume.
+    volumeDragSlider = std::make_unique<juce::Slider> (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
+    volumeDragSlider->setAlpha (0.0f);
+    addSlider (*this, *volumeDragSlider, "volumeDragSlider");
+    volumeDragAttachment = std::make_unique<SliderAttachment> (tree, ids.paramVolume, *volumeDragSlider);
+
+    panCaption.reset (lookAndFeel.createSliderTextBox (*panSlider));
+    panCaption->setComponentID ("panCaption");
+    panCaption->setText ("PAN", juce::dontSendNotification);
+    panCaption->setEditable (false);
+    addChildComponent (*panCaption);
+
+    midSideButton = std::make_unique<VyrTextButtonBottom> ("MS");
+    addButton (*this, *midSideButton, "midSideButton");
+    midSideButton->onClick = [this] { applyMidSideVisibility(); };
+    midSideAttachment = std::make_unique<ButtonAttachment> (tree, ids.paramMiddleSideVolumeEnabled, *midSideButton);
+
+    volumeValueLabel.reset (lookAndFeel.createSliderTextBox (*volumeSlider));
+    volumeValueLabel->setComponentID ("volumeValueLabel");
+    volumeValueLabel->setEditable (true, false, false);
+    addAndMakeVisible (*volumeValueLabel);
+    auto& volume = *tree.getParameter (ids.paramVolume);
+    volumeValueAttachment = std::make_unique<juce::ParameterAttachment> (volume, [this, &volume] (float value) {
+        volumeValueLabel->setText (volume.getText (volume.convertTo0to1 (value), 0), juce::dontSendNotification);
+    });
+    volumeValueAttachment->sendInitialUpdate();
+
+    bandControls = std::make_unique<juce::Component> ("bandControls");
+    bandControls->setComponentID ("bandControls");
+    addAndMakeVisible (*bandControls);
+
+    meter = std::make_unique<VyrMeterComponent>();
+    meter->setComponentID ("meter");
+    meter->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (*meter);
+
+    volumeArrow = std::make_unique<VyrArrowButton> (true, false);
+    volumeArrow->setToggleState (processor.properties->getProperty (hideVolumeSliderKey, "false") != "true",
+                                 juce::dontSendNotification);
+    volumeArrow->pointsLeft = ! volumeArrow->getToggleState();
+    addButton (*this, *volumeArrow, "volumeArrow");
+}
+
+void VyrSubComponent::installActions()
+{
+    abButton->onClick = [this] {
+        const auto wantB = abButton->getToggleState();
+
+        if (wantB == processor.abStateBActive)
+            return;
+
+        // The side being left keeps a snapshot of the live settings; the other side's is loaded.
+        auto& leaving = wantB ? processor.abStateA : processor.abStateB;
+        const auto& entering = wantB ? processor.abStateB : processor.abStateA;
+        processor.abStateBActive = wantB;
+        leaving = processor.getCurrentProgramStateInformationAsXml (false);
+
+        if (entering != nullptr)
+            processor.setStateInformationFromXml (entering.get());
+    };
+
+    onPress (*copyButton, [this] {
+        // The stored slot of the live side goes onto the other side's slot; nothing is loaded.
+        const auto& from = processor.abStateBActive ? processor.abStateB : processor.abStateA;
+        auto& to = processor.abStateBActive ? processor.abStateA : processor.abStateB;
+        to = from != nullptr ? std::make_unique<juce::XmlElement> (*from) : nullptr;
+    });
+
+    onPress (*defaultButton, [this] {
+        const auto file = processor.properties->getDefaultPresetFile();
+
+        if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+            processor.loadPreset (file);
+    });
+
+    onPress (*midiMenuButton, [this] { showMidiMenu(); });
+
+    spectrumButton->onClick = [this] { spectrumView->drawSpectrum = spectrumButton->getToggleState(); };
+
+    volumeArrow->onClick = [this] {
+        const auto shown = volumeArrow->getToggleState();
+        volumeArrow->pointsLeft = ! shown;
+        volumeArrow->repaint();
+        processor.properties->setProperty (hideVolumeSliderKey, shown ? "false" : "true");
+        resized();
+    };
+
+    volumeValueLabel->onTextChange = [this] {
+        // Typed text goes through the parameter's own parser, as one complete gesture.
+        auto& volume = *processor.params->treeState.getParameter (processor.params->paramVolume);
+        volumeValueAttachment->setValueAsCompleteGesture (volume.getValueForText (volumeValueLabel->getText()));
+        volumeValueAttachment->sendInitialUpdate(); // rewrites the label in the parameter's format
+    };
+
+    selectedBandControl->onValueChange = [this] {
+        auto band = (int) selectedBandControl->getValue();
+
+        if (! isBandOn (band))
+            band = -1;
+
+        curveSelectedBand = band;
+        curveView->repaint();
+        updateView (band);
+    };
+}
+
+void VyrSubComponent::onPress (juce::Button& button, std::function<void()> action)
+{
+    button.onClick = [&button, action = std::move (action)] {
+        if (button.getToggleState())
+            action();
+    };
+}
+
+void VyrSubComponent::applyBypassDimming()
+{
+    curveView->setAlpha (bypassButton->getToggleState() ? bypassedAlpha : 1.0f);
+}
+
+void VyrSubComponent::applyMidSideVisibility()
+{
+    const auto midSide = midSideButton->getToggleState();
+    midSlider->setVisible (midSide);
+    sideSlider->setVisible (midSide);
+    panSlider->setVisible (! midSide);
+    panCaption->setVisible (! midSide);
+}
+
+void VyrSubComponent::setParameterAsUser (const juce::String& parameterId, float normalised)
+{
+    auto* parameter = processor.params->treeState.getParameter (parameterId);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalised);
+    parameter->endChangeGesture();
+}
+
+void VyrSubComponent::showMidiMenu()
+{
+    const auto& ids = *processor.params;
+    auto& tree = processor.params->treeState;
+    const auto isOn = [&tree] (const juce::String& id) { return tree.getParameter (id)->getValue() >= 0.5f; };
+
+    juce::PopupMenu menu;
+    menu.addItem (midiClear, "Clear");
+    menu.addItem (midiLock, "Lock", true, isOn (ids.paramMidiLock));
+    menu.addItem (midiEditSelected, "Edit Selected", true, isOn (ids.paramMidiEditSelected));
+
+    // The menu hangs on its button and closes with it; the result may still arrive afterwards.
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (midiMenuButton.get()),
+                        [panel = juce::Component::SafePointer<VyrSubComponent> (this)] (int result) {
+                            if (panel != nullptr)
+                                panel->midiMenuChosen (result);
+                        });
+}
+
+void VyrSubComponent::midiMenuChosen (int result)
+{
+    const auto& ids = *processor.params;
+    auto& tree = processor.params->treeState;
+    const auto toggle = [this, &tree] (const juce::String& id) {
+        setParameterAsUser (id, tree.getParameter (id)->getValue() < 0.5f ? 1.0f : 0.0f);
+    };
+
+    switch (result)
+    {
+        case midiClear:
+        {
+            // A pulse, which the MIDI map answers by forgetting its assignments; one gesture.
+            auto* clear = tree.getParameter (ids.paramMidiClear);
+            clear->beginChangeGesture();
+            clear->setValueNotifyingHost (1.0f);
+            clear->setValueNotifyingHost (0.0f);
+            clear->endChangeGesture();
+            break;
+        }
+        case midiLock: toggle (ids.paramMidiLock); break;
+        case midiEditSelected: toggle (ids.paramMidiEditSelected); break;
+        default: break;
+    }
+}
+
+//==============================================================================
+bool VyrSubComponent::isBandOn (int band) const
+{
+    return band >= 0 && band < processor.engine->eqSettings.size() && processor.engine->eqSettings.getReference (band).on;
+}
+
+void VyrSubComponent::selectEqWhenPossible (int band)
+{
+    if (! isBandOn (band))
+    {
+        band = -1;
+
+        for (int i = 0; i < processor.engine->eqSettings.size() && band < 0; ++i)
+            if (isBandOn (i))
+                band = i;
+    }
+
+    curveSelectedBand = band;
+    selectBand (band);
+}
+
+void VyrSubComponent::selectBand (int band)
+{
+    if (band >= 0)
+    {
+        processor.params->selectedBand = band;
+        selectedBandControl->setValue (band, juce::sendNotificationAsync);
+    }
+
+    updateView (juce::jmax (-1, band));
+}
+
+void VyrSubComponent::actionListenerCallback (const juce::String&)
+{
+    selectEqWhenPossible ((int) std::floor (selectedBandControl->getValue()));
+    setDynamicComponentBounds();
+    updateView (selectedBandOfCurve());
+}
+
+//==============================================================================
+void VyrSubComponent::timerCallback()
+{
+    auto& engine = *processor.engine;
+    engine.editorShowing = isShowing();
+
+    if (! isShowing())
+        return;
+
+    spectrumView->timerCallback();
+
+    meter->outputPeakLeft = engine.outputPeaks[0].getPeak();
+    meter->outputPeakRight = engine.outputPeaks[1].getPeak();
+    meter->loudnessLeft = engine.lufs.getMeanSquare (0);
+    meter->loudnessRight = engine.lufs.getMeanSquare (1);
+
+    for (size_t i = 0; i < engine.midSidePeaks.size(); ++i)
+        meter->midSideLevels[i] = engine.midSidePeaks[i].getPeak();
+
+    meter->midSideMode = engine.isMidSideMode();
+    meter->repaint();
+}
+
+//==============================================================================
+void VyrSubComponent::updateColours (juce::Array<juce::Colour> colours, bool)
+{
+    const auto background = colours.size() > 0 ? colours[0] : juce::Colour();
+    const auto text = colours.size() > 1 ? colours[1] : juce::Colour();
+
+    backgroundColour = background;
+    textColour = text;
+
+    spectrumView->backgroundColour = background;
+    spectrumView->traceColour = text;
+    meter->backgroundColour = background;
+    meter->textColour = text;
+
+    volumeValueLabel->setColour (juce::Label::textColourId, text.withAlpha ((juce::uint8) 0x80));
+    panCaption->setColour (juce::Label::textColourId, text);
+    volumeCaption->setColour (juce::Label::textColourId, text);
+    volumeSlider->setColour (juce::Slider::backgroundColourId, background.interpolatedWith (text, 0.1f));
+    volumeSlider->setColour (juce::Slider::rotarySliderFillColourId, text);
+
+    for (auto* slider : { panSlider.get(), midSlider.get(), sideSlider.get() })
+    {
+        slider->setColour (juce::Slider::backgroundColourId, background);
+        slider->setColour (juce::Slider::rotarySliderFillColourId, text);
+        slider->repaint();
+    }
+
+    lookAndFeel.setColour (juce::Slider::rotarySliderFillColourId, text);
+    lookAndFeel.setColour (juce::Slider::backgroundColourId, background);
+    lookAndFeel.setColour (juce::Slider::textBoxTextColourId, text);
+    lookAndFeel.setColour (IVyrLookAndFeel::themeBackgroundColourId, background);
+    lookAndFeel.setColour (IVyrLookAndFeel::themeTextColourId, text);
+
+    for (auto* child : bandControls->getChildren())
+    {
+        child->repaint();
+        child->colourChanged();
+    }
+
+    updateView ((int) selectedBandControl->getValue());
+    repaint();
+}
+
+//==============================================================================
+void VyrSubComponent::mouseDown (const juce::MouseEvent&)
+{
+}
+
+void VyrSubComponent::paint (juce::Graphics& g)
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+
+    g.fillAll (backgroundColour);
+    g.setColour (juce::Colour (topBarColour));
+    g.fillRect (0, 0, width, (int) topBarHeight);
+
+    // The band area behind the band-controls row.
+    g.setColour (backgroundColour.brighter (0.05f));
+    g.fillRect (-14, height - 171, width + 28, 158);
+
+    auto title = VyrLookAndFeelBase::getFont (40.0f, juce::Font::bold, "title");
+    title.setHorizontalScale (1.2f);
+    g.setFont (title);
+    g.setColour (juce::Colour (titleColour));
+    g.drawFittedText ("VYR EQ", 20, -1, 160, (int) topBarHeight, juce::Justification::centredLeft, 1);
+}
+
+void VyrSubComponent::resized()
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+
+    if (width == 0)
+        return;
+
+    const auto volumeShown = volumeArrow->getToggleState();
+    const auto sideAllowance = volumeShown ? -100 : -24;
+
+    const juce::Rectangle<int> curve (curveX, curveY, width + sideAllowance - 8, height - bottomAreaHeight - bottomMargin - 98);
+    curveView->setBounds (curve);
+    spectrumView->setBounds (curve);
+
+    // The top bar, left to right from the preset toolbar's end.
+    auto x = toolbarRight + 16;
+    const auto place = [&x] (juce::Component& c, int gap, int w) {
+        x += gap;
+        c.setBounds (x, topBarButtonY, w, topBarButtonHeight);
+        x += w;
+    };
+    place (*abButton, 0, 78);
+    place (*copyButton, 4, 78);
+    place (*defaultButton, 4, 110);
+    place (*spectrumButton, 4, 75);
+    place (*bypassButton, 12, 75);
+    place (*midiLearnButton, 12, 126);
+    place (*midiMenuButton, 2, 30);
+    place (*gainScaleSlider, 12, 200);
+
+    volumeSlider->setVisible (volumeShown);
+    volumeSlider->setBounds (width + sideAllowance + 8, curve.getY(), volumeSliderWidth, curve.getHeight());
+    const auto volume = volumeSlider->getBounds();
+
+    volumeArrow->alwaysDimmed = true;
+    volumeArrow->setAlpha (0.4f);
+
+    if (volumeShown)
+    {
+        meter->setBounds (volume.getRight() + 4, volume.getY(), 40, volume.getHeight());
+        volumeArrow->setBounds (volume.getX() - arrowSize, volume.getY(), arrowSize, arrowSize);
+    }
+    else
+    {
+        meter->setBounds (width - 24, volume.getY(), 20, volume.getHeight());
+        volumeArrow->setBounds (meter->getX() - arrowSize, volume.getY(), arrowSize, arrowSize);
+    }
+
+    // The lower right column.
+    volumeCaption->setBounds (width - 172, volume.getBottom() + 20, 56, rowHeight);
+    volumeCaption->setJustificationType (juce::Justification::centredLeft);
+    volumeValueLabel->setBounds (volumeCaption->getRight(), volumeCaption->getY(), 96, rowHeight);
+    volumeValueLabel->setJustificationType (juce::Justification::centredRight);
+    volumeDragSlider->setBounds (volumeCaption->getBounds());
+    volumeDragSlider->setMouseDragSensitivity (volumeDragSensitivity);
+    phaseButton->setBounds (width - 172, volumeCaption->getBottom() + 4, 74, rowHeight);
+    midSideButton->setBounds (phaseButton->getRight() + 4, phaseButton->getY(), 74, rowHeight);
+    panCaption->setBounds (volumeCaption->getX(), phaseButton->getBottom() + 4, 152, rowHeight);
+    panSlider->setBounds (volumeCaption->getX(), panCaption->getBottom() + 4, 152, rowHeight);
+    midSlider->setBounds (panCaption->getBounds());
+    sideSlider->setBounds (panSlider->getBounds());
+
+    setDynamicComponentBounds();
+    updateView (selectedBandOfCurve());
+}
+
+//==============================================================================
+void VyrSubComponent::setDynamicComponentBounds()
+{
+}
+
+void VyrSubComponent::updateView (int)
+{
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "IColourChanged.h"
+#include "ISelectionChangedCallback.h"
+#include "VyrArrowButton.h"
+#include "VyrKnobComponent.h"
+#include "VyrMeterComponent.h"
+#include "VyrSpectrumView.h"
+#include "VyrTextButton.h"
+#include "VyrTextButtonBottom.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class VyrCore;
+class VyrLookAndFeel;
+
+/** The editor's main panel: it builds and owns every part of the editor below the window, attaches
+    the controls to the host parameters, lays them out for its logical size, applies the colour
+    theme, keeps the band controls on the selected band, follows the processor's preset loads, undo
+    and redo, and runs the editor's one 20 ms refresh tick. Message thread only.
+*/
+class VyrSubComponent : public juce::Component,
+                        public juce::Timer,
+                        public IColourChanged,
+                        public ISelectionChangedCallback,
+                        public juce::ActionListener
+{
+public:
+    /** editor: the window the panel lives in; menus opened by the panel hang on to it. */
+    VyrSubComponent (VyrCore& processor, VyrLookAndFeel& lookAndFeel, juce::Component& editor);
+    ~VyrSubComponent() override;
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** colours: background, then text colour; see IColourChanged. */
+    void updateColours (juce::Array<juce::Colour> colours, bool fromDialog) override;
+    /** Records the selection in the "selectedband" parameter and shows the band's controls. */
+    void selectBand (int band) override;
+    /** "New Preset Loaded", "Undo", "Redo": reselects the band the restored parameter names. */
+    void actionListenerCallback (const juce::String& message) override;
+    /** The 20 ms tick: editor-showing flag, curve and spectrum refresh, meter values. */
+    void timerCallback() override;
+
+    /** Shows, places and attaches the band-controls row for band (-1: none selected). */
+    void updateView (int band);
+    /** Places the band strip, the type box and the first group of knobs. */
+    void setDynamicComponentBounds();
+    /** The MIDI menu's result: 1 "Clear" pulses "midiclear", 2 "Lock" and 3 "Edit Selected"
+        toggle their parameters, 0 (dismissed) does nothing. Each change is one gesture. */
+    void midiMenuChosen (int result);
+
+    //==============================================================================
+    /** Theme background; the editor window paints its uncovered edge with it. */
+    juce::Colour backgroundColour { 0x00000000 };
+    /** Theme text colour. */
+    juce::Colour textColour { 0x00000000 };
+
+    // Layout constants, in logical pixels.
+    const int bottomMargin = 8;
+    const int bottomAreaHeight = 134;
+    const float topBarHeight = 46.0f;
+    const int knobWidth = 120;
+    const int knobHeight = 130;
+
+    /** Width of the column right of the band-controls row that the row is centred beside. */
+    static constexpr int rightColumnWidth = 182;
+    /** Settings key: "true" when the user hid the volume slider. */
+    static constexpr const char* hideVolumeSliderKey = "hideVolumeSlider";
+
+private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    //==============================================================================
+    void addControls();
+    void installActions();
+
+    /** Runs action on the press of a momentary button (it reports the press and the release). */
+    static void onPress (juce::Button& button, std::function<void()> action);
+    void applyBypassDimming();
+    void applyMidSideVisibility();
+    void showMidiMenu();
+    void setParameterAsUser (const juce::String& parameterId, float normalised);
+
+    /** The selected band of the curve view, -1 for none. */
+    [[nodiscard]] int selectedBandOfCurve() const noexcept { return curveSelectedBand; }
+    /** Selects band when it is on, else the first band that is on, else none, and reports it. */
+    void selectEqWhenPossible (int band);
+    [[nodiscard]] bool isBandOn (int band) const;
+
+    int lastAttachedBand = -1;
+    VyrLookAndFeel& lookAndFeel;
+
+    std::unique_ptr<juce::Slider> gainScaleSlider;
+    std::unique_ptr<SliderAttachment> gainScaleAttachment;
+    std::unique_ptr<juce::Component> bandControls;
+    std::unique_ptr<juce::Slider> volumeSlider;
+    std::unique_ptr<SliderAttachment> volumeAttachment;
+    std::unique_ptr<juce::Slider> volumeDragSlider;
+    std::unique_ptr<SliderAttachment> volumeDragAttachment;
+    std::unique_ptr<juce::Slider> panSlider;
+    std::unique_ptr<SliderAttachment> panAttachment;
+    std::unique_ptr<juce::Slider> midSlider;
+    std::unique_ptr<SliderAttachment> midAttachment;
+    std::unique_ptr<juce::Slider> sideSlider;
+    std::unique_ptr<SliderAttachment> sideAttachment;
+    std::unique_ptr<VyrTextButtonBottom> phaseButton;
+    std::unique_ptr<ButtonAttachment> phaseAttachment;
+    std::unique_ptr<VyrTextButtonBottom> midSideButton;
+    std::unique_ptr<ButtonAttachment> midSideAttachment;
+    std::unique_ptr<VyrArrowButton> volumeArrow;
+    std::unique_ptr<juce::Label> volumeCaption;
+    std::unique_ptr<VyrTextButton> bypassButton;
+    std::unique_ptr<ButtonAttachment> bypassAttachment;
+    std::unique_ptr<VyrTextButton> defaultButton;
+    std::unique_ptr<VyrTextButton> spectrumButton;
+    std::unique_ptr<ButtonAttachment> spectrumAttachment;
+    std::unique_ptr<VyrTextButton> abButton;
+    std::unique_ptr<VyrTextButton> copyButton;
+    std::unique_ptr<VyrKnobComponent> selectedBandControl;
+    std::unique_ptr<SliderAttachment> selectedBandAttachment;
+    std::unique_ptr<VyrTextButton> midiLearnButton;
+    std::unique_ptr<ButtonAttachment> midiLearnAttachment;
+    std::unique_ptr<VyrTextButton> midiMenuButton;
+    std::unique_ptr<juce::Label> volumeValueLabel;
+    std::unique_ptr<juce::ParameterAttachment> volumeValueAttachment;
+    std::unique_ptr<juce::Label> panCaption;
+    /** The response-curve editor's place; the spectrum lies under it. */
+    std::unique_ptr<juce::Component> curveView;
+    std::unique_ptr<VyrSpectrumView> spectrumView;
+    VyrCore& processor;
+    std::unique_ptr<VyrMeterComponent> meter;
+
+    int curveSelectedBand = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrSubComponent)
+};
