@@ -3,6 +3,7 @@
 #include "AtomicFileWriter.h"
 #include "PresetDataSorter.h"
 #include "core/VyrEqConstants.h"
+#include "core/VyrStateDocument.h"
 
 #include <BinaryData.h>
 
@@ -101,7 +102,7 @@ void VyrPresetListBox::loadXmlData (PresetData& record)
         return;
 
     // The guarded reader: one damaged file in the presets folder must not stall or crash the scan.
-    if (const auto root = juce::XmlDocument::parse (file))
+    if (const auto root = VyrStateDocument::parseFile (file))
         loadXmlData (root.get(), record);
 }
 

@@ -1,10 +1,8 @@
 #include "CatalogueFixture.h"
+#include "ScopedFileSizeLimit.h"
 #include "presets/PresetDataSorter.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
@@ -17,30 +15,6 @@ juce::StringArray namesOf (const juce::Array<PresetData>& records)
 
     return names;
 }
-
-/** Lets writes beyond a few bytes fail (as on a full disk) for the life of the object; works as root too. */
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
-    {
-        ::getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        ::setrlimit (RLIMIT_FSIZE, &limited);
-    }
-
-    ~ScopedFileSizeLimit()
-    {
-        ::setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
 } // namespace
 
 TEST (VyrPresetListBox, ScanListsPresetsInNaturalPathOrderWithFolderDefaultsAndMetadata)

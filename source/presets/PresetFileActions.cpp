@@ -1,0 +1,143 @@
+#include "PresetFileActions.h"
+
+#include "AtomicFileWriter.h"
+#include "core/VyrEqConstants.h"
+#include "core/VyrPropertiesBase.h"
+#include "core/VyrStateDocument.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+
+juce::Result PresetFileActions::checkPresetName (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty())
+        return juce::Result::fail ("A preset needs a name.");
+
+    if (trimmed.startsWithChar ('.'))
+        return juce::Result::fail ("A preset name cannot start with a dot.");
+
+    if (trimmed.containsAnyOf ("/\\"))
+        return juce::Result::fail ("A preset name cannot contain / or \\.");
+
+    for (const auto c : trimmed)
+        if (c < 0x20 || c == 0x7f)
+            return juce::Result::fail ("A preset name cannot contain control characters.");
+
+    return juce::Result::ok();
+}
+
+juce::Result PresetFileActions::moveWithoutReplacing (const juce::File& from, const juce::File& to)
+{
+    if (to.exists())
+        return juce::Result::fail (to.getFileName() + " exists already.");
+
+    // One system call that refuses an existing target, so a file created meanwhile is never replaced.
+    if (::renameat2 (AT_FDCWD, from.getFullPathName().toRawUTF8(), AT_FDCWD, to.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
+        return juce::Result::ok();
+
+    if (errno == EEXIST)
+        return juce::Result::fail (to.getFileName() + " exists already.");
+
+    // File systems without the no-replace flag: the check above is the best there is.
+    if ((errno == EINVAL || errno == ENOSYS) && ! to.exists() && from.moveFileTo (to))
+        return juce::Result::ok();
+
+    return juce::Result::fail ("Cannot rename " + from.getFileName() + ": " + juce::String (std::strerror (errno)));
+}
+
+juce::Result PresetFileActions::renamePreset (const juce::File& file, const juce::String& name, juce::File& renamed)
+{
+    if (const auto check = checkPresetName (name); check.failed())
+        return check;
+
+    if (! file.existsAsFile())
+        return juce::Result::fail ("The preset " + file.getFileName() + " no longer exists.");
+
+    const auto folder = file.getParentDirectory();
+    const auto target = folder.getChildFile (name.trim() + file.getFileExtension());
+
+    // checkPresetName rules out separators; this guards the promise itself.
+    if (target.getParentDirectory() != folder)
+        return juce::Result::fail ("A preset stays in its folder.");
+
+    if (target.getFullPathName() == file.getFullPathName())
+        return juce::Result::fail ("The preset already has that name.");
+
+    if (const auto moved = moveWithoutReplacing (file, target); moved.failed())
+        return juce::Result::fail ("A preset named " + name.trim() + " exists already; choose another name.");
+
+    renamed = target;
+    return juce::Result::ok();
+}
+
+juce::Result PresetFileActions::duplicatePreset (const juce::File& file, juce::File& copy)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("The preset " + file.getFileName() + " no longer exists.");
+
+    const auto target = VyrPropertiesBase::getUniqueFilename (file);
+
+    if (target == file)
+        return juce::Result::fail ("No free name for a copy of " + file.getFileName() + ".");
+
+    if (const auto written = AtomicFileWriter::copyToNewFile (file, target); written.failed())
+        return written;
+
+    copy = target;
+    return juce::Result::ok();
+}
+
+juce::Result PresetFileActions::deletePreset (const juce::File& file, juce::File& moved)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("The preset " + file.getFileName() + " no longer exists.");
+
+    const auto target = VyrPropertiesBase::getUniqueFilename (file.getSiblingFile (file.getFileName() + ".deleted"));
+
+    if (const auto result = moveWithoutReplacing (file, target); result.failed())
+        return juce::Result::fail ("Cannot delete " + file.getFileNameWithoutExtension() + ": " + result.getErrorMessage());
+
+    moved = target;
+    return juce::Result::ok();
+}
+
+juce::Result PresetFileActions::writeMetadata (const juce::File& file, const MetadataEdit& edit)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("The preset " + file.getFileName() + " no longer exists.");
+
+    const auto root = VyrStateDocument::parseFile (file);
+
+    if (root == nullptr)
+        return juce::Result::fail (file.getFileNameWithoutExtension() + " is not a readable preset; left unchanged.");
+
+    if (edit.author.has_value())
+        root->setAttribute (AuthorXmlName, edit.author->trim());
+
+    if (edit.soundbank.has_value())
+        root->setAttribute (SoundbankXmlName, edit.soundbank->trim());
+
+    if (edit.tags.has_value())
+        root->setAttribute (TagsXmlName, normaliseTags (*edit.tags));
+
+    if (edit.description.has_value())
+        root->setAttribute (DescriptionXmlName, edit.description->trim());
+
+    return AtomicFileWriter::replaceWithText (file, root->toString());
+}
+
+juce::String PresetFileActions::normaliseTags (const juce::String& text)
+{
+    const auto spaced = text.replaceCharacters (",;", "  ").trim();
+    juce::StringArray tags;
+
+    for (const auto& piece : juce::StringArray::fromTokens (spaced, " ", ""))
+        if (const auto tag = piece.trim(); tag.isNotEmpty() && ! tags.contains (tag, true))
+            tags.add (tag);
+
+    return tags.joinIntoString (" ");
+}
