@@ -1,5 +1,6 @@
 #include "VyrKnobComponent.h"
 
+#include "PolylineArc.h"
 #include "VyrLookAndFeelBase.h"
 
 namespace
@@ -8,11 +9,6 @@ namespace
 float brightestComponent (juce::Colour c)
 {
     return (float) juce::jmax (c.getRed(), c.getGreen(), c.getBlue()) / 255.0f;
-}
-
-juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float angle)
-{
-    return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
 }
 
 const juce::PathStrokeType arcStroke { 6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
@@ -86,12 +82,7 @@ void VyrKnobComponent::paint (juce::Graphics& g)
     {
         // A polyline rather than an arc, so the track's ends match the value arc's rounded caps.
         juce::Path track;
-        track.startNewSubPath (pointOnCircle (centre, radius, -travelEnd));
-
-        for (auto angle = -travelEnd + 0.05f; angle < travelEnd; angle += 0.05f)
-            track.lineTo (pointOnCircle (centre, radius, angle));
-
-        track.lineTo (pointOnCircle (centre, radius, travelEnd));
+        PolylineArc::addTo (track, centre, radius, -travelEnd, travelEnd);
         g.setColour (palette.track);
         g.strokePath (track, arcStroke);
     }
