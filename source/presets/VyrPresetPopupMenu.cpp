@@ -1,0 +1,96 @@
+#include "VyrPresetPopupMenu.h"
+
+#include "DesktopOpener.h"
+#include "PopupMenuPresets.h"
+#include "core/VyrCore.h"
+#include "editor/VyrColourDialog.h"
+
+VyrPresetPopupMenu::VyrPresetPopupMenu (VyrCore& processor, juce::Component& parent, IColourChanged& colourTarget,
+                                        juce::Component& editor)
+    : menuProcessor (&processor),
+      parentComponent (&parent),
+      colourDialog (std::make_unique<VyrColourDialog> (*processor.properties, parent, colourTarget)),
+      editorComponent (&editor)
+{
+}
+
+VyrPresetPopupMenu::~VyrPresetPopupMenu()
+{
+    colourDialog.reset();
+}
+
+//==============================================================================
+juce::PopupMenu VyrPresetPopupMenu::getPopupMenu()
+{
+    presetPaths.clear();
+    currentPresetPath = menuProcessor->getProgramFullPath();
+
+    juce::PopupMenu menu;
+    menu.addItem (showPresetsFolderId, "Show Presets Folder...");
+    menu.addItem (showColourDialogId, "Show Color Dialog...");
+    menu.addSeparator();
+    menu.addItem (scaleDownId, "UI scale down");
+    menu.addItem (scaleUpId, "UI scale up");
+    menu.addItem (defaultScaleId, "UI default scale");
+    menu.addItem (versionId, "Version " JucePlugin_VersionString, false);
+    menu.addSeparator();
+
+    int folderCount = 0, itemCount = 0;
+    PopupMenuPresets::addFilesToMenu (&menu, presetPaths, menuProcessor->properties->getDefaultPresetDirectory(),
+                                      presetFileNameExtension, currentPresetPath, folderCount, itemCount);
+    return menu;
+}
+
+void VyrPresetPopupMenu::optionsMenuCallback (int result)
+{
+    switch (result)
+    {
+        case showPresetsFolderId:
+            showPresetsFolder();
+            break;
+
+        case showColourDialogId:
+            if (colourDialog != nullptr)
+            {
+                colourDialog->setVisible (true);
+                parentComponent->addChildComponent (*colourDialog, -1);
+            }
+            break;
+
+        case scaleUpId:   zoom (1.05f); break;
+        case scaleDownId: zoom (0.95f); break;
+
+        case defaultScaleId:
+            menuProcessor->properties->setScale (0.59f);
+            editorComponent->setSize (943, 497);
+            break;
+
+        default:
+            if (const auto entry = presetPaths.find (result); result >= PopupMenuPresets::firstPresetId && entry != presetPaths.end())
+                menuProcessor->loadPreset (entry->second);
+            break;
+    }
+}
+
+//==============================================================================
+void VyrPresetPopupMenu::showPresetsFolder()
+{
+    const juce::File folder (menuProcessor->properties->getDefaultPresetDirectory());
+
+    if (folder.getFullPathName().isEmpty() || ! folder.exists())
+        return;
+
+    // Not juce::Process::openDocument, which hands the path to a shell: a folder name holding
+    // quotes or ";" could then run commands.
+    DesktopOpener::open (folder);
+}
+
+void VyrPresetPopupMenu::zoom (float factor)
+{
+    auto& properties = *menuProcessor->properties;
+    const auto stored = (float) properties.getProperty (properties.scaleKey, juce::String (properties.defaultScale)).getDoubleValue();
+    const auto scale = juce::jmax (0.1f, juce::jmin (6.0f, stored));
+
+    properties.setScale (scale * factor);
+    editorComponent->setSize ((int) (scale * (1600.0f * factor)), (int) (scale * (844.0f * factor)));
+}

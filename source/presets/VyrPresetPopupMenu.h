@@ -1,0 +1,58 @@
+#pragma once
+
+#include "IVyrPresetPopupMenu.h"
+
+#include <map>
+#include <memory>
+
+class IColourChanged;
+class VyrColourDialog;
+class VyrCore;
+
+/** The presets and options menu of the preset strip: open the presets folder, the colour-scheme
+    dialog, zoom, the version line, then every preset file of the presets directory by folder.
+    Owns the colour-scheme dialog. Message thread only. */
+class VyrPresetPopupMenu : public IVyrPresetPopupMenu
+{
+public:
+    /** Item ids of the options. */
+    enum ItemIds
+    {
+        versionId = 1,
+        showPresetsFolderId = 4,
+        showColourDialogId = 7,
+        scaleUpId = 8,
+        scaleDownId = 9,
+        defaultScaleId = 10
+    };
+
+    /** processor: settings and preset loading; parentComponent: shows the colour-scheme dialog and
+        receives its colours; editor: resized by the zoom items. All must outlive the menu. */
+    VyrPresetPopupMenu (VyrCore& processor, juce::Component& parentComponent, IColourChanged& colourTarget,
+                        juce::Component& editor);
+    ~VyrPresetPopupMenu() override;
+
+    //==============================================================================
+    juce::PopupMenu getPopupMenu() override;
+    void optionsMenuCallback (int result) override;
+
+    /** The colour-scheme dialog, hidden and parentless until "Show Color Dialog..." is chosen. */
+    [[nodiscard]] VyrColourDialog& getColourDialog() noexcept { return *colourDialog; }
+
+    /** Menu item id to the preset file it stands for, as of the last getPopupMenu. */
+    std::map<int, juce::String> presetPaths;
+    juce::String currentPresetPath;
+
+private:
+    //==============================================================================
+    void showPresetsFolder();
+    /** Multiplies the stored zoom by factor and sizes the editor to match. */
+    void zoom (float factor);
+
+    VyrCore* menuProcessor;               ///< not owned
+    juce::Component* parentComponent;     ///< not owned: the main panel
+    std::unique_ptr<VyrColourDialog> colourDialog;
+    juce::Component* editorComponent;     ///< not owned: the plug-in editor
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrPresetPopupMenu)
+};

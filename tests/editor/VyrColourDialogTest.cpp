@@ -1,0 +1,183 @@
+#include "editor/VyrColourDialog.h"
+
+#include "../ScopedTemporaryHome.h"
+#include "core/VyrProperties.h"
+#include "editor/VyrColourSchemes.h"
+#include "EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class RecordingColourTarget : public IColourChanged
+{
+public:
+    void updateColours (juce::Array<juce::Colour> colours, bool fromDialog) override { calls.push_back ({ colours, fromDialog }); }
+
+    std::vector<std::pair<juce::Array<juce::Colour>, bool>> calls;
+};
+
+class VyrColourDialogTest : public ::testing::Test
+{
+protected:
+    ScopedTemporaryHome home;
+    VyrProperties properties;
+    juce::Component parent;
+    RecordingColourTarget target;
+
+    static juce::TextEditor& colourEditor (VyrColourDialog& dialog)
+    {
+        // The editable one of the two text editors.
+        for (auto* child : dialog.getChildren())
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && ! editor->isReadOnly())
+                return *editor;
+
+        throw std::runtime_error ("no colour editor");
+    }
+
+    static juce::Button& button (VyrColourDialog& dialog, const juce::String& caption)
+    {
+        for (auto* child : dialog.getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == caption)
+                return *b;
+
+        throw std::runtime_error ("no button " + caption.toStdString());
+    }
+
+    /** A momentary press and release, as the mouse gives them. */
+    static void press (juce::Button& b)
+    {
+        b.setToggleState (true, juce::sendNotification);
+        b.setToggleState (false, juce::sendNotification);
+    }
+};
+
+/** The editor's lines, each followed by "|" (the editor keeps "\r\n" as its own line breaks). */
+juce::String lines (juce::TextEditor& editor)
+{
+    return editor.getText().removeCharacters ("\r").replace ("\n", "|");
+}
+
+juce::String argb (const juce::Array<juce::Colour>& colours)
+{
+    juce::StringArray texts;
+    for (const auto& c : colours)
+        texts.add (juce::String::toHexString ((int) c.getARGB()));
+    return texts.joinIntoString (" ");
+}
+} // namespace
+
+TEST (VyrColourText, ReadRules)
+{
+    const struct { const char* text; const char* expected; } cases[] = {
+        { "ff222222;ffcccccc;", "ff222222 ffcccccc" },
+        { "FF000000;#ffFFffFF", "ff000000 ffffffff" },
+        { "FF000000\r;FFFFFFFF\r;", "ff000000 ffffffff" },          // carriage returns are skipped
+        { " ; ff27363f ;;\t; ffffffff ;  ", "ff27363f ffffffff" },   // blank tokens dropped
+        { "12ff123456;ffcccccc", "ff123456 ffcccccc" },              // only the last eight digits count
+        { "ff0g0x0;ffcccccc", "ff0ff000 ffcccccc" },                 // non-hex skipped: 0x000ff000, made opaque
+        { "/ff11;22/;ffcccccc", "ffff1122 ffcccccc" },               // ";" inside "/.../" does not cut: 0x00ff1122, made opaque
+        { "ff000000;/x;y/;ffffffff", "ff222222 ffcccccc" },          // three tokens: default
+        { "ff000000", "ff222222 ffcccccc" },                         // one token: default
+        { "ff000000;ff111111;ff222222", "ff222222 ffcccccc" },       // three tokens: default
+        { "ff000000\rffffffff\r", "ff222222 ffcccccc" },             // carriage returns alone: one token
+        { "", "ff222222 ffcccccc" },
+        { ";;  ;", "ff222222 ffcccccc" },
+        { "222222;ffcccccc", "ff222222 ffcccccc" },                  // fully transparent: made opaque
+        { "zz;ffcccccc", "ff000000 ffcccccc" },                      // no digit at all: black, opaque
+        { "80123456;00ffffff", "80123456 ffffffff" },                // partial alpha stays
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.text).replace ("\r", "\\r").toStdString());
+        EXPECT_EQ (argb (VyrColourDialog::parseColourText (c.text)), c.expected);
+    }
+}
+
+TEST_F (VyrColourDialogTest, WritesLowerCaseHexAndShowsUpperCaseLines)
+{
+    VyrColourDialog dialog (properties, parent, target);
+
+    EXPECT_EQ (dialog.getActualColoursAsString(), "ff222222;ffcccccc;");
+    EXPECT_EQ (lines (colourEditor (dialog)), "FF222222|FFCCCCCC|");
+    ASSERT_EQ (target.calls.size(), 1u);
+    EXPECT_FALSE (target.calls[0].second);
+
+    dialog.colours = { juce::Colour (0x80000000), juce::Colour (0xff00ff00) };
+    EXPECT_EQ (dialog.getActualColoursAsString(), "80000000;ff00ff00;");
+}
+
+TEST_F (VyrColourDialogTest, TypedTextAndSchemeButtonsReachTheTarget)
+{
+    VyrColourDialog dialog (properties, parent, target);
+    auto& editor = colourEditor (dialog);
+
+    editor.setText ("FF000000\r\nFFFFFFFF\r\n", true);
+    editor_test::deliverPendingMessages();
+    ASSERT_FALSE (target.calls.empty());
+    EXPECT_EQ (argb (target.calls.back().first), "ff000000 ffffffff");
+    EXPECT_TRUE (target.calls.back().second);
+
+    editor.setText ("FF000000", true);
+    editor_test::deliverPendingMessages();
+    EXPECT_EQ (argb (target.calls.back().first), "ff222222 ffcccccc");
+
+    press (button (dialog, "BLUE"));
+    editor_test::deliverPendingMessages();
+    EXPECT_EQ (argb (target.calls.back().first), "ff27363f ffffffff");
+    EXPECT_EQ (lines (editor), "FF27363F|FFFFFFFF|");
+}
+
+TEST_F (VyrColourDialogTest, OnlyXStoresTheScheme)
+{
+    properties.setProperty ("Colors", "ff3f3833;ffffffff;");
+
+    {
+        VyrColourDialog dialog (properties, parent, target);
+        EXPECT_EQ (argb (target.calls.at (0).first), "ff3f3833 ffffffff"); // the stored scheme is applied
+
+        press (button (dialog, "BLUE"));
+        editor_test::deliverPendingMessages();
+        EXPECT_EQ (properties.getProperty ("Colors", {}), "ff3f3833;ffffffff;");
+    }
+    // Closing the editor without X leaves the stored scheme.
+    EXPECT_EQ (properties.getProperty ("Colors", {}), "ff3f3833;ffffffff;");
+
+    VyrColourDialog dialog (properties, parent, target);
+    parent.addAndMakeVisible (dialog);
+    press (button (dialog, "BLACK"));
+    press (button (dialog, "X"));
+
+    EXPECT_EQ (properties.getProperty ("Colors", {}), "ff222222;ffcccccc;");
+    EXPECT_EQ (parent.getIndexOfChildComponent (&dialog), -1);
+    EXPECT_FALSE (dialog.isVisible());
+
+    // Saved at once: another instance reading the settings file sees it.
+    VyrProperties other;
+    EXPECT_EQ (other.getProperty ("Colors", {}), "ff222222;ffcccccc;");
+}
+
+TEST_F (VyrColourDialogTest, FixedLayout)
+{
+    VyrColourDialog dialog (properties, parent, target);
+    dialog.setBounds (0, 0, 460, 400);
+
+    const struct { const char* caption; juce::Rectangle<int> bounds; } cases[] = {
+        { "X", { 428, 2, 30, 30 } },      { "BLACK", { 300, 52, 100, 30 } }, { "GRAY", { 300, 86, 100, 30 } },
+        { "BEIGE", { 300, 120, 100, 30 } }, { "BROWN", { 300, 154, 100, 30 } }, { "BLUE", { 300, 188, 100, 30 } },
+        { "WHITE", { 300, 222, 100, 30 } }, { "LOAD", { 300, 276, 100, 30 } },  { "SAVE", { 300, 310, 100, 30 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.caption);
+        EXPECT_EQ (button (dialog, c.caption).getBounds(), c.bounds);
+    }
+
+    EXPECT_EQ (colourEditor (dialog).getBounds(), juce::Rectangle<int> (180, 52, 100, 300));
+
+    const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (image.getPixelAt (10, 10).getARGB(), 0xff121212u);
+    EXPECT_EQ (image.getPixelAt (230, 200).getARGB(), 0xff898989u);
+}

@@ -1,0 +1,173 @@
+#include "presets/VyrPresetPopupMenu.h"
+
+#include "../ScopedTemporaryHome.h"
+#include "PresetTreeFixture.h"
+#include "core/VyrCore.h"
+#include "editor/IColourChanged.h"
+#include "editor/VyrColourDialog.h"
+#include "presets/PopupMenuPresets.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class IgnoringColourTarget : public IColourChanged
+{
+public:
+    void updateColours (juce::Array<juce::Colour>, bool) override {}
+};
+
+/** The menu on a real processor whose presets directory is the fixture tree. */
+class VyrPresetPopupMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor.properties->setProperty ("specialPresetsDirectory", tree.root.getFullPathName());
+        ASSERT_EQ (processor.getDefaultPresetDirectory(), tree.directory());
+    }
+
+    /** One line per item: indentation per level, "[id]" (items only), text, "+" ticked, "-" disabled. */
+    static void describe (const juce::PopupMenu& menu, juce::StringArray& lines, const juce::String& indent = {})
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (item.isSeparator)
+            {
+                lines.add (indent + "---");
+                continue;
+            }
+
+            auto line = indent + (item.itemID > 0 ? "[" + juce::String (item.itemID) + "] " : juce::String()) + item.text;
+            line << (item.isTicked ? " +" : "") << (item.isEnabled ? "" : " -");
+            lines.add (line);
+
+            if (item.subMenu != nullptr)
+                describe (*item.subMenu, lines, indent + "  ");
+        }
+    }
+
+    [[nodiscard]] juce::StringArray presetLines()
+    {
+        juce::StringArray lines;
+        describe (menu.getPopupMenu(), lines);
+        lines.removeRange (0, 8); // the options, checked on their own
+        return lines;
+    }
+
+    ScopedTemporaryHome home;
+    PresetTreeFixture tree;
+    VyrCore processor;
+    juce::Component panel, editor;
+    IgnoringColourTarget colourTarget;
+    VyrPresetPopupMenu menu { processor, panel, colourTarget, editor };
+};
+} // namespace
+
+TEST_F (VyrPresetPopupMenuTest, OptionsComeFirst)
+{
+    juce::StringArray lines;
+    describe (menu.getPopupMenu(), lines);
+    lines.removeRange (8, lines.size());
+
+    EXPECT_EQ (lines.joinIntoString ("|"), "[4] Show Presets Folder...|[7] Show Color Dialog...|---|[9] UI scale down|"
+                                           "[8] UI scale up|[10] UI default scale|[1] Version 1.2.9 -|---");
+}
+
+TEST_F (VyrPresetPopupMenuTest, FolderTreeWithIdsAndTicks)
+{
+    const struct { const char* name; juce::String current; const char* expected; } cases[] = {
+        { "nothing loaded", {},
+          "[100] 2|[101] 10|Drums|  [102] Kick|  [103] Snare|  Deep|    [104] Sub|Empty|  (empty) -|Mix|  [105] A|  [106] a|  loop|    (empty) -" },
+        { "in a sub-folder", tree.path ("Drums/Deep/Sub.vyreq"),
+          "[100] 2|[101] 10|Drums +|  [102] Kick|  [103] Snare|  Deep +|    [104] Sub +|Empty|  (empty) -|Mix|  [105] A|  [106] a|  loop|    (empty) -" },
+        // The file comparison ignores case, the folder prefix does not.
+        { "path differs in case", tree.path ("drums/kick.VYREQ"),
+          "[100] 2|[101] 10|Drums|  [102] Kick +|  [103] Snare|  Deep|    [104] Sub|Empty|  (empty) -|Mix|  [105] A|  [106] a|  loop|    (empty) -" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.setProgramFullPath (c.current);
+        EXPECT_EQ (presetLines().joinIntoString ("|"), c.expected);
+        EXPECT_EQ (menu.currentPresetPath, c.current);
+    }
+
+    EXPECT_EQ (menu.presetPaths.size(), 7u);
+    EXPECT_EQ (menu.presetPaths.at (104), tree.path ("Drums/Deep/Sub.vyreq"));
+    EXPECT_EQ (menu.presetPaths.at (105), tree.path ("Mix/A.vyreq"));
+}
+
+TEST_F (VyrPresetPopupMenuTest, EmptySubMenusStayEnabled)
+{
+    const auto menuCopy = menu.getPopupMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menuCopy); it.next();)
+        if (it.getItem().text == "Empty")
+        {
+            EXPECT_TRUE (it.getItem().isEnabled);
+            EXPECT_EQ (it.getItem().subMenu->getNumItems(), 1);
+            return;
+        }
+
+    FAIL() << "no Empty submenu";
+}
+
+TEST_F (VyrPresetPopupMenuTest, FolderLimitStopsTheWalk)
+{
+    // As if 999 folders had been listed already: the presets directory is the 1000th and Drums the
+    // 1001st; every later folder shows as an empty submenu.
+    std::map<int, juce::String> ids;
+    juce::PopupMenu root;
+    int folders = 999, items = 0;
+    PopupMenuPresets::addFilesToMenu (&root, ids, tree.root.getFullPathName(), "vyreq", {}, folders, items);
+
+    juce::StringArray lines;
+    describe (root, lines);
+    EXPECT_EQ (lines.joinIntoString ("|"), "[100] 2|[101] 10|Drums|  [102] Kick|  [103] Snare|  Deep|    (empty) -|"
+                                           "Empty|  (empty) -|Mix|  (empty) -");
+    EXPECT_EQ (items, 4);
+}
+
+TEST_F (VyrPresetPopupMenuTest, ChoosingItems)
+{
+    [[maybe_unused]] const auto shown = menu.getPopupMenu();
+    menu.optionsMenuCallback (102);
+    EXPECT_EQ (processor.getProgramFullPath(), tree.path ("Drums/Kick.vyreq"));
+    EXPECT_EQ (processor.getProgramNameInternal(), "Kick");
+
+    for (const auto dismissed : { 0, 1, 99, 5000 })
+        menu.optionsMenuCallback (dismissed);
+    EXPECT_EQ (processor.getProgramFullPath(), tree.path ("Drums/Kick.vyreq"));
+
+    menu.optionsMenuCallback (VyrPresetPopupMenu::showColourDialogId);
+    EXPECT_EQ (panel.getIndexOfChildComponent (&menu.getColourDialog()), 0);
+    EXPECT_TRUE (menu.getColourDialog().isVisible());
+}
+
+TEST_F (VyrPresetPopupMenuTest, ZoomItems)
+{
+    const struct { const char* name; const char* stored; int id; float scale; int width, height; } cases[] = {
+        { "up from 1", "1.0", VyrPresetPopupMenu::scaleUpId, 1.05f, 1679, 886 },
+        { "down from 1", "1.0", VyrPresetPopupMenu::scaleDownId, 0.95f, 1520, 801 },
+        { "up from the default", "0.59", VyrPresetPopupMenu::scaleUpId, 0.6195f, 991, 522 },
+        { "down from the default", "0.59", VyrPresetPopupMenu::scaleDownId, 0.5605f, 896, 473 },
+        { "down at the floor", "0.1", VyrPresetPopupMenu::scaleDownId, 0.1f, 152, 80 },
+        { "default", "3.0", VyrPresetPopupMenu::defaultScaleId, 0.59f, 943, 497 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.properties->setProperty ("scale", c.stored);
+        editor.setBounds (7, 9, 100, 100);
+
+        menu.optionsMenuCallback (c.id);
+
+        EXPECT_NEAR (processor.properties->getProperty ("scale", {}).getFloatValue(), c.scale, 1e-5f);
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (7, 9, c.width, c.height));
+    }
+}
