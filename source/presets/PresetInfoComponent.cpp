@@ -142,6 +142,10 @@ void PresetInfoComponent::updateData()
     soundbankEditor.setText (record.soundbank, false);
     tagsEditor.setText (record.tags.joinIntoString (" "), false);
     descriptionEditor.setText (record.description, false);
+
+    // Show each value from its start; a long one would otherwise show only its end.
+    for (auto* editor : { &authorEditor, &soundbankEditor, &tagsEditor, &descriptionEditor })
+        editor->setCaretPosition (0);
 }
 
 void PresetInfoComponent::clearData()

@@ -133,8 +133,56 @@ juce::Image readWindowPixels (::Window window, juce::String& error)
     return image;
 }
 
-/** The editor as shown in its own top-level window after settleMs of message handling. */
-juce::Image captureEditorWindow (PluginSession& session, int settleMs, juce::String& error)
+/** A left click at a point of the top-level window, sent to the deepest X window under it (the
+    plug-in's own embedded window), as the pointer would deliver it. */
+void clickAt (::Window topLevel, juce::Point<int> point)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return;
+
+    auto target = topLevel;
+    int x = point.x, y = point.y;
+
+    // Descend to the deepest window under the point, carrying the point into its coordinates.
+    for (;;)
+    {
+        ::Window child = 0, ignored = 0;
+        int childX = 0, childY = 0;
+
+        if (! XTranslateCoordinates (display, target, target, x, y, &childX, &childY, &child) || child == 0
+            || ! XTranslateCoordinates (display, target, child, x, y, &childX, &childY, &ignored))
+            break;
+
+        target = child;
+        x = childX;
+        y = childY;
+    }
+
+    for (const auto type : { ButtonPress, ButtonRelease })
+    {
+        XEvent event {};
+        event.xbutton.type = type;
+        event.xbutton.display = display;
+        event.xbutton.window = target;
+        event.xbutton.root = DefaultRootWindow (display);
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.button = Button1;
+        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        event.xbutton.same_screen = True;
+        event.xbutton.time = CurrentTime;
+        XSendEvent (display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        XFlush (display);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    XCloseDisplay (display);
+}
+
+/** The editor as shown in its own top-level window after settleMs of message handling and the clicks. */
+juce::Image captureEditorWindow (PluginSession& session, int settleMs, const juce::Array<juce::Point<int>>& clicks, juce::String& error)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (session.getInstance().createEditorIfNeeded());
 
@@ -156,6 +204,14 @@ juce::Image captureEditorWindow (PluginSession& session, int settleMs, juce::Str
     messages->runDispatchLoopUntil (settleMs);
     window.setSize (editor->getWidth(), editor->getHeight());
     messages->runDispatchLoopUntil (juce::jmax (200, settleMs / 2));
+
+    if (auto* peer = window.getPeer(); peer != nullptr && ! clicks.isEmpty())
+    {
+        for (const auto point : clicks)
+            clickAt ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), point);
+
+        messages->runDispatchLoopUntil (juce::jmax (200, settleMs / 2));
+    }
 
     juce::Image image;
 
@@ -193,7 +249,8 @@ void installJuceXErrorHandlers()
     juce::JUCEApplicationBase::createInstance = noApplication;
 }
 
-bool saveEditorScreenshot (PluginSession& session, const juce::File& png, int settleMs, bool whileProcessing)
+bool saveEditorScreenshot (PluginSession& session, const juce::File& png, int settleMs, bool whileProcessing,
+                           const juce::Array<juce::Point<int>>& clicks)
 {
     juce::String error;
     juce::Image image;
@@ -203,7 +260,7 @@ bool saveEditorScreenshot (PluginSession& session, const juce::File& png, int se
         if (whileProcessing)
             audio = std::make_unique<BackgroundProcessing> (session.getInstance());
 
-        image = captureEditorWindow (session, settleMs, error);
+        image = captureEditorWindow (session, settleMs, clicks, error);
     }
 
     if (! image.isValid())

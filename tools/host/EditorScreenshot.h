@@ -15,6 +15,8 @@ void installJuceXErrorHandlers();
     plug-in's own embedded windows included) and writes them to png. Prints the size and the
     colour covering most of the window, or the reason of a failure; false on failure.
     whileProcessing: the instance is prepared and processes noise on a thread of its own from
-    before the editor opens until after it has closed. */
-bool saveEditorScreenshot (PluginSession& session, const juce::File& png, int settleMs, bool whileProcessing = false);
+    before the editor opens until after it has closed. clicks: window points clicked in order after
+    the editor has settled (then it settles again), to capture what a click opens. */
+bool saveEditorScreenshot (PluginSession& session, const juce::File& png, int settleMs, bool whileProcessing = false,
+                           const juce::Array<juce::Point<int>>& clicks = {});
 }

@@ -16,8 +16,10 @@ constexpr auto usage = R"(usage:
   VyrEqHost save-state MODULE FILE [--set ID=NORMALISED]... [--set-text ID=TEXT]...
   VyrEqHost restore-state MODULE FILE
   VyrEqHost compare A.wav B.wav
-  VyrEqHost screenshot MODULE OUT.png [--settle MS] [--while-processing]
-            (opens the editor in an X11 window, optionally while a thread processes audio)
+  VyrEqHost screenshot MODULE OUT.png [--settle MS] [--while-processing] [--click X,Y]...
+            [--set ID=NORMALISED]... [--set-text ID=TEXT]...
+            (opens the editor in an X11 window, optionally while a thread processes audio;
+             clicks window points before the capture)
 signals: sine:HZ:DB  noise:DB  impulse  silence  sweep:F0:F1:DB
 )";
 
@@ -195,9 +197,17 @@ int runScreenshot (const juce::ArgumentList& args)
     if (session == nullptr)
         return 1;
 
+    if (! applyParameterOptions (args, *session))
+        return fail ("unknown parameter in --set/--set-text");
+
     const auto settleMs = args.containsOption ("--settle") ? optionValue (args, "--settle").getIntValue() : 1500;
+    juce::Array<juce::Point<int>> clicks;
+    for (const auto& point : optionValues (args, "--click"))
+        clicks.add ({ point.upToFirstOccurrenceOf (",", false, false).getIntValue(),
+                      point.fromFirstOccurrenceOf (",", false, false).getIntValue() });
+
     return vyrhost::saveEditorScreenshot (*session, argumentFile (args[2].text), settleMs,
-                                         args.containsOption ("--while-processing")) ? 0 : 1;
+                                         args.containsOption ("--while-processing"), clicks) ? 0 : 1;
 }
 
 int runCompare (const juce::ArgumentList& args)
