@@ -37,13 +37,17 @@ void EqSettingsParameterNotify::setDynamicEnabled (bool enabled)        { setInG
 void EqSettingsParameterNotify::setDynamicAutoThreshold (bool autoThreshold) { setInGesture (dynamicAutoThresholdParameter, autoThreshold ? 1.0f : 0.0f); }
 void EqSettingsParameterNotify::setDynamicSideChain (bool sideChain)    { setInGesture (dynamicSideChainParameter, sideChain ? 1.0f : 0.0f); }
 
+// Gain and frequency are dragged: their values join the gesture the begin operations opened.
 void EqSettingsParameterNotify::setGain (float gainDb)                  { setPlain (gainParameter, gainDb); }
 void EqSettingsParameterNotify::setFrequency (float frequencyHz)        { setPlain (frequencyParameter, frequencyHz); }
-void EqSettingsParameterNotify::setDynamicRange (float rangeDb)         { setPlain (dynamicRangeParameter, rangeDb); }
+// The record has no gesture operations for the detector values (their knobs attach to the
+// parameters directly), so each record edit of them (a duplicated band, a group member, a load)
+// is a discrete edit in a gesture of its own.
+void EqSettingsParameterNotify::setDynamicRange (float rangeDb)         { setInGesture (dynamicRangeParameter, rangeDb); }
 // The detector parameters span 0..1, so the record's normalised values are their plain values.
-void EqSettingsParameterNotify::setDynamicThresholdDb (float normalised) { setPlain (dynamicThresholdParameter, normalised); }
-void EqSettingsParameterNotify::setDynamicAttackSec (float normalised)  { setPlain (dynamicAttackParameter, normalised); }
-void EqSettingsParameterNotify::setDynamicReleaseSec (float normalised) { setPlain (dynamicReleaseParameter, normalised); }
+void EqSettingsParameterNotify::setDynamicThresholdDb (float normalised) { setInGesture (dynamicThresholdParameter, normalised); }
+void EqSettingsParameterNotify::setDynamicAttackSec (float normalised)  { setInGesture (dynamicAttackParameter, normalised); }
+void EqSettingsParameterNotify::setDynamicReleaseSec (float normalised) { setInGesture (dynamicReleaseParameter, normalised); }
 
 void EqSettingsParameterNotify::setGainBeginGesture()
 {
@@ -84,7 +88,8 @@ void EqSettingsParameterNotify::setInGesture (juce::RangedAudioParameter* parame
 {
     beginTransaction();
 
-    if (parameter == nullptr)
+    // A NaN is never sent (setPlain drops it), so it opens no gesture either.
+    if (parameter == nullptr || std::isnan (plainValue))
         return;
 
     parameter->beginChangeGesture();

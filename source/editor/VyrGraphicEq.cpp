@@ -481,7 +481,9 @@ void VyrGraphicEq<Filter>::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (hit == selectedBand)
+    // Repeated presses on overlapping handles cycle through them: from under the selected band's
+    // handle the search starts after it.
+    if (isValidBand (selectedBand) && getSelectedFilterIndex (e, 0.0f, selectedBand) == selectedBand)
         hit = getSelectedFilterIndex (e, 0.0f, selectedBand + 1);
     else if (! group.contains (hit))
         group.selectedBands.clear();

@@ -90,7 +90,8 @@ VyrGraphicEqSetting::VyrGraphicEqSetting (IParamChangedCallback& callback, float
             return;
 
         changeCallback->beginBandGestures (*editedBand);
-        editedBand->setGain (juce::jlimit (-EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, -editedBand->gain));
+        // 0 - g rather than -g: an inverted 0 dB stays +0 and never shows as "-0.00".
+        editedBand->setGain (juce::jlimit (-EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, 0.0f - editedBand->gain));
         changeCallback->endBandGestures (*editedBand);
         updateValues();
         changeCallback->parameterChanged (false, false);
