@@ -3,7 +3,6 @@
 #include "DesktopOpener.h"
 #include "PopupMenuPresets.h"
 #include "core/VyrCore.h"
-#include "editor/VyrColourDialog.h"
 
 VyrPresetPopupMenu::VyrPresetPopupMenu (VyrCore& processor, juce::Component& parent, IColourChanged& colourTarget,
                                         juce::Component& editor)

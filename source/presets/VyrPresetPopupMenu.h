@@ -1,12 +1,11 @@
 #pragma once
 
 #include "IVyrPresetPopupMenu.h"
+#include "editor/VyrColourDialog.h"
 
 #include <map>
 #include <memory>
 
-class IColourChanged;
-class VyrColourDialog;
 class VyrCore;
 
 /** The presets and options menu of the preset strip: open the presets folder, the colour-scheme
