@@ -547,8 +547,14 @@ void VyrGraphicEq<Filter>::dragSelectedBand (const juce::MouseEvent& e)
             band (0).visibleDecibelRange = juce::jlimit (minVisibleDecibelRange, maxVisibleDecibelRange, displayed);
     }
 
+    // As a ratio to the start column's frequency: the fast log and power approximations are not
+    // exact inverses, so xToFrequency (frequencyToX (f)) lands beside f, and a click without
+    // movement would otherwise shift the band (and its group).
     if (! e.mods.isShiftDown())
-        record.setFrequency (juce::jlimit (EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz, xToFrequency (startX + dx)));
+    {
+        const auto frequency = dragStart.frequency * (xToFrequency (startX + dx) / xToFrequency (startX));
+        record.setFrequency (juce::jlimit (EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz, frequency));
+    }
 
     settingPanel->updateValues();
     showDisplay();

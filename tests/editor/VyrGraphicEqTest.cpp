@@ -261,7 +261,7 @@ TEST_F (VyrGraphicEqTest, DragMovesFrequencyAndGainAsTheModifiersAllow)
         Hand::drag (view, start + juce::Point<float> (100.0f, -50.0f), c.mods);
         Hand::release (view, start + juce::Point<float> (100.0f, -50.0f), c.mods);
 
-        const auto expectedFrequency = c.frequencyMoves ? view.xToFrequency (startX + 100.0f) : 1000.0f;
+        const auto expectedFrequency = c.frequencyMoves ? 1000.0f * view.xToFrequency (startX + 100.0f) / view.xToFrequency (startX) : 1000.0f;
         const auto expectedGain = c.gainMoves ? view.yToGain (300.0f - 50.0f) : 0.0f;
         EXPECT_NEAR (band (4).frequency / expectedFrequency, 1.0f, 2.0e-3f);
         EXPECT_NEAR (band (4).gain, expectedGain, 0.02f);
@@ -274,6 +274,25 @@ TEST_F (VyrGraphicEqTest, DragMovesFrequencyAndGainAsTheModifiersAllow)
         if (c.gainMoves)
             EXPECT_TRUE (host.everyChangeInsideGesture (idOf (4, VyrEqStateHandler::paramBandGain)));
     }
+}
+
+TEST_F (VyrGraphicEqTest, AClickWithoutMovementLeavesTheBandWhereItIs)
+{
+    addBand (0, EqSetting::Bell, 250.0f, 6.0f);
+    addBand (1, EqSetting::Bell, 2000.0f, -3.0f);
+    view.selectEqWhenPossible (0);
+    view.multiSelectionHandler.selectedBands = { 0, 1 };
+    const auto frequency = band (0).frequency;
+    host.clear();
+
+    Hand::press (view, handleOf (0));
+    Hand::drag (view, handleOf (0), {}, 1);
+    Hand::release (view, handleOf (0));
+
+    EXPECT_FLOAT_EQ (band (0).frequency, frequency);
+    EXPECT_FLOAT_EQ (band (1).frequency, 2000.0f);
+    EXPECT_NEAR (band (0).gain, 6.0f, 1.0e-3f);
+    EXPECT_NEAR (band (1).gain, -3.0f, 1.0e-3f);
 }
 
 TEST_F (VyrGraphicEqTest, DraggingAboveTheRangeWidensItButBelowItDoesNot)
