@@ -2,7 +2,7 @@
 
 #include "ITreeStateWrapper.h"
 #include "VyrMidiMap.h"
-#include "presets/PresetData.h"
+#include "presets/SharedPresetData.h"
 
 #include <atomic>
 
@@ -57,7 +57,9 @@ public:
     /** Value-tree type "VYR-EQ"; records changes in undoManager. */
     juce::AudioProcessorValueTreeState treeState;
 
-    PresetData presetData;
+    /** The current preset's metadata: stored whole by the state reader, copied whole by the
+        writer and the preset user interface, from whichever thread each runs on. */
+    SharedPresetData presetData;
     VyrMidiMap midiMap;
     /** "midieditselected" as last set by the engine's listener; read by the audio thread. */
     std::atomic<bool> editSelected { false };

@@ -474,8 +474,8 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::write (bool withColours) con
         root->setAttribute ("customTextColor", juce::String::toHexString ((int) core.customTextColor->getARGB()));
     }
 
-    // A copy: the preset browser may be editing the live record on the message thread.
-    auto metadata = core.params->presetData;
+    // One whole record, even while a state restore on another thread stores a new one.
+    auto metadata = core.params->presetData.load();
 
     if (metadata.author.isNotEmpty())
         root->setAttribute (AuthorXmlName, metadata.author);
@@ -546,13 +546,12 @@ bool VyrStateDocument::read (const juce::XmlElement* document)
 
     resetGlobalParameters();
 
-    auto& metadata = core.params->presetData;
-    const auto loadIndex = metadata.loadIndex;
-    metadata = PresetData();
-    metadata.loadIndex = loadIndex;
+    PresetData metadata;
+    metadata.loadIndex = core.params->presetData.load().loadIndex;
     VyrPresetListBox::loadXmlData (document, metadata);
     metadata.tags.removeDuplicates (true);
     metadata.tags.removeEmptyStrings();
+    core.params->presetData.store (metadata);
 
     readRootAttributes (*document);
 

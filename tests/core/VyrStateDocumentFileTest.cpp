@@ -114,8 +114,8 @@ TEST_F (VyrStateDocumentFileTest, PresetFilesInOtherEncodingsLoadWithTheirTextIn
 
         VyrCore core;
         ASSERT_TRUE (core.loadPreset (file).wasOk());
-        EXPECT_EQ (core.params->presetData.author, author);
-        EXPECT_EQ (core.params->presetData.description, description);
+        EXPECT_EQ (core.params->presetData.load().author, author);
+        EXPECT_EQ (core.params->presetData.load().description, description);
         EXPECT_FLOAT_EQ (volumeOf (core), 0.25f);
 
         PresetData record;
@@ -143,7 +143,7 @@ TEST_F (VyrStateDocumentFileTest, DamagedUtf16IsDecodedWithoutRunningPastTheFile
     const auto file = writeFile (home.getFolder().getChildFile ("damaged.vyreq"), bytes);
     VyrCore core;
     ASSERT_TRUE (core.loadPreset (file).wasOk());
-    EXPECT_EQ (core.params->presetData.description, expected);
+    EXPECT_EQ (core.params->presetData.load().description, expected);
 
     // Without the odd byte the document stays whole; cut to almost nothing there is none.
     for (size_t size : { bytes.size() - 1, (size_t) 3, (size_t) 2, (size_t) 1 })
@@ -178,7 +178,9 @@ TEST_F (VyrStateDocumentFileTest, HostileFilesAreRefusedByTheLoaderAndTheMetadat
 
     VyrCore core;
     core.getParameters()[1]->setValueNotifyingHost (0.6f);
-    core.params->presetData.author = "Before";
+    auto metadata = core.params->presetData.load();
+    metadata.author = "Before";
+    core.params->presetData.store (metadata);
     core.programName.store ("Busy");
     core.programFullPath.store ("/before.vyreq");
     const auto before = core.getCurrentProgramStateInformationAsXml (true)->toString();

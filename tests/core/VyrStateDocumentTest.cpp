@@ -246,10 +246,12 @@ protected:
         core.mainPosX = 321;
         core.customBackgroundColor = juce::Colour (0xff102030);
         core.customTextColor = juce::Colour (0x80a0b0c0);
-        core.params->presetData.author = "Someone";
-        core.params->presetData.description = "All over the place";
-        core.params->presetData.soundbank = "Tests";
-        core.params->presetData.tags = juce::StringArray ({ "Mix", "mix", "", "Bus" });
+        auto metadata = core.params->presetData.load();
+        metadata.author = "Someone";
+        metadata.description = "All over the place";
+        metadata.soundbank = "Tests";
+        metadata.tags = juce::StringArray ({ "Mix", "mix", "", "Bus" });
+        core.params->presetData.store (metadata);
         core.programName.store ("Busy");
     }
 
@@ -345,12 +347,12 @@ TEST_F (VyrStateDocumentTest, HostStateRoundTripRestoresEverySavedValue)
     EXPECT_EQ (target.customBackgroundColor, source.customBackgroundColor);
     EXPECT_EQ (target.customTextColor, source.customTextColor);
     EXPECT_EQ (target.programName.load(), "Busy");
-    EXPECT_EQ (target.params->presetData.author, "Someone");
-    EXPECT_EQ (target.params->presetData.soundbank, "Tests");
-    EXPECT_EQ (target.params->presetData.tags, juce::StringArray ({ "Mix", "Bus" }));
+    EXPECT_EQ (target.params->presetData.load().author, "Someone");
+    EXPECT_EQ (target.params->presetData.load().soundbank, "Tests");
+    EXPECT_EQ (target.params->presetData.load().tags, juce::StringArray ({ "Mix", "Bus" }));
 
     // The writer cleaned a copy: the source's own record is as it was set.
-    EXPECT_EQ (source.params->presetData.tags, juce::StringArray ({ "Mix", "mix", "", "Bus" }));
+    EXPECT_EQ (source.params->presetData.load().tags, juce::StringArray ({ "Mix", "mix", "", "Bus" }));
 
     // And what the target writes is what the source wrote.
     juce::MemoryBlock again;
@@ -574,7 +576,7 @@ TEST_F (VyrStateDocumentTest, ReaderFollowsTheDocumentRules)
     EXPECT_EQ (core.mainPosX, 12);
     EXPECT_EQ (core.customBackgroundColor, juce::Colour (0xff102030)); // one colour alone changes neither
     EXPECT_FLOAT_EQ (core.params->getParameter ("volume")->getValue(), 0.5f);
-    EXPECT_TRUE (core.params->presetData.author.isEmpty());
+    EXPECT_TRUE (core.params->presetData.load().author.isEmpty());
 
     // A root without children: the resets and defaults only.
     core.setStateInformationFromXml (juce::parseXML ("<vyr/>").get());
