@@ -1,16 +1,14 @@
 #include "VyrSubComponent.h"
 
-#include "VyrColourSchemes.h"
 #include "VyrLookAndFeel.h"
 #include "core/VyrCore.h"
+#include "core/VyrEqStateHandler.h"
 
 namespace
 {
 constexpr int tickMs = 20;
 constexpr juce::uint32 topBarColour = 0xee121212;
 constexpr juce::uint32 titleColour = 0x99ffffff;
-/** Right edge of the preset toolbar's redo button; the top bar's buttons start 16 to its right. */
-constexpr int toolbarRight = 717;
 constexpr int topBarButtonY = 4;
 constexpr int topBarButtonHeight = 34;
 constexpr int curveX = 4;
@@ -38,7 +36,7 @@ void addButton (juce::Component& parent, juce::Button& button, const juce::Strin
 } // namespace
 
 //==============================================================================
-VyrSubComponent::VyrSubComponent (VyrCore& core, VyrLookAndFeel& lf, juce::Component&)
+VyrSubComponent::VyrSubComponent (VyrCore& core, VyrLookAndFeel& lf, juce::Component& editor)
     : juce::Component ("VyrSubComponent"),
       lookAndFeel (lf),
       processor (core)
@@ -47,8 +45,12 @@ VyrSubComponent::VyrSubComponent (VyrCore& core, VyrLookAndFeel& lf, juce::Compo
     addControls();
     installActions();
 
-    // Theme of a new editor until the colour-scheme dialog hands over the stored one.
-    updateColours (VyrColourSchemes::DefaultColours, false);
+    // The menu's colour-scheme dialog applies the stored theme while it is built.
+    presetPopupMenu = std::make_unique<VyrPresetPopupMenu> (processor, *this, *this, editor);
+    presetPopupMenu->getColourDialog().setLookAndFeel (&lookAndFeel);
+    toolbar = std::make_unique<ToolbarComponent> (processor, *processor.properties, *presetPopupMenu, lookAndFeel);
+    toolbar->setLookAndFeel (&lookAndFeel);
+    addAndMakeVisible (*toolbar);
 
     lookAndFeel.setColour (IVyrLookAndFeel::buttonBackgroundColourId, juce::Colour (0xff161616));
     lookAndFeel.setColour (IVyrLookAndFeel::buttonTextColourId, juce::Colour (0xffcccccc));
@@ -59,9 +61,11 @@ VyrSubComponent::VyrSubComponent (VyrCore& core, VyrLookAndFeel& lf, juce::Compo
     spectrumView->drawSpectrum = spectrumButton->getToggleState();
 
     processor.addActionListener (this);
-    spectrumView->stopTimer(); // the panel's tick drives it
+    // The panel's tick drives both views.
+    curveView->stopTimer();
+    spectrumView->stopTimer();
     startTimer (tickMs);
-    selectEqWhenPossible ((int) std::floor (selectedBandControl->getValue()));
+    curveView->selectEqWhenPossible ((int) std::floor (selectedBandControl->getValue()));
 }
 
 VyrSubComponent::~VyrSubComponent()
@@ -84,12 +88,21 @@ void VyrSubComponent::addControls()
     spectrumView->setComponentID ("spectrum");
     addAndMakeVisible (*spectrumView);
 
+    colourPicker = std::make_unique<VyrColorPickerButton> (*this);
+    colourPicker->setComponentID ("colourPicker");
+    addAndMakeVisible (*colourPicker);
+
     selectedBandControl = std::make_unique<VyrKnobComponent> (juce::String());
     selectedBandAttachment = std::make_unique<SliderAttachment> (tree, ids.paramSelectedBand, *selectedBandControl);
 
-    curveView = std::make_unique<juce::Component> ("curve");
+    curveView = std::make_unique<VyrGraphicEqCustom> (processor);
     curveView->setComponentID ("curve");
+    curveView->selectionCallback = this;
     addAndMakeVisible (*curveView);
+    curveView->addMouseListener (this, false); // a click on the curve closes the panel's pop-ups too
+    topStrip = std::make_unique<TopMainComponent> (processor, *curveView);
+    topStrip->setComponentID ("topStrip");
+    curveView->addAndMakeVisible (*topStrip);
 
     abButton = std::make_unique<VyrTextButton> ("AB", false, true);
     abButton->setToggleState (processor.abStateBActive, juce::dontSendNotification);
@@ -112,9 +125,10 @@ void VyrSubComponent::addControls()
     midiMenuButton = std::make_unique<VyrTextButton> ("...", true, false);
     addButton (*this, *midiMenuButton, "midiMenuButton");
 
-    gainScaleSlider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    gainScaleSlider = std::make_unique<ImageSlider> (true);
     gainScaleSlider->setColour (juce::Slider::backgroundColourId, juce::Colour (0xdd222222));
     gainScaleSlider->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffdddddd));
+    gainScaleSlider->getTextBox().setColour (juce::Label::textColourId, juce::Colour (0xaaffffff));
     addSlider (*this, *gainScaleSlider, "gainScaleSlider");
     gainScaleAttachment = std::make_unique<SliderAttachment> (tree, ids.paramGainScale, *gainScaleSlider);
 
@@ -122,17 +136,18 @@ void VyrSubComponent::addControls()
     addButton (*this, *spectrumButton, "spectrumButton");
     spectrumAttachment = std::make_unique<ButtonAttachment> (tree, ids.paramShowSpectrum, *spectrumButton);
 
-    volumeSlider = std::make_unique<juce::Slider> (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
+    volumeSlider = std::make_unique<ImageSlider> (false);
     addSlider (*this, *volumeSlider, "volumeSlider");
     volumeAttachment = std::make_unique<SliderAttachment> (tree, ids.paramVolume, *volumeSlider);
 
-    panSlider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    panSlider = std::make_unique<ImageSlider> (true);
+    panSlider->showLeftRightLabels = true;
     addSlider (*this, *panSlider, "panSlider", false);
     panAttachment = std::make_unique<SliderAttachment> (tree, ids.paramPan, *panSlider);
-    midSlider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    midSlider = std::make_unique<ImageSlider> (true);
     addSlider (*this, *midSlider, "midSlider", false);
     midAttachment = std::make_unique<SliderAttachment> (tree, ids.paramMiddleVolume, *midSlider);
-    sideSlider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    sideSlider = std::make_unique<ImageSlider> (true);
     addSlider (*this, *sideSlider, "sideSlider", false);
     sideAttachment = std::make_unique<SliderAttachment> (tree, ids.paramSideVolume, *sideSlider);
 
@@ -147,7 +162,7 @@ void VyrSubComponent::addControls()
     addAndMakeVisible (*volumeCaption);
 
     // Invisible, over the caption: dragging the caption changes the volume.
-    volumeDragSlider = std::make_unique<juce::Slider> (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
+    volumeDragSlider = std::make_unique<ImageSlider> (false);
     volumeDragSlider->setAlpha (0.0f);
     addSlider (*this, *volumeDragSlider, "volumeDragSlider");
     volumeDragAttachment = std::make_unique<SliderAttachment> (tree, ids.paramVolume, *volumeDragSlider);
@@ -176,11 +191,15 @@ void VyrSubComponent::addControls()
     bandControls = std::make_unique<juce::Component> ("bandControls");
     bandControls->setComponentID ("bandControls");
     addAndMakeVisible (*bandControls);
+    typePopup = std::make_unique<FilterTypeSlider>();
+    typePopup->setComponentID ("typePopup");
+    addChildComponent (*typePopup);
 
     meter = std::make_unique<VyrMeterComponent>();
     meter->setComponentID ("meter");
     meter->setInterceptsMouseClicks (false, false);
     addAndMakeVisible (*meter);
+    addBandControls();
 
     volumeArrow = std::make_unique<VyrArrowButton> (true, false);
     volumeArrow->setToggleState (processor.properties->getProperty (hideVolumeSliderKey, "false") != "true",
@@ -191,6 +210,14 @@ void VyrSubComponent::addControls()
 
 void VyrSubComponent::installActions()
 {
+    colourPicker->onColourPicked = [this] (juce::Colour colour) {
+        // The picked colour becomes the background and keeps the current text colour; both are
+        // stored with the processor's state as the user's own colours.
+        processor.customBackgroundColor = colour;
+        processor.customTextColor = textColour;
+        updateColours (presetPopupMenu->getColourDialog().colours, false);
+    };
+
     abButton->onClick = [this] {
         const auto wantB = abButton->getToggleState();
 
@@ -243,13 +270,37 @@ void VyrSubComponent::installActions()
     selectedBandControl->onValueChange = [this] {
         auto band = (int) selectedBandControl->getValue();
 
-        if (! isBandOn (band))
-            band = -1;
+        if (isBandOn (band))
+        {
+            curveView->selectedBand = band;
+            curveView->settingPanel->showBand (processor.engine->eqSettings.getReference (band));
+        }
+        else
+        {
+            curveView->selectedBand = band = -1;
+        }
 
-        curveSelectedBand = band;
+        // No selection callback: the parameter already names this band.
+        curveView->multiSelectionHandler.primaryBand = band;
         curveView->repaint();
         updateView (band);
     };
+
+    typePopup->onTypePicked = [this] {
+        auto* record = curveView->settingPanel->getEditedBand();
+
+        if (curveView->selectedBand < 0 || record == nullptr)
+            return;
+
+        record->setType ((int) typePopup->getValue());
+        curveView->parameterChanged (false, true); // reports the selection again: the row follows
+        curveView->settingPanel->updateValues();
+    };
+
+    typeComboBox->onChange = [this] { applyTypeVisibility(); };
+    slopeKnob->onValueChange = [this] { curveView->parameterChanged (false, false); };
+    dynamicButton->onClick = [this] { updateView (selectedBandOfCurve()); };
+    autoButton->onClick = [this] { updateView (selectedBandOfCurve()); };
 }
 
 void VyrSubComponent::onPress (juce::Button& button, std::function<void()> action)
@@ -333,21 +384,6 @@ bool VyrSubComponent::isBandOn (int band) const
     return band >= 0 && band < processor.engine->eqSettings.size() && processor.engine->eqSettings.getReference (band).on;
 }
 
-void VyrSubComponent::selectEqWhenPossible (int band)
-{
-    if (! isBandOn (band))
-    {
-        band = -1;
-
-        for (int i = 0; i < processor.engine->eqSettings.size() && band < 0; ++i)
-            if (isBandOn (i))
-                band = i;
-    }
-
-    curveSelectedBand = band;
-    selectBand (band);
-}
-
 void VyrSubComponent::selectBand (int band)
 {
     if (band >= 0)
@@ -361,7 +397,7 @@ void VyrSubComponent::selectBand (int band)
 
 void VyrSubComponent::actionListenerCallback (const juce::String&)
 {
-    selectEqWhenPossible ((int) std::floor (selectedBandControl->getValue()));
+    curveView->selectEqWhenPossible ((int) std::floor (selectedBandControl->getValue()));
     setDynamicComponentBounds();
     updateView (selectedBandOfCurve());
 }
@@ -375,6 +411,7 @@ void VyrSubComponent::timerCallback()
     if (! isShowing())
         return;
 
+    curveView->timerCallback();
     spectrumView->timerCallback();
 
     meter->outputPeakLeft = engine.outputPeaks[0].getPeak();
@@ -390,13 +427,55 @@ void VyrSubComponent::timerCallback()
 }
 
 //==============================================================================
-void VyrSubComponent::updateColours (juce::Array<juce::Colour> colours, bool)
+void VyrSubComponent::updateColours (juce::Array<juce::Colour> colours, bool fromDialog)
 {
-    const auto background = colours.size() > 0 ? colours[0] : juce::Colour();
-    const auto text = colours.size() > 1 ? colours[1] : juce::Colour();
+    auto background = colours.size() > 0 ? colours[0] : juce::Colour();
+    auto text = colours.size() > 1 ? colours[1] : juce::Colour();
+
+    // A scheme chosen in the dialog replaces the user's own colours; otherwise they win.
+    if (fromDialog)
+    {
+        processor.customBackgroundColor.reset();
+        processor.customTextColor.reset();
+    }
+    else if (processor.customBackgroundColor.has_value() && processor.customTextColor.has_value())
+    {
+        background = *processor.customBackgroundColor;
+        text = *processor.customTextColor;
+    }
+
+    colourPicker->setCurrentColour (background);
 
     backgroundColour = background;
     textColour = text;
+
+    curveView->fillColour = background;
+    auto& bandPanel = *curveView->settingPanel;
+    bandPanel.panelColour = background;
+    bandPanel.menuLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, background);
+    bandPanel.menuLookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, background.brighter (0.1f));
+    bandPanel.typePicker->setColour (juce::PopupMenu::backgroundColourId, background.withAlpha ((juce::uint8) 0xcc));
+    bandPanel.typePicker->setColour (juce::PopupMenu::highlightedBackgroundColourId, background.withAlpha ((juce::uint8) 0xcc));
+    bandPanel.typeBox->colorsUpdated();
+    curveView->highlightColour = text;
+    curveView->curveColour = text;
+    curveView->gridColour = text.withAlpha ((juce::uint8) 0x80);
+    curveView->settingPanel->setTextColor (text);
+    curveView->repaint();
+
+    topStrip->setColour (IVyrLookAndFeel::themeBackgroundColourId, background);
+    topStrip->setColour (IVyrLookAndFeel::buttonTextColourId, text);
+    topStrip->textColour = text;
+    topStrip->backgroundColour = background;
+    for (auto* c : std::initializer_list<juce::Component*> { topStrip->enabledButton.get(), topStrip->removeButton.get(), topStrip->bandLabel.get() })
+        c->setColour (juce::Label::textColourId, text);
+    topStrip->repaint();
+
+    typePopup->setColour (juce::PopupMenu::backgroundColourId, background.withAlpha ((juce::uint8) 0xcc));
+    typePopup->setColour (juce::PopupMenu::highlightedBackgroundColourId, background.withAlpha ((juce::uint8) 0xcc));
+    typePopup->setColour (juce::PopupMenu::textColourId, text);
+    typeComboBox->setColour (IVyrLookAndFeel::themeTextColourId, text);
+    typeComboBox->repaint();
 
     spectrumView->backgroundColour = background;
     spectrumView->traceColour = text;
@@ -413,7 +492,10 @@ void VyrSubComponent::updateColours (juce::Array<juce::Colour> colours, bool)
     {
         slider->setColour (juce::Slider::backgroundColourId, background);
         slider->setColour (juce::Slider::rotarySliderFillColourId, text);
+        slider->getTextBox().setColour (juce::Label::textColourId, text.withAlpha ((juce::uint8) 0x80));
         slider->repaint();
+        slider->colourChanged();
+        slider->resized();
     }
 
     lookAndFeel.setColour (juce::Slider::rotarySliderFillColourId, text);
@@ -435,6 +517,9 @@ void VyrSubComponent::updateColours (juce::Array<juce::Colour> colours, bool)
 //==============================================================================
 void VyrSubComponent::mouseDown (const juce::MouseEvent&)
 {
+    // A click anywhere outside the type strip and the colour selector closes them.
+    typePopup->setVisible (false);
+    removeChildComponent (&colourPicker->getSelector());
 }
 
 void VyrSubComponent::paint (juce::Graphics& g)
@@ -472,8 +557,13 @@ void VyrSubComponent::resized()
     curveView->setBounds (curve);
     spectrumView->setBounds (curve);
 
+    toolbar->presetStripX = 180;
+    toolbar->presetStripWidth = 400.0f;
+    toolbar->setBounds (getLocalBounds());
+    presetPopupMenu->getColourDialog().setBounds ((width - 500) / 2, (height - 400) / 2, 500, 400);
+
     // The top bar, left to right from the preset toolbar's end.
-    auto x = toolbarRight + 16;
+    auto x = toolbar->redoButton->getRight() + 16;
     const auto place = [&x] (juce::Component& c, int gap, int w) {
         x += gap;
         c.setBounds (x, topBarButtonY, w, topBarButtonHeight);
@@ -487,8 +577,10 @@ void VyrSubComponent::resized()
     place (*midiLearnButton, 12, 126);
     place (*midiMenuButton, 2, 30);
     place (*gainScaleSlider, 12, 200);
+    place (*colourPicker, 12, 20);
 
     volumeSlider->setVisible (volumeShown);
+    volumeSlider->textEntryEnabled = false;
     volumeSlider->setBounds (width + sideAllowance + 8, curve.getY(), volumeSliderWidth, curve.getHeight());
     const auto volume = volumeSlider->getBounds();
 
@@ -525,10 +617,206 @@ void VyrSubComponent::resized()
 }
 
 //==============================================================================
-void VyrSubComponent::setDynamicComponentBounds()
+void VyrSubComponent::addBandControls()
 {
+    bandControls->removeAllChildren();
+
+    const auto add = [this] (juce::Component& control, const juce::String& id) {
+        control.setComponentID (id);
+        bandControls->addAndMakeVisible (control);
+    };
+    const auto knob = [&add] (std::unique_ptr<VyrKnobComponent>& control, std::unique_ptr<SliderAttachment>& attachment,
+                              const juce::String& caption, const juce::String& id) {
+        attachment.reset();
+        control = std::make_unique<VyrKnobComponent> (caption);
+        add (*control, id);
+    };
+    const auto button = [&add] (std::unique_ptr<VyrTextButtonBottom>& control, std::unique_ptr<ButtonAttachment>& attachment,
+                                const juce::String& caption, const juce::String& id) {
+        attachment.reset();
+        control = std::make_unique<VyrTextButtonBottom> (caption);
+        add (*control, id);
+    };
+
+    typeAttachment.reset();
+    typeComboBox = std::make_unique<TypeComboBox> (*typePopup);
+
+    for (int item = 1; item <= 8; ++item)
+        typeComboBox->addItem (juce::String (item), item);
+
+    typeComboBox->setColour (juce::ComboBox::textColourId, juce::Colours::transparentBlack);
+    typeComboBox->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    typeComboBox->setWantsKeyboardFocus (false);
+    add (*typeComboBox, "typeComboBox");
+
+    knob (frequencyKnob, frequencyAttachment, "FREQ", "frequencyKnob");
+    knob (gainKnob, gainAttachment, "GAIN", "gainKnob");
+    gainKnob->arcFromCentre = true;
+    knob (slopeKnob, slopeAttachment, "SLOPE", "slopeKnob");
+    knob (qKnob, qAttachment, "Q", "qKnob");
+    qKnob->invertWheel = true;
+    button (dynamicButton, dynamicAttachment, "DYNAMIC", "dynamicButton");
+    button (sideChainButton, sideChainAttachment, "S-CHAIN", "sideChainButton");
+    button (autoButton, autoAttachment, "AUTO", "autoButton");
+    knob (rangeKnob, rangeAttachment, "RANGE", "rangeKnob");
+    rangeKnob->arcFromCentre = true;
+    knob (thresholdKnob, thresholdAttachment, "THRESHOLD", "thresholdKnob");
+    knob (attackKnob, attackAttachment, "ATTACK", "attackKnob");
+    knob (releaseKnob, releaseAttachment, "RELEASE", "releaseKnob");
 }
 
-void VyrSubComponent::updateView (int)
+void VyrSubComponent::attachBandControls (int band)
 {
+    auto& tree = processor.params->treeState;
+    const auto prefix = VyrEqStateHandler::getBandPrefix (band);
+    using Handler = VyrEqStateHandler;
+
+    topStrip->enabledAttachment.reset();
+    topStrip->enabledAttachment = std::make_unique<ButtonAttachment> (tree, prefix + "BandEnabled", *topStrip->enabledButton);
+    topStrip->modeAttachment.reset();
+    topStrip->modeAttachment = std::make_unique<ComboBoxAttachment> (tree, prefix + "BandMode", *topStrip->modeComboBox);
+
+    // All released before any is made: a new attachment sets its control at once, and the
+    // dynamic and auto buttons' actions read the other controls.
+    typeAttachment.reset();
+    frequencyAttachment.reset();
+    gainAttachment.reset();
+    slopeAttachment.reset();
+    qAttachment.reset();
+    typeAttachment = std::make_unique<ComboBoxAttachment> (tree, prefix + Handler::paramBandType, *typeComboBox);
+    frequencyAttachment = std::make_unique<SliderAttachment> (tree, prefix + Handler::paramBandFrequency, *frequencyKnob);
+    gainAttachment = std::make_unique<SliderAttachment> (tree, prefix + Handler::paramBandGain, *gainKnob);
+    slopeAttachment = std::make_unique<SliderAttachment> (tree, prefix + Handler::paramBandOctave, *slopeKnob);
+    qAttachment = std::make_unique<SliderAttachment> (tree, prefix + Handler::paramBandQ, *qKnob);
+
+    dynamicAttachment.reset();
+    autoAttachment.reset();
+    sideChainAttachment.reset();
+    rangeAttachment.reset();
+    thresholdAttachment.reset();
+    attackAttachment.reset();
+    releaseAttachment.reset();
+    dynamicAttachment = std::make_unique<ButtonAttachment> (tree, prefix + Handler::paramDynamicEnabled, *dynamicButton);
+    autoAttachment = std::make_unique<ButtonAttachment> (tree, prefix + Handler::paramDynamicAutoThreshold, *autoButton);
+    sideChainAttachment = std::make_unique<ButtonAttachment> (tree, prefix + Handler::paramDynamicSideChain, *sideChainButton);
+    rangeAttachment = std::make_unique<SliderAttachment> (tree, prefix + Handler::paramDynamicRange, *rangeKnob);
+    thresholdAttachment = std::make_unique<SliderAttachment> (tree, prefix + Handler::paramDynamicThreshold, *thresholdKnob);
+    attackAttachment = std::make_unique<SliderAttachment> (tree, prefix + Handler::paramDynamicAttack, *attackKnob);
+    releaseAttachment = std::make_unique<SliderAttachment> (tree, prefix + Handler::paramDynamicRelease, *releaseKnob);
+}
+
+int VyrSubComponent::selectedBandType() const
+{
+    const auto band = selectedBandOfCurve();
+    return band >= 0 ? processor.engine->eqSettings.getReference (band).type : -1;
+}
+
+void VyrSubComponent::applyTypeVisibility()
+{
+    // The box, not the band record: the record may learn of a host's change only after the box.
+    const auto type = selectedBandOfCurve() >= 0 ? typeComboBox->getSelectedId() - 1 : -1;
+    gainKnob->setVisible (type >= 0 && EqSetting::hasGain (type));
+    slopeKnob->setVisible (type >= 0 && EqSetting::hasDbOctave (type));
+}
+
+void VyrSubComponent::setDynamicComponentBounds()
+{
+    // The stored position, kept inside the curve view (flush with its right edge at most).
+    processor.mainPosX = TopMainComponent::draggedX (processor.mainPosX, 0, 430, curveView->getWidth());
+    topStrip->setBounds (processor.mainPosX, -10, 430, 112);
+
+    const auto typeSize = (int) ((float) knobWidth * 0.6666667f) + 32;
+
+    typeComboBox->setBounds (64, 10, typeSize, typeSize);
+    frequencyKnob->setBounds (typeComboBox->getRight() + 8, 0, knobWidth, knobHeight);
+
+    // Each visible knob of the group follows the last one placed; hidden ones keep their bounds.
+    auto last = frequencyKnob->getBounds();
+
+    for (auto* knob : { gainKnob.get(), slopeKnob.get() })
+        if (knob->isVisible())
+        {
+            last = last.translated (knobWidth, 0);
+            knob->setBounds (last);
+        }
+
+    qKnob->setBounds (last.translated (knobWidth, 0));
+}
+
+void VyrSubComponent::updateView (int band)
+{
+    const auto type = selectedBandType();
+    const auto selected = band >= 0;
+    const auto dynamicsAllowed = selected && type >= 0 && EqSetting::hasDynamics (type);
+    const auto dynamicsOn = dynamicButton->getToggleState();
+
+    for (auto* b : { dynamicButton.get(), sideChainButton.get(), autoButton.get() })
+        b->setVisible (dynamicsAllowed);
+
+    for (auto* b : { sideChainButton.get(), autoButton.get() })
+    {
+        b->setAlpha (dynamicsOn ? 1.0f : 0.3f);
+        b->setEnabled (dynamicsOn);
+    }
+
+    const auto dynamicKnobsShown = dynamicsAllowed && dynamicsOn;
+    rangeKnob->setVisible (dynamicKnobsShown);
+    attackKnob->setVisible (dynamicKnobsShown);
+    releaseKnob->setVisible (dynamicKnobsShown);
+    // The automatic threshold replaces the knob.
+    thresholdKnob->setVisible (dynamicKnobsShown && ! processor.engine->eqSettings.getReference (selectedBandOfCurve()).dynamicAutoThreshold);
+
+    typeComboBox->setVisible (selected);
+    frequencyKnob->setVisible (selected);
+    qKnob->setVisible (selected);
+    gainKnob->setVisible (selected && type >= 0 && EqSetting::hasGain (type));
+    slopeKnob->setVisible (selected && type >= 0 && EqSetting::hasDbOctave (type));
+
+    setDynamicComponentBounds();
+
+    const auto third = typeComboBox->getHeight() / 3;
+    dynamicButton->setBounds (qKnob->getRight() + 10, typeComboBox->getY(), 120, third - 2);
+    sideChainButton->setBounds (dynamicButton->getBounds().translated (0, third + 2));
+    autoButton->setBounds (sideChainButton->getBounds().translated (0, third + 2));
+
+    auto slot = juce::Rectangle<int> (dynamicButton->getRight(), frequencyKnob->getY(), knobWidth, knobHeight);
+
+    for (auto* knob : { rangeKnob.get(), thresholdKnob.get(), attackKnob.get(), releaseKnob.get() })
+    {
+        knob->setBounds (slot);
+        slot.translate (knobWidth, 0);
+    }
+
+    int rowWidth = 0;
+
+    if (selected && ! dynamicsAllowed)
+        rowWidth = qKnob->getRight() + 40;
+    else if (selected && ! dynamicsOn)
+        rowWidth = dynamicButton->getRight() + 60;
+    else if (selected)
+        rowWidth = releaseKnob->getRight() + 26;
+
+    const auto rowShown = selected && rowWidth != 0;
+    bandControls->setVisible (rowShown);
+    topStrip->setVisible (rowShown);
+    topStrip->bandColour = selected && juce::isPositiveAndBelow (curveView->selectedBand, curveView->bandDisplays.size())
+                               ? curveView->bandDisplays[curveView->selectedBand]->colour
+                               : juce::Colours::red.withAlpha ((juce::uint8) 0);
+    topStrip->bandLabel->setText (juce::String (curveView->selectedBand + 1), juce::dontSendNotification);
+    topStrip->repaint();
+
+    if (rowShown)
+        bandControls->setBounds ((getWidth() - rowWidth - rightColumnWidth) / 2,
+                                 getHeight() - bottomAreaHeight - bottomMargin - 15, rowWidth, knobHeight);
+
+    // The type strip rests on the spectrum's bottom edge.
+    const auto strip = (int) ((float) knobWidth * 0.6666667f);
+    typePopup->setBounds (juce::jmax (0, bandControls->getX()), spectrumView->getBottom() - strip, 8 * strip, strip);
+    repaint();
+
+    if (selected && band != lastAttachedBand)
+    {
+        lastAttachedBand = band;
+        attachBandControls (band);
+    }
 }

@@ -1,13 +1,21 @@
 #pragma once
 
 #include "IColourChanged.h"
+#include "FilterTypeSlider.h"
 #include "ISelectionChangedCallback.h"
+#include "ImageSlider.h"
+#include "ToolbarComponent.h"
+#include "TopMainComponent.h"
 #include "VyrArrowButton.h"
+#include "VyrColorPickerButton.h"
+#include "VyrGraphicEqCustom.h"
 #include "VyrKnobComponent.h"
 #include "VyrMeterComponent.h"
 #include "VyrSpectrumView.h"
 #include "VyrTextButton.h"
+#include "TypeComboBox.h"
 #include "VyrTextButtonBottom.h"
+#include "presets/VyrPresetPopupMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -75,9 +83,18 @@ public:
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
     //==============================================================================
     void addControls();
+    /** Builds the band-controls row inside bandControls; attached later, to the selected band. */
+    void addBandControls();
+    /** Attaches the row to band's parameters, each old attachment released first. */
+    void attachBandControls (int band);
+    /** Gain and slope knobs by what the selected band's type offers. */
+    void applyTypeVisibility();
+    /** The type of the curve view's selected band, or -1 when none is selected. */
+    [[nodiscard]] int selectedBandType() const;
     void installActions();
 
     /** Runs action on the press of a momentary button (it reports the press and the release). */
@@ -88,26 +105,25 @@ private:
     void setParameterAsUser (const juce::String& parameterId, float normalised);
 
     /** The selected band of the curve view, -1 for none. */
-    [[nodiscard]] int selectedBandOfCurve() const noexcept { return curveSelectedBand; }
-    /** Selects band when it is on, else the first band that is on, else none, and reports it. */
-    void selectEqWhenPossible (int band);
+    [[nodiscard]] int selectedBandOfCurve() const noexcept { return curveView->selectedBand; }
     [[nodiscard]] bool isBandOn (int band) const;
 
     int lastAttachedBand = -1;
     VyrLookAndFeel& lookAndFeel;
 
-    std::unique_ptr<juce::Slider> gainScaleSlider;
+    std::unique_ptr<VyrColorPickerButton> colourPicker;
+    std::unique_ptr<ImageSlider> gainScaleSlider;
     std::unique_ptr<SliderAttachment> gainScaleAttachment;
     std::unique_ptr<juce::Component> bandControls;
-    std::unique_ptr<juce::Slider> volumeSlider;
+    std::unique_ptr<ImageSlider> volumeSlider;
     std::unique_ptr<SliderAttachment> volumeAttachment;
-    std::unique_ptr<juce::Slider> volumeDragSlider;
+    std::unique_ptr<ImageSlider> volumeDragSlider;
     std::unique_ptr<SliderAttachment> volumeDragAttachment;
-    std::unique_ptr<juce::Slider> panSlider;
+    std::unique_ptr<ImageSlider> panSlider;
     std::unique_ptr<SliderAttachment> panAttachment;
-    std::unique_ptr<juce::Slider> midSlider;
+    std::unique_ptr<ImageSlider> midSlider;
     std::unique_ptr<SliderAttachment> midAttachment;
-    std::unique_ptr<juce::Slider> sideSlider;
+    std::unique_ptr<ImageSlider> sideSlider;
     std::unique_ptr<SliderAttachment> sideAttachment;
     std::unique_ptr<VyrTextButtonBottom> phaseButton;
     std::unique_ptr<ButtonAttachment> phaseAttachment;
@@ -122,6 +138,34 @@ private:
     std::unique_ptr<ButtonAttachment> spectrumAttachment;
     std::unique_ptr<VyrTextButton> abButton;
     std::unique_ptr<VyrTextButton> copyButton;
+
+    // The band-controls row: attachments made by updateView for the selected band.
+    std::unique_ptr<FilterTypeSlider> typePopup;
+    std::unique_ptr<TypeComboBox> typeComboBox;
+    std::unique_ptr<ComboBoxAttachment> typeAttachment;
+    std::unique_ptr<VyrKnobComponent> frequencyKnob;
+    std::unique_ptr<SliderAttachment> frequencyAttachment;
+    std::unique_ptr<VyrKnobComponent> gainKnob;
+    std::unique_ptr<SliderAttachment> gainAttachment;
+    std::unique_ptr<VyrKnobComponent> slopeKnob;
+    std::unique_ptr<SliderAttachment> slopeAttachment;
+    std::unique_ptr<VyrKnobComponent> qKnob;
+    std::unique_ptr<SliderAttachment> qAttachment;
+    std::unique_ptr<VyrTextButtonBottom> dynamicButton;
+    std::unique_ptr<ButtonAttachment> dynamicAttachment;
+    std::unique_ptr<VyrTextButtonBottom> sideChainButton;
+    std::unique_ptr<ButtonAttachment> sideChainAttachment;
+    std::unique_ptr<VyrTextButtonBottom> autoButton;
+    std::unique_ptr<ButtonAttachment> autoAttachment;
+    std::unique_ptr<VyrKnobComponent> rangeKnob;
+    std::unique_ptr<SliderAttachment> rangeAttachment;
+    std::unique_ptr<VyrKnobComponent> thresholdKnob;
+    std::unique_ptr<SliderAttachment> thresholdAttachment;
+    std::unique_ptr<VyrKnobComponent> attackKnob;
+    std::unique_ptr<SliderAttachment> attackAttachment;
+    std::unique_ptr<VyrKnobComponent> releaseKnob;
+    std::unique_ptr<SliderAttachment> releaseAttachment;
+
     std::unique_ptr<VyrKnobComponent> selectedBandControl;
     std::unique_ptr<SliderAttachment> selectedBandAttachment;
     std::unique_ptr<VyrTextButton> midiLearnButton;
@@ -130,13 +174,17 @@ private:
     std::unique_ptr<juce::Label> volumeValueLabel;
     std::unique_ptr<juce::ParameterAttachment> volumeValueAttachment;
     std::unique_ptr<juce::Label> panCaption;
+    /** Presets and options menu; owns the colour-scheme dialog. Outlives the toolbar that opens it. */
+    std::unique_ptr<VyrPresetPopupMenu> presetPopupMenu;
     /** The response-curve editor's place; the spectrum lies under it. */
-    std::unique_ptr<juce::Component> curveView;
+    std::unique_ptr<VyrGraphicEqCustom> curveView;
+    /** The band strip, a child of the curve view. */
+    std::unique_ptr<TopMainComponent> topStrip;
     std::unique_ptr<VyrSpectrumView> spectrumView;
+    /** Preset toolbar: a click-through overlay of the whole panel. */
+    std::unique_ptr<ToolbarComponent> toolbar;
     VyrCore& processor;
     std::unique_ptr<VyrMeterComponent> meter;
-
-    int curveSelectedBand = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrSubComponent)
 };
