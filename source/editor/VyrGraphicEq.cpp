@@ -668,7 +668,8 @@ void VyrGraphicEq<Filter>::duplicateBand (int source)
 {
     const auto index = firstBandThatIsOff();
 
-    if (index < 0 || ! isValidBand (source))
+    // The menu answers late: the band it was opened on may have been removed meanwhile.
+    if (index < 0 || ! isValidBand (source) || ! band (source).on)
         return;
 
     const EqSetting from (band (source));

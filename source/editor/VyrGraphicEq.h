@@ -71,7 +71,8 @@ public:
         by extraRadius contains position; -1 when none does. */
     [[nodiscard]] int getSelectedFilterIndex (juce::Point<float> position, float extraRadius, int startIndex) const;
     [[nodiscard]] int getSelectedFilterIndex (const juce::MouseEvent& e, float extraRadius, int startIndex) const;
-    /** Copies band source into the lowest band that is off and selects the copy; nothing when all are on. */
+    /** Copies band source into the lowest band that is off and selects the copy; nothing when all
+        are on or source is off (removed while its menu was open). */
     void duplicateBand (int source);
 
     //==============================================================================

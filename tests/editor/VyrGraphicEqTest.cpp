@@ -219,6 +219,21 @@ TEST_F (VyrGraphicEqTest, RightClickOnAHandleDuplicatesTheBandIntoTheFirstFreeSl
     EXPECT_TRUE (host.everyChangeInsideGesture (idOf (2, VyrEqStateHandler::paramDynamicRange)));
 }
 
+TEST_F (VyrGraphicEqTest, ALateDuplicateOfABandRemovedMeanwhileAddsNothing)
+{
+    addBand (0, EqSetting::Bell, 800.0f, 3.0f);
+    view.pickDuplicate = false;
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    Hand::press (view, handleOf (0), right);
+    Hand::release (view, handleOf (0), right);
+    Hand::doubleClick (view, handleOf (0)); // removed while the menu is open
+
+    view.duplicateBand (view.menuBands.at (0)); // the menu answers "Duplicate"
+
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FALSE (band (i).on);
+}
+
 TEST_F (VyrGraphicEqTest, RightClickOnEmptySpaceFitsTheRangeToTheBands)
 {
     const struct { float gain; float range; } cases[] = { { 0.0f, 6.0f }, { -10.0f, 16.0f }, { 30.0f, 36.0f }, { 36.0f, 42.0f } };
@@ -537,3 +552,4 @@ TEST_F (VyrGraphicEqTest, DrawsTheZeroLineAndTheHandles)
     EXPECT_NEAR (disc.getBlue(), colour.getBlue(), 2);
     EXPECT_GT (image.getPixelAt (centre.x, centre.y - 28).getAlpha(), 0); // selection ring of radius 28
 }
+
