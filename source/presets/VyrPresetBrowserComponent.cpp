@@ -508,7 +508,7 @@ void VyrPresetBrowserComponent::deleteConfirmed (const PresetData& preset)
     if (row >= 0 && presetListBox->getNumRows() >= 2)
     {
         const auto neighbour = row > 0 ? row - 1 : row + 1;
-        table.selectRow (neighbour, true, true);
+        table.selectRow (neighbour, true, false);
         load (presetListBox->visiblePresets.getReference (neighbour).filePath);
     }
 
