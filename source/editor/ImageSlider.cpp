@@ -1,0 +1,99 @@
+#include "ImageSlider.h"
+
+#include "VyrLookAndFeelBase.h"
+
+ImageSlider::ImageSlider (bool isHorizontal)
+    : juce::Slider ("ImageSlider"),
+      horizontal (isHorizontal)
+{
+    setBufferedToImage (true);
+    textBox.reset (getLookAndFeel().createSliderTextBox (*this));
+
+    // Only an edit the user commits sets the value; Escape restores the shown text without a change.
+    textBox->onTextChange = [this] { setValue (getValueFromText (textBox->getText()), juce::sendNotificationSync); };
+
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+}
+
+//==============================================================================
+void ImageSlider::showValueText()
+{
+    textBox->setText (getTextFromValue (getValue()), juce::dontSendNotification);
+}
+
+void ImageSlider::resized()
+{
+    const auto w = getWidth();
+
+    if (w == 0)
+        return;
+
+    juce::Slider::resized();
+    setSliderSnapsToMousePosition (false);
+    setMouseDragSensitivity (horizontal ? w : getHeight());
+    setWantsKeyboardFocus (false);
+
+    if (! textEntryEnabled)
+        return;
+
+    textBox->setEditable (true, false, false);
+    textBox->setBounds (getLocalBounds());
+    addAndMakeVisible (*textBox);
+    // Drags go to the slider; only the editor opened by a right click takes the mouse.
+    textBox->setInterceptsMouseClicks (false, true);
+    showValueText();
+}
+
+void ImageSlider::valueChanged()
+{
+    showValueText();
+}
+
+void ImageSlider::mouseDown (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseDown (e);
+
+    if (! e.mods.isRightButtonDown() || ! textEntryEnabled)
+        return;
+
+    textBox->showEditor();
+
+    if (auto* editor = textBox->getCurrentTextEditor())
+        editor->setReturnKeyStartsNewLine (false);
+}
+
+void ImageSlider::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto proportion = (float) valueToProportionOfLength (getValue());
+    const auto background = findColour (juce::Slider::backgroundColourId);
+
+    g.fillAll (background);
+    const auto bar = findColour (juce::Slider::rotarySliderFillColourId).interpolatedWith (background, 0.5f);
+    g.setColour (bar);
+
+    if (! horizontal)
+    {
+        const auto top = h * (1.0f - proportion);
+        g.fillRect (0.0f, top, w, h - top);
+        return;
+    }
+
+    const auto barWidth = std::abs (proportion - 0.5f) * w;
+
+    if (proportion > 0.5f)
+        g.fillRect (w / 2.0f, 0.0f, barWidth, h);
+    else if (proportion < 0.5f)
+        g.fillRect (w / 2.0f - barWidth, 0.0f, barWidth, h);
+
+    if (showLeftRightLabels)
+    {
+        g.setColour (bar.withAlpha ((juce::uint8) 0x66));
+        g.setFont (VyrLookAndFeelBase::getFont (17.0f, juce::Font::plain, VyrLookAndFeelBase::VyrDefaultFontName));
+        const juce::Rectangle<float> labels { 10.0f, 0.0f, juce::jmax (0.0f, w - 20.0f), h };
+        g.drawText ("L", labels, juce::Justification::centredLeft, true);
+        g.drawText ("R", labels, juce::Justification::centredRight, true);
+    }
+}
