@@ -127,6 +127,8 @@ VyrPresetBrowserComponent::~VyrPresetBrowserComponent()
 {
     stopTimer();
     presetListBox->removeAllChangeListeners();
+    // The panel holds the save icon, which is declared after it and so would go first.
+    presetInfo.reset();
     setLookAndFeel (nullptr);
 }
 
