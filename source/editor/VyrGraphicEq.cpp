@@ -72,6 +72,8 @@ VyrGraphicEq<Filter>::VyrGraphicEq (juce::Array<EqSetting>& bandArray, std::func
         record.dirty = true;
     }
 
+    drawnBands.resize ((size_t) bands.size());
+
     for (auto* display : bandDisplays)
         display->filter->setSampleRate (displaySampleRate);
 
@@ -388,9 +390,14 @@ void VyrGraphicEq<Filter>::endBandGestures (EqSetting&)
 template <typename Filter>
 void VyrGraphicEq<Filter>::timerCallback()
 {
-    for (const auto& record : bands)
+    // A band that is off keeps its dirty flag until it is drawn again, so it is no reason to
+    // repaint; switching it on, enabling it or changing its channels raises no flag at all (host
+    // automation), so those are compared with what was drawn.
+    for (int i = 0; i < bands.size(); ++i)
     {
-        if (record.dirty || record.dynamicEnabled)
+        const auto& record = band (i);
+
+        if ((record.on && record.dirty) || record.dynamicEnabled || ! (drawnBands[(size_t) i] == DrawnBand::of (record)))
         {
             repaint();
             return;
@@ -846,6 +853,7 @@ void VyrGraphicEq<Filter>::paintBandCurves (juce::Graphics& g, std::vector<float
     for (int i = 0; i < bands.size(); ++i)
     {
         auto& record = band (i);
+        drawnBands[(size_t) i] = DrawnBand::of (record);
 
         if (! record.on)
             continue;

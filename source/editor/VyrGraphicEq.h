@@ -55,7 +55,8 @@ public:
     /** Strokes a summed curve, 3 pixels wide, in the current colour. */
     virtual void strokeMainCurve (juce::Graphics&, juce::Path&);
 
-    /** Repaints while a band changes or is dynamic; driven by the main panel's tick. */
+    /** Repaints while a band that is on changes, is dynamic, or was switched, enabled or moved to
+        other channels since the last paint; driven by the main panel's tick. */
     void timerCallback() override;
 
     //==============================================================================
@@ -161,7 +162,18 @@ private:
     void paintFrequencyGrid (juce::Graphics&);
     void paintReadout (juce::Graphics&);
 
+    /** What the last paint showed of a band beyond its curve's dirty flag. */
+    struct DrawnBand
+    {
+        bool on = false, enabled = false;
+        int mode = -1;
+
+        static DrawnBand of (const EqSetting& b) noexcept { return { b.on, b.enabled, b.mode }; }
+        bool operator== (const DrawnBand& o) const noexcept { return on == o.on && enabled == o.enabled && mode == o.mode; }
+    };
+
     juce::Array<EqSetting>& bands;
+    std::vector<DrawnBand> drawnBands;
     /** Bands whose gestures the current press opened, closed at the release whatever the selection
         has become meanwhile. */
     std::vector<EqSetting*> gestureBands;
