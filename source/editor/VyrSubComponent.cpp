@@ -70,8 +70,12 @@ VyrSubComponent::VyrSubComponent (VyrCore& core, VyrLookAndFeel& lf, juce::Compo
 
 VyrSubComponent::~VyrSubComponent()
 {
-    // Menus opened here hang on their target controls and close with them; their callbacks check
-    // that the panel still exists. Other editors' menus stay open.
+    // Only this editor's menus: other instances' editors keep theirs. Their results arrive
+    // asynchronously, when the callbacks already see that the panel is gone.
+    for (auto& window : openMenus)
+        if (window != nullptr)
+            window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+
     stopTimer();
     processor.removeActionListener (this);
     processor.engine->editorShowing = false;
@@ -344,12 +348,24 @@ void VyrSubComponent::showMidiMenu()
     menu.addItem (midiLock, "Lock", true, isOn (ids.paramMidiLock));
     menu.addItem (midiEditSelected, "Edit Selected", true, isOn (ids.paramMidiEditSelected));
 
-    // The menu hangs on its button and closes with it; the result may still arrive afterwards.
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (midiMenuButton.get()),
-                        [panel = juce::Component::SafePointer<VyrSubComponent> (this)] (int result) {
-                            if (panel != nullptr)
-                                panel->midiMenuChosen (result);
-                        });
+    showMenu (menu, juce::PopupMenu::Options().withTargetComponent (midiMenuButton.get()),
+              [this] (int result) { midiMenuChosen (result); });
+}
+
+void VyrSubComponent::showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                                std::function<void (int)> onResult)
+{
+    openMenus.removeIf ([] (const auto& window) { return window == nullptr; });
+
+    menu.showMenuAsync (options, [panel = juce::Component::SafePointer<VyrSubComponent> (this),
+                                  onResult = std::move (onResult)] (int result) {
+        if (panel != nullptr)
+            onResult (result);
+    });
+
+    // The menu's window has just become the front modal component.
+    if (auto* window = juce::Component::getCurrentlyModalComponent())
+        openMenus.add (window);
 }
 
 void VyrSubComponent::midiMenuChosen (int result)

@@ -62,6 +62,10 @@ public:
         toggle their parameters, 0 (dismissed) does nothing. Each change is one gesture. */
     void midiMenuChosen (int result);
 
+    /** Shows a menu of this editor asynchronously. It closes when the editor closes, while other
+        editors' menus stay open; onResult then gets 0, or nothing once the panel is gone. */
+    void showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult);
+
     //==============================================================================
     /** Theme background; the editor window paints its uncovered edge with it. */
     juce::Colour backgroundColour { 0x00000000 };
@@ -185,6 +189,9 @@ private:
     std::unique_ptr<ToolbarComponent> toolbar;
     VyrCore& processor;
     std::unique_ptr<VyrMeterComponent> meter;
+
+    /** Windows of the menus shown through showMenu that may still be open. */
+    juce::Array<juce::Component::SafePointer<juce::Component>> openMenus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrSubComponent)
 };

@@ -39,3 +39,44 @@ foreach(format IN LISTS VYREQ_SCREENSHOT_FORMATS)
         ENVIRONMENT "HOME=${VYREQ_TEST_HOME}"
         PASS_REGULAR_EXPRESSION "screenshot [0-9]+ x [0-9]+, dominant colour 222222")
 endforeach()
+
+# A user who zoomed the editor to 1 and enlarged it to the full logical size, with one bell band
+# selected and its dynamics on, so that the band-controls row shows in full. The settings file is
+# laid anew before each run; the processor would otherwise keep whatever the last run stored.
+set(VYREQ_SCALED_HOME "${CMAKE_CURRENT_BINARY_DIR}/scaled-home")
+file(MAKE_DIRECTORY "${VYREQ_SCALED_HOME}/.mavo")
+file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/scaled-settings.xml"
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+     "  <VALUE name=\"scale\" val=\"1.0\"/>\n  <VALUE name=\"scaleWidth\" val=\"1.0\"/>\n"
+     "  <VALUE name=\"scaleHeight\" val=\"1.0\"/>\n</PROPERTIES>\n")
+add_test(NAME host.screenshot-scaled.settings
+    COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_CURRENT_BINARY_DIR}/scaled-settings.xml"
+            "${VYREQ_SCALED_HOME}/.mavo/VYR-EQ.xml")
+set_tests_properties(host.screenshot-scaled.settings PROPERTIES FIXTURES_SETUP scaledEditorHome)
+
+# VST3 parameter IDs are the hashes of the parameter IDs: Eq02BandOn, selectedband (band 2 of
+# 0..15), Eq02BandGain (+14.4 dB), Eq02BandDynamicEnabled.
+add_test(NAME host.screenshot-scaled.vst3
+    COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
+            $<TARGET_FILE:VyrEqHost> screenshot "${VYREQ_VST3_BUNDLE}"
+            "${CMAKE_CURRENT_BINARY_DIR}/editor-scaled-vst3.png" --while-processing
+            --set 257604706=1 --set 393425744=0.13334 --set 597255490=0.7 --set 638767109=1)
+set_tests_properties(host.screenshot-scaled.vst3 PROPERTIES
+    LABELS "e2e;gui"
+    TIMEOUT 120
+    FIXTURES_REQUIRED scaledEditorHome
+    RESOURCE_LOCK "x11-display"
+    ENVIRONMENT "HOME=${VYREQ_SCALED_HOME}"
+    PASS_REGULAR_EXPRESSION "screenshot 1600 x 844, dominant colour 222222")
+
+# Menus are desktop windows, so this editor test needs the virtual display: closing one editor
+# closes its own menus and leaves another instance's open. It must run, not skip.
+add_test(NAME editor.ownMenusCloseWithTheEditor
+    COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
+            $<TARGET_FILE:VyrEqTests> --gtest_filter=VyrSubComponentTest.ClosingTheEditorClosesOnlyItsOwnMenus)
+set_tests_properties(editor.ownMenusCloseWithTheEditor PROPERTIES
+    LABELS "gui"
+    TIMEOUT 120
+    RESOURCE_LOCK "x11-display"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test"
+    FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")

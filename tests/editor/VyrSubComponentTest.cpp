@@ -235,3 +235,36 @@ TEST_F (VyrSubComponentTest, MidiMenuItemsChangeTheirParametersInsideGestures)
     p.midiMenuChosen (0); // dismissed
     EXPECT_TRUE (host.events.empty());
 }
+
+TEST_F (VyrSubComponentTest, ClosingTheEditorClosesOnlyItsOwnMenus)
+{
+    // Menus are desktop windows: this runs under a virtual X display (see tests/e2e). The framework
+    // handles X errors only for applications, so this process poses as one before the display opens.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    // A second instance with its editor and an open menu, as in a session with two plug-ins.
+    VyrCore otherProcessor;
+    std::unique_ptr<juce::AudioProcessorEditor> otherEditor (otherProcessor.createEditor());
+    auto& otherPanel = childOf<VyrSubComponent> (*otherEditor, "VyrSubComponent");
+    auto& ownPanel = openPanel();
+
+    juce::PopupMenu menu;
+    menu.addItem (1, "one");
+    int ownResult = -1, otherResult = -1;
+    ownPanel.showMenu (menu, juce::PopupMenu::Options().withTargetComponent (ownPanel), [&] (int r) { ownResult = r; });
+    otherPanel.showMenu (menu, juce::PopupMenu::Options().withTargetComponent (otherPanel), [&] (int r) { otherResult = r; });
+    ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 2);
+
+    closeEditor();
+
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+    EXPECT_EQ (ownResult, -1); // the panel is gone: its callback is not run
+    EXPECT_EQ (otherResult, -1);
+
+    otherEditor.reset();
+    deliverPendingMessages();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
