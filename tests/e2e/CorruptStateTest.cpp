@@ -28,8 +28,9 @@ juce::AudioProcessorParameter& volumeOf (vyrhost::PluginSession& session)
     return *session.getInstance().getParameters()[1];
 }
 
-/** "volume" 0.25 is -12 dB, 1.0 is +12 dB (exact gains 0.25 and 4). */
+/** "volume" 0.25 is -12 dB, 1.0 is +12 dB: exact gains 0.25 and 4. */
 constexpr float quietVolume = 0.25f, loudVolume = 1.0f;
+constexpr float quietGain = 0.25f, loudGain = 4.0f;
 
 /** copyXmlToBinary's block around any text: "VC2!", length, the text, a zero. */
 juce::MemoryBlock documentBlock (const juce::String& text)
@@ -42,13 +43,33 @@ juce::MemoryBlock documentBlock (const juce::String& text)
     return out.getMemoryBlock();
 }
 
+/** The document text of a plug-in block. */
+juce::String documentOf (const juce::MemoryBlock& block)
+{
+    return block.getSize() > 9 ? juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9) : juce::String();
+}
+
 //==============================================================================
+/** The VST3 component behind a hosted instance; null for other formats. */
+Steinberg::Vst::IComponent* vst3ComponentOf (juce::AudioPluginInstance& instance)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+
+    instance.getExtensions (visitor);
+    return visitor.component;
+}
+
 /** The VST3 component, driven directly so that setState's answer is seen. */
 struct Vst3Component
 {
     explicit Vst3Component (vyrhost::PluginSession& session)
-        : component (static_cast<Steinberg::Vst::IComponent*> (session.getInstance().getPlatformSpecificData()))
+        : component (vst3ComponentOf (session.getInstance()))
     {
+        EXPECT_NE (component, nullptr);
     }
 
     [[nodiscard]] juce::MemoryBlock getState() const
@@ -123,13 +144,22 @@ std::vector<TrailerCase> trailerCases()
     };
 }
 
+/** Sets the volume as host automation does; a VST3 host hands it over with the next block. */
+void setVolume (vyrhost::PluginSession& session, float value)
+{
+    EXPECT_TRUE (session.setParameter (vyrhost::getParameterId (volumeOf (session)), value));
+    juce::AudioBuffer<float> silence (2, 64);
+    silence.clear();
+    session.process (silence, nullptr, rate, { 64 });
+}
+
 /** An instance whose settings differ from the saved block's: volume -12 dB. */
 std::unique_ptr<vyrhost::PluginSession> loadQuietInstance (const BuiltModule& module)
 {
     auto session = loadModule (module);
 
     if (session != nullptr)
-        EXPECT_TRUE (session->setParameter (vyrhost::getParameterId (volumeOf (*session)), quietVolume));
+        setVolume (*session, quietVolume);
 
     return session;
 }
@@ -188,7 +218,7 @@ protected:
     {
         auto source = loadModule (vst3);
         EXPECT_NE (source, nullptr);
-        EXPECT_TRUE (source->setParameter (vyrhost::getParameterId (volumeOf (*source)), loudVolume));
+        setVolume (*source, loudVolume);
         return Vst3State (Vst3Component (*source).getState());
     }
 };
@@ -198,6 +228,7 @@ TEST_F (Vst3TrailerTest, DamagedTrailersAreRefusedByAFreshInstance)
     const auto saved = savedLoudState();
     ASSERT_GT (saved.trailer.getSize(), (size_t) trailerMarker.length() + 16);
     ASSERT_EQ (saved.storedLength(), saved.trailer.getSize() - (size_t) trailerMarker.length() - 16);
+    ASSERT_TRUE (documentOf (saved.block).contains ("volume=\"1.0\""));
 
     for (const auto& c : trailerCases())
     {
@@ -206,6 +237,7 @@ TEST_F (Vst3TrailerTest, DamagedTrailersAreRefusedByAFreshInstance)
         ASSERT_NE (target, nullptr);
         const Vst3Component component (*target);
         const auto before = component.getState();
+        ASSERT_TRUE (documentOf (Vst3State (before).block).contains ("volume=\"0.25\""));
 
         EXPECT_EQ (component.setState (c.make (saved)), c.accepted ? Steinberg::kResultTrue : Steinberg::kResultFalse);
 
@@ -234,24 +266,22 @@ TEST_F (Vst3TrailerTest, DamagedTrailersLeaveAPlayingInstancePlayingUnchanged)
         ASSERT_NE (target, nullptr);
         const Vst3Component component (*target);
         Player player (target->getInstance());
-        player.play (settledSamples, quietVolume);
+        player.play (settledSamples, quietGain);
         const auto before = Vst3State (component.getState()).block;
 
         EXPECT_EQ (component.setState (c.make (saved)), c.accepted ? Steinberg::kResultTrue : Steinberg::kResultFalse);
 
         if (c.accepted)
         {
-            // The document loads (the host's controller, not driven here, would take up its
-            // values); the audio goes on through the fade that follows a load.
-            player.play (2 * settledSamples, 0.0f);
-            EXPECT_TRUE (std::isfinite (player.play (8 * blockSize, 0.0f)));
-            EXPECT_GT (player.play (8 * blockSize, 0.0f), 0.01f);
+            // The saved +12 dB, after the fade that follows a load and the volume's ramp from -12 dB.
+            player.play (settledSamples, loudGain);
+            EXPECT_EQ (player.play (8 * blockSize, loudGain), 0.0f);
             EXPECT_TRUE (Vst3State (component.getState()).block == saved.block);
         }
         else
         {
             // Not a sample differs: no fade, no reset, the same -12 dB.
-            EXPECT_EQ (player.play (8 * blockSize, quietVolume), 0.0f);
+            EXPECT_EQ (player.play (8 * blockSize, quietGain), 0.0f);
             EXPECT_TRUE (Vst3State (component.getState()).block == before);
         }
     }
