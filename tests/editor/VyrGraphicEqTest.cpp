@@ -553,3 +553,48 @@ TEST_F (VyrGraphicEqTest, DrawsTheZeroLineAndTheHandles)
     EXPECT_GT (image.getPixelAt (centre.x, centre.y - 28).getAlpha(), 0); // selection ring of radius 28
 }
 
+
+TEST_F (VyrGraphicEqTest, HoveringAHandleShowsItsBandInThePanelWithoutSelectingOrWritingIt)
+{
+    addBand (0, EqSetting::Bell, 200.0f, 0.0f);
+    addBand (1, EqSetting::Bell, 4000.0f, 6.0f);
+    view.selectEqWhenPossible (0);
+    host.clear();
+
+    const auto move = [this] (juce::Point<float> at)
+    {
+        view.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                          &view, &view, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 0, false));
+    };
+
+    move (handleOf (1));
+    EXPECT_EQ (view.settingPanel->getEditedBand(), &band (1));
+    EXPECT_TRUE (view.settingPanel->isVisible());
+    EXPECT_EQ (view.selectedBand, 0);
+
+    // Far from the panel it hides again.
+    move ({ 5.0f, 590.0f });
+    EXPECT_FALSE (view.settingPanel->isVisible());
+    EXPECT_TRUE (host.events.empty());
+}
+
+TEST_F (VyrGraphicEqTest, DrawsTheFinerDecibelLinesOnlyInNarrowRanges)
+{
+    const auto paintView = [this]
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        view.paint (g);
+        return image;
+    };
+
+    // x = 130 lies between the 20 Hz and 30 Hz lines; the 6 dB line is at y = 150 for a range of 12.
+    setRange (12.0f);
+    EXPECT_GT (paintView().getPixelAt (130, 150).getAlpha(), 0);
+
+    // At 24 dB only the 12 dB steps are drawn: 6 dB (y = 225) is missing, 12 dB (y = 150) is there.
+    setRange (24.0f);
+    const auto image = paintView();
+    EXPECT_EQ (image.getPixelAt (130, 225).getAlpha(), 0);
+    EXPECT_GT (image.getPixelAt (130, 150).getAlpha(), 0);
+}
