@@ -166,3 +166,78 @@ TEST (EqSoloProcessorTest, LowestSoloedBandWinsAndTheNextTakesOverWithoutRestart
     rig.process (l.data(), r.data(), 256);
     EXPECT_FALSE (rig.solo.isActive());
 }
+
+TEST (EqSoloProcessorTest, AuditionKeepsItsDesignWhileTheBandIsUnchangedAndGlidesLikeABandWhenItChanges)
+{
+    // The audition must sound exactly like a band filter that follows the audition's record: designed
+    // once while nothing changes (no redesign per block), and gliding the way a band glides when
+    // the soloed band changes.
+    struct Case
+    {
+        const char* name;
+        int type, slope;
+        float hz, q;
+        void (*change) (EqSetting&);
+        void (*expectedAudition) (EqSetting& audition, const EqSetting& band);
+    };
+
+    const auto asBandPass = [] (EqSetting& a, const EqSetting& band) {
+        a = band;
+        a.setType (EqSetting::BandPass);
+        if (band.dbOctave == 0)
+            a.dbOctave = 5;
+    };
+    const auto asHighPass = [] (EqSetting& a, const EqSetting& band) {
+        a = band;
+        a.setType (EqSetting::HighPass);
+    };
+
+    const Case cases[] = {
+        { "bell, unchanged", EqSetting::Bell, 0, 1000.0f, 2.0f, nullptr, asBandPass },
+        { "bell, frequency 1 to 1.5 kHz", EqSetting::Bell, 0, 1000.0f, 2.0f, [] (EqSetting& b) { b.frequency = 1500.0f; }, asBandPass },
+        { "bell, Q 10 to 1", EqSetting::Bell, 0, 1000.0f, 10.0f, [] (EqSetting& b) { b.q = 1.0f; }, asBandPass },
+        { "bell, gain only", EqSetting::Bell, 2, 1000.0f, 2.0f, [] (EqSetting& b) { b.gain = -3.0f; }, asBandPass },
+        { "low-pass, frequency 2 to 1 kHz", EqSetting::LowPass, 3, 2000.0f, 0.70710677f, [] (EqSetting& b) { b.frequency = 1000.0f; }, asHighPass },
+    };
+
+    constexpr int numBlocks = 40, changeBlock = 20;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::array<EqSetting, 1> bands;
+        setBand (bands[0], c.type, c.hz, 6.0f, c.q, c.slope);
+        bands[0].solo = true;
+        EqSoloProcessor solo (bands.data(), 1);
+        solo.setSampleRate (sampleRate);
+
+        EqSetting audition;
+        c.expectedAudition (audition, bands[0]);
+        audition.changed = true;
+        EqFilterAdvanced reference (audition);
+        reference.setSampleRate (sampleRate);
+        reference.restart();
+
+        std::vector<float> l (blockSize), r (blockSize), refL (blockSize), refR (blockSize);
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            if (b == changeBlock && c.change != nullptr)
+            {
+                c.change (bands[0]);
+                bands[0].changed = false; // the band chain's filter takes the flag; the audition must see the change anyway
+                c.expectedAudition (audition, bands[0]);
+                audition.changed = true;
+            }
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const double t = (double) (b * blockSize + i) / sampleRate;
+                l[(size_t) i] = refL[(size_t) i] = (float) (0.3 * std::sin (2.0 * pi * 1000.0 * t) + 0.2 * std::sin (2.0 * pi * 170.0 * t));
+                r[(size_t) i] = refR[(size_t) i] = (float) (0.3 * std::sin (2.0 * pi * 1300.0 * t));
+            }
+            solo.processBuffer (l.data(), r.data(), blockSize);
+            reference.processBuffer (refL.data(), refR.data(), blockSize);
+            ASSERT_EQ (l, refL) << "block " << b;
+            ASSERT_EQ (r, refR) << "block " << b;
+        }
+    }
+}

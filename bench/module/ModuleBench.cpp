@@ -1,0 +1,435 @@
+// Speed as a host sees it: the built modules (VST3, VST2, CLAP) and, when Debian's lsp-plugins-vst is
+// installed, its 16-band stereo parametric equalizer run the same loads through the test host's
+// hosting code; realtime factors, block-time statistics and our time ratio to the peer per load.
+//
+//   VyrEqModuleBench [--runs 5] [--seconds 10] [--formats VST3,VST2,CLAP] [--loads bells,off,...]
+//                    [--modules DIR] [--peer FILE.so] [--slow-blocks]
+//   VyrEqModuleBench --render DIR [--modules DIR]   writes each load's output through each module
+//
+// --render output of two builds (e.g. a baseline worktree's modules) compared byte for byte shows
+// that a change left the sound alone. Never part of CI: timings need a quiet machine.
+
+#include "PluginSession.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+//==============================================================================
+/** The loads: what the user set on both equalizers, and how the host drives them. */
+struct Load
+{
+    const char* key;
+    const char* description;
+    int blockSize;
+    bool automated;   ///< every band's gain changes before every block
+    bool peerHasIt;   ///< the peer can run a matching setting
+};
+
+const Load loads[] = {
+    { "bells", "16 bells +6 dB, Q 1, 20 Hz to 9 kHz", 512, false, true },
+    { "off", "all bands off", 512, false, true },
+    { "highpass", "16 high-pass bands, 96 dB/oct (peer: its steepest)", 512, false, true },
+    { "dynamic", "16 dynamic flat-top bells, Q 4, 96 dB/oct", 512, false, false },
+    { "automated", "the same, every gain automated, 64-sample blocks", 64, true, false },
+};
+
+float bandFrequency (int band)
+{
+    return 20.0f * std::pow (9000.0f / 20.0f, (float) band / 15.0f);
+}
+
+//==============================================================================
+/** VYR-EQ's band parameters by host order (the same in every format). */
+struct VyrEqSetter
+{
+    static constexpr int numGlobals = 22, perBand = 23;
+    enum Offset { type = 0, q, gain, frequency, octave, mode, on, enabled, dynamicOn, autoThreshold, sideChain, range, threshold };
+
+    juce::AudioPluginInstance& instance;
+
+    void set (int band, Offset which, float normalised)
+    {
+        instance.getParameters()[numGlobals + band * perBand + (int) which]->setValue (normalised);
+    }
+
+    static float frequencyValue (float hz) { return juce::NormalisableRange<float> (10.0f, 30000.0f, 0.01f, 0.17236994f).convertTo0to1 (hz); }
+    static float gainValue (float dB) { return juce::NormalisableRange<float> (-36.0f, 36.0f, 0.01f).convertTo0to1 (dB); }
+    static float qValue (float q) { return juce::NormalisableRange<float> (0.025f, 40.0f, 0.0001f, 0.18665241f).convertTo0to1 (q); }
+
+    void configure (const Load& load)
+    {
+        for (int b = 0; b < 16; ++b)
+        {
+            const bool off = juce::String (load.key) == "off";
+            set (b, on, off ? 0.0f : 1.0f);
+            // A fresh band follows its Enabled switch only once it has been toggled.
+            set (b, enabled, 0.0f);
+            set (b, enabled, 1.0f);
+            if (off)
+                continue;
+
+            const bool highPass = juce::String (load.key) == "highpass";
+            const bool dynamic = ! highPass && juce::String (load.key) != "bells";
+            set (b, type, highPass ? 4.0f / 7.0f : 0.0f);
+            set (b, frequency, frequencyValue (bandFrequency (b)));
+            set (b, q, qValue (dynamic ? 4.0f : (highPass ? 0.70710677f : 1.0f)));
+            set (b, gain, gainValue (highPass ? 0.0f : 6.0f));
+            set (b, octave, highPass || dynamic ? 1.0f : 0.0f);
+            if (dynamic)
+            {
+                set (b, dynamicOn, 1.0f);
+                set (b, range, juce::NormalisableRange<float> (-36.0f, 36.0f, 0.1f).convertTo0to1 (-12.0f));
+                set (b, threshold, -40.0f * 0.01f + 1.0f);
+            }
+        }
+    }
+
+    void automate (int block)
+    {
+        for (int b = 0; b < 16; ++b)
+            set (b, gain, gainValue (6.0f * std::sin (0.05f * (float) block + (float) b)));
+    }
+};
+
+//==============================================================================
+/** The peer's parameters, found by their display texts (its ranges are its own). */
+struct PeerSetter
+{
+    juce::AudioPluginInstance& instance;
+    static constexpr int firstBand = 13, perBand = 9;
+    enum Offset { filterType = 0, filterMode, slope, solo, mute, frequency, gain, q };
+
+    juce::AudioProcessorParameter& parameter (int band, Offset which) { return *instance.getParameters()[firstBand + band * perBand + (int) which]; }
+
+    /** The text p shows at v: a hosted VST2 parameter only describes its current value. */
+    static juce::String textAt (juce::AudioProcessorParameter& p, float v)
+    {
+        p.setValue (v);
+        return p.getCurrentValueAsText();
+    }
+
+    /** The first value whose text starts with text, scanning an enumeration. */
+    static float choice (juce::AudioProcessorParameter& p, const juce::String& text)
+    {
+        juce::StringArray seen;
+        for (int i = 0; i <= 200; ++i)
+        {
+            const float v = (float) i / 200.0f;
+            const auto shown = textAt (p, v).trim();
+            if (shown.startsWithIgnoreCase (text))
+                return v;
+            seen.addIfNotAlreadyThere (shown);
+        }
+        std::cerr << "peer: no value \"" << text << "\" for " << p.getName (64) << "; it has " << seen.joinIntoString (", ") << std::endl;
+        return 0.0f;
+    }
+
+    /** The value whose text reads target, for a parameter whose text rises with its value. */
+    static float number (juce::AudioProcessorParameter& p, float target)
+    {
+        float lo = 0.0f, hi = 1.0f;
+        for (int i = 0; i < 40; ++i)
+        {
+            const float mid = 0.5f * (lo + hi);
+            (textAt (p, mid).getFloatValue() < target ? lo : hi) = mid;
+        }
+        return hi;
+    }
+
+    void configure (const Load& load)
+    {
+        const bool off = juce::String (load.key) == "off";
+        const bool highPass = juce::String (load.key) == "highpass";
+        for (int b = 0; b < 16; ++b)
+        {
+            auto& type = parameter (b, filterType);
+            type.setValue (off ? choice (type, "Off") : choice (type, highPass ? "Hi-pass" : "Bell"));
+            if (off)
+                continue;
+            auto& s = parameter (b, slope);
+            s.setValue (highPass ? 1.0f : choice (s, "x1"));
+            parameter (b, frequency).setValue (number (parameter (b, frequency), bandFrequency (b)));
+            parameter (b, gain).setValue (number (parameter (b, gain), highPass ? 0.0f : 6.0f));
+            parameter (b, q).setValue (number (parameter (b, q), highPass ? 0.70710677f : 1.0f));
+        }
+
+        std::cout << "  peer's band 16:";
+        for (const auto which : { filterType, filterMode, slope, frequency, gain, q })
+            std::cout << " " << parameter (15, which).getName (16) << " " << parameter (15, which).getCurrentValueAsText();
+        std::cout << std::endl;
+    }
+};
+
+//==============================================================================
+struct Target
+{
+    juce::String name;
+    juce::File file;
+    bool peer;
+};
+
+struct RunResult
+{
+    double realtimeFactor;
+    std::vector<double> blockSeconds;
+};
+
+juce::AudioBuffer<float> noise (int channels, int samples)
+{
+    juce::AudioBuffer<float> b (channels, samples);
+    std::mt19937 generator (7);
+    std::uniform_real_distribution<float> d (-0.25f, 0.25f);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            b.setSample (ch, i, d (generator));
+    return b;
+}
+
+/** A loaded, configured and prepared instance of a target for a load. */
+class Rig
+{
+public:
+    Rig (const Target& t, const Load& l) : target (t), load (l)
+    {
+        juce::String error;
+        session = vyrhost::PluginSession::load (target.file, error);
+        if (session == nullptr)
+        {
+            std::cerr << target.name << ": " << error << std::endl;
+            return;
+        }
+
+        auto& instance = session->getInstance();
+        if (target.peer)
+            PeerSetter { instance }.configure (load);
+        else
+            VyrEqSetter { instance }.configure (load);
+
+        instance.setNonRealtime (false);
+        instance.setPlayConfigDetails (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels(), sampleRate, load.blockSize);
+        instance.prepareToPlay (sampleRate, load.blockSize);
+        block.setSize (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), load.blockSize);
+        input = noise (2, (int) sampleRate);
+    }
+
+    ~Rig()
+    {
+        if (session != nullptr)
+            session->getInstance().releaseResources();
+    }
+
+    [[nodiscard]] bool isLoaded() const noexcept { return session != nullptr; }
+
+    /** Processes seconds of noise; keeps the output's left channel when out is given. */
+    RunResult run (double seconds, std::vector<float>* out = nullptr)
+    {
+        auto& instance = session->getInstance();
+        const int numBlocks = (int) std::ceil (seconds * sampleRate / load.blockSize);
+        RunResult result { 0.0, {} };
+        result.blockSeconds.reserve ((size_t) numBlocks);
+        juce::MidiBuffer midi;
+        using Clock = std::chrono::steady_clock;
+        double total = 0.0;
+
+        for (int b = 0; b < numBlocks; ++b, ++blockCount)
+        {
+            const int offset = (int) ((blockCount * (juce::int64) load.blockSize) % (input.getNumSamples() - load.blockSize));
+            block.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, input, ch, offset, load.blockSize);
+
+            if (load.automated && ! target.peer)
+                VyrEqSetter { instance }.automate ((int) blockCount);
+
+            const auto start = Clock::now();
+            instance.processBlock (block, midi);
+            const double elapsed = std::chrono::duration<double> (Clock::now() - start).count();
+            result.blockSeconds.push_back (elapsed);
+            total += elapsed;
+
+            if (out != nullptr)
+                out->insert (out->end(), block.getReadPointer (0), block.getReadPointer (0) + load.blockSize);
+        }
+
+        result.realtimeFactor = numBlocks * load.blockSize / sampleRate / total;
+        return result;
+    }
+
+private:
+    const Target& target;
+    const Load& load;
+    std::unique_ptr<vyrhost::PluginSession> session;
+    juce::AudioBuffer<float> block, input;
+    juce::int64 blockCount = 0;
+};
+
+double median (std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort (v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double percentile (std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort (v.begin(), v.end());
+    return v[std::min (v.size() - 1, (size_t) (p * (double) v.size()))];
+}
+
+/** Where the slow blocks are: how often one comes, and how far apart. */
+void describeSlowBlocks (const std::vector<double>& blocks, double typical)
+{
+    std::vector<size_t> slow;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i] > 1.5 * typical)
+            slow.push_back (i);
+
+    std::map<size_t, int> gaps;
+    for (size_t i = 1; i < slow.size(); ++i)
+        ++gaps[slow[i] - slow[i - 1]];
+
+    std::cout << "      blocks over 1.5 x median: " << slow.size() << " of " << blocks.size();
+    int shown = 0;
+    std::vector<std::pair<int, size_t>> common;
+    for (const auto& [gap, count] : gaps)
+        common.push_back ({ count, gap });
+    std::sort (common.rbegin(), common.rend());
+    std::cout << "; commonest gaps (blocks x times):";
+    for (const auto& [count, gap] : common)
+        if (shown++ < 5)
+            std::cout << " " << gap << "x" << count;
+    double slowTime = 0.0, allTime = 0.0;
+    for (size_t i : slow)
+        slowTime += blocks[i] - typical;
+    for (double b : blocks)
+        allTime += b;
+    std::cout << "; their excess is " << std::fixed << std::setprecision (1) << 100.0 * slowTime / allTime << " % of the time" << std::endl;
+}
+
+juce::String optionValue (const juce::StringArray& args, const juce::String& option, const juce::String& fallback)
+{
+    const int i = args.indexOf (option);
+    return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+
+    const juce::File modules (optionValue (args, "--modules", VYREQ_MODULES_DIR));
+    const juce::File peerFile (optionValue (args, "--peer", "/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so"));
+    const int runs = optionValue (args, "--runs", "5").getIntValue();
+    const double seconds = optionValue (args, "--seconds", "10").getDoubleValue();
+    const auto formats = juce::StringArray::fromTokens (optionValue (args, "--formats", "VST3,VST2,CLAP"), ",", "");
+    const auto loadKeys = juce::StringArray::fromTokens (optionValue (args, "--loads", "bells,off,highpass,dynamic,automated"), ",", "");
+
+    std::vector<Target> targets;
+    const std::pair<const char*, const char*> moduleFiles[] = { { "VST3", "VyrEqVst3.vst3" }, { "VST2", "VyrEqVst2.so" }, { "CLAP", "VyrEqClap.clap" } };
+    for (const auto& [format, file] : moduleFiles)
+        if (formats.contains (format))
+            targets.push_back ({ juce::String ("VYR-EQ ") + format, modules.getChildFile (file), false });
+
+    if (args.contains ("--render"))
+    {
+        // The same loads, always the same input: identical files mean identical sound.
+        const juce::File directory (optionValue (args, "--render", "render"));
+        directory.createDirectory();
+        for (const auto& target : targets)
+            for (const auto& load : loads)
+            {
+                Rig rig (target, load);
+                if (! rig.isLoaded())
+                    return 1;
+                std::vector<float> out;
+                rig.run (3.0, &out);
+                directory.getChildFile (target.name.fromFirstOccurrenceOf (" ", false, false) + "-" + load.key + ".f32")
+                    .replaceWithData (out.data(), out.size() * sizeof (float));
+            }
+        std::cout << "rendered into " << directory.getFullPathName() << std::endl;
+        return 0;
+    }
+
+    const bool withPeer = peerFile.existsAsFile() && ! args.contains ("--no-peer");
+    if (! withPeer)
+        std::cout << "peer not installed (" << peerFile.getFullPathName() << "): skipped" << std::endl;
+
+    std::cout << "48 kHz stereo, noise, editor closed; " << runs << " interleaved runs of " << seconds << " s each; medians" << std::endl;
+
+    for (const auto& load : loads)
+    {
+        if (! loadKeys.contains (load.key))
+            continue;
+
+        std::cout << "\n" << load.description << " (" << load.blockSize << "-sample blocks)" << std::endl;
+        std::vector<Target> here = targets;
+        if (withPeer && load.peerHasIt)
+            here.push_back ({ "peer (LSP Para EQ x16 Stereo)", peerFile, true });
+
+        // One rig per target, warmed up, then runs taken in turn so that drift hits all alike.
+        std::vector<std::unique_ptr<Rig>> rigs;
+        for (const auto& target : here)
+        {
+            rigs.push_back (std::make_unique<Rig> (target, load));
+            if (rigs.back()->isLoaded())
+                rigs.back()->run (1.0);
+        }
+
+        std::vector<std::vector<double>> factors (here.size());
+        std::vector<std::vector<double>> blocks (here.size());
+        for (int r = 0; r < runs; ++r)
+            for (size_t t = 0; t < here.size(); ++t)
+                if (rigs[t]->isLoaded())
+                {
+                    auto result = rigs[t]->run (seconds);
+                    factors[t].push_back (result.realtimeFactor);
+                    blocks[t].insert (blocks[t].end(), result.blockSeconds.begin(), result.blockSeconds.end());
+                }
+
+        const double blockDuration = load.blockSize / sampleRate;
+        const double peerFactor = withPeer && load.peerHasIt ? median (factors.back()) : 0.0;
+        for (size_t t = 0; t < here.size(); ++t)
+        {
+            if (factors[t].empty())
+                continue;
+            const double f = median (factors[t]);
+            const double typical = median (blocks[t]);
+            double mean = 0.0;
+            for (double b : blocks[t])
+                mean += b;
+            mean /= (double) blocks[t].size();
+
+            std::cout << "  " << std::left << std::setw (32) << here[t].name.toStdString() << std::right << std::fixed
+                      << std::setprecision (0) << std::setw (7) << f << "x realtime";
+            if (peerFactor > 0.0 && ! here[t].peer)
+                std::cout << "  time ratio to peer " << std::setprecision (2) << peerFactor / f;
+            std::cout << std::setprecision (2) << "  block median " << typical * 1.0e6 << " us, mean " << mean * 1.0e6 << " us (+"
+                      << std::setprecision (0) << 100.0 * (mean / typical - 1.0) << " %)" << std::setprecision (1) << ", 99.9th pct "
+                      << 100.0 * percentile (blocks[t], 0.999) / blockDuration << " %, longest "
+                      << 100.0 * *std::max_element (blocks[t].begin(), blocks[t].end()) / blockDuration << " % of the block's duration"
+                      << std::endl;
+            if (args.contains ("--slow-blocks"))
+                describeSlowBlocks (blocks[t], typical);
+        }
+    }
+    return 0;
+}
