@@ -6,9 +6,7 @@
 #include "ClapPluginInstance.h"
 #include "HostStateBlocks.h"
 #include "TestSignals.h"
-
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <public.sdk/source/common/memorystream.h>
+#include "Vst3Component.h"
 
 #include <cmath>
 #include <cstring>
@@ -50,44 +48,6 @@ juce::String documentOf (const juce::MemoryBlock& block)
 }
 
 //==============================================================================
-/** The VST3 component behind a hosted instance; null for other formats. */
-Steinberg::Vst::IComponent* vst3ComponentOf (juce::AudioPluginInstance& instance)
-{
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* component = nullptr;
-    } visitor;
-
-    instance.getExtensions (visitor);
-    return visitor.component;
-}
-
-/** The VST3 component, driven directly so that setState's answer is seen. */
-struct Vst3Component
-{
-    explicit Vst3Component (vyrhost::PluginSession& session)
-        : component (vst3ComponentOf (session.getInstance()))
-    {
-        EXPECT_NE (component, nullptr);
-    }
-
-    [[nodiscard]] juce::MemoryBlock getState() const
-    {
-        Steinberg::MemoryStream stream;
-        EXPECT_EQ (component->getState (&stream), Steinberg::kResultOk);
-        return { stream.getData(), (size_t) stream.getSize() };
-    }
-
-    [[nodiscard]] Steinberg::tresult setState (const juce::MemoryBlock& block) const
-    {
-        Steinberg::MemoryStream stream (const_cast<void*> (block.getData()), (Steinberg::TSize) block.getSize());
-        return component->setState (&stream);
-    }
-
-    Steinberg::Vst::IComponent* component;
-};
-
 /** A VST3 component state split at the end of the plug-in's block: the block, then the trailer the
     framework's client appends (zero, private data, length, marker). */
 struct Vst3State
@@ -219,7 +179,7 @@ protected:
         auto source = loadModule (vst3);
         EXPECT_NE (source, nullptr);
         setVolume (*source, loudVolume);
-        return Vst3State (Vst3Component (*source).getState());
+        return Vst3State (Vst3Component (source->getInstance()).getState());
     }
 };
 
@@ -235,7 +195,8 @@ TEST_F (Vst3TrailerTest, DamagedTrailersAreRefusedByAFreshInstance)
         SCOPED_TRACE (c.name);
         auto target = loadQuietInstance (vst3);
         ASSERT_NE (target, nullptr);
-        const Vst3Component component (*target);
+        const Vst3Component component (target->getInstance());
+        ASSERT_TRUE (component.isValid());
         const auto before = component.getState();
         ASSERT_TRUE (documentOf (Vst3State (before).block).contains ("volume=\"0.25\""));
 
@@ -251,8 +212,8 @@ TEST_F (Vst3TrailerTest, DamagedTrailersAreRefusedByAFreshInstance)
     ASSERT_NE (target, nullptr);
     auto whole = saved.block;
     whole.append (saved.trailer.getData(), saved.trailer.getSize());
-    EXPECT_EQ (Vst3Component (*target).setState (whole), Steinberg::kResultTrue);
-    EXPECT_TRUE (Vst3State (Vst3Component (*target).getState()).block == saved.block);
+    EXPECT_EQ (Vst3Component (target->getInstance()).setState (whole), Steinberg::kResultTrue);
+    EXPECT_TRUE (Vst3State (Vst3Component (target->getInstance()).getState()).block == saved.block);
 }
 
 TEST_F (Vst3TrailerTest, DamagedTrailersLeaveAPlayingInstancePlayingUnchanged)
@@ -264,7 +225,8 @@ TEST_F (Vst3TrailerTest, DamagedTrailersLeaveAPlayingInstancePlayingUnchanged)
         SCOPED_TRACE (c.name);
         auto target = loadQuietInstance (vst3);
         ASSERT_NE (target, nullptr);
-        const Vst3Component component (*target);
+        const Vst3Component component (target->getInstance());
+        ASSERT_TRUE (component.isValid());
         Player player (target->getInstance());
         player.play (settledSamples, quietGain);
         const auto before = Vst3State (component.getState()).block;
@@ -325,7 +287,8 @@ TEST_P (HostileDocumentTest, RefusedWithNothingChanged)
         if (format == "VST3")
         {
             // With the trailer the module itself wrote, so that only the document is damaged.
-            const Vst3Component component (*target);
+            const Vst3Component component (target->getInstance());
+            ASSERT_TRUE (component.isValid());
             const Vst3State own (component.getState());
             block.append (own.trailer.getData(), own.trailer.getSize());
             EXPECT_EQ (component.setState (block), Steinberg::kResultFalse);
