@@ -301,7 +301,9 @@ void VyrSubComponent::installActions()
         curveView->settingPanel->updateValues();
     };
 
-    typeComboBox->onChange = [this] { applyTypeVisibility(); };
+    // The whole row follows, not only the gain and slope knobs: a host's type change reaches the
+    // panel only here, and the knobs after a hidden one must close up.
+    typeComboBox->onChange = [this] { updateView (selectedBandOfCurve()); };
     slopeKnob->onValueChange = [this] { curveView->parameterChanged (false, false); };
     dynamicButton->onClick = [this] { updateView (selectedBandOfCurve()); };
     autoButton->onClick = [this] { updateView (selectedBandOfCurve()); };
@@ -724,15 +726,21 @@ void VyrSubComponent::attachBandControls (int band)
 int VyrSubComponent::selectedBandType() const
 {
     const auto band = selectedBandOfCurve();
-    return band >= 0 ? processor.engine->eqSettings.getReference (band).type : -1;
+
+    if (band < 0)
+        return -1;
+
+    return band == lastAttachedBand ? typeComboBox->getSelectedId() - 1 : processor.engine->eqSettings.getReference (band).type;
 }
 
-void VyrSubComponent::applyTypeVisibility()
+bool VyrSubComponent::selectedBandHasAutoThreshold() const
 {
-    // The box, not the band record: the record may learn of a host's change only after the box.
-    const auto type = selectedBandOfCurve() >= 0 ? typeComboBox->getSelectedId() - 1 : -1;
-    gainKnob->setVisible (type >= 0 && EqSetting::hasGain (type));
-    slopeKnob->setVisible (type >= 0 && EqSetting::hasDbOctave (type));
+    const auto band = selectedBandOfCurve();
+
+    if (band < 0)
+        return false;
+
+    return band == lastAttachedBand ? autoButton->getToggleState() : processor.engine->eqSettings.getReference (band).dynamicAutoThreshold;
 }
 
 void VyrSubComponent::setDynamicComponentBounds()
@@ -780,7 +788,7 @@ void VyrSubComponent::updateView (int band)
     attackKnob->setVisible (dynamicKnobsShown);
     releaseKnob->setVisible (dynamicKnobsShown);
     // The automatic threshold replaces the knob.
-    thresholdKnob->setVisible (dynamicKnobsShown && ! processor.engine->eqSettings.getReference (selectedBandOfCurve()).dynamicAutoThreshold);
+    thresholdKnob->setVisible (dynamicKnobsShown && ! selectedBandHasAutoThreshold());
 
     typeComboBox->setVisible (selected);
     frequencyKnob->setVisible (selected);

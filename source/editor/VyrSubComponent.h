@@ -95,10 +95,11 @@ private:
     void addBandControls();
     /** Attaches the row to band's parameters, each old attachment released first. */
     void attachBandControls (int band);
-    /** Gain and slope knobs by what the selected band's type offers. */
-    void applyTypeVisibility();
-    /** The type of the curve view's selected band, or -1 when none is selected. */
+    /** The type and the automatic-threshold switch of the curve view's selected band (type -1 when
+        none is selected). Read from the row's own controls while they are attached to that band: a
+        host's change reaches them before it reaches the band record. */
     [[nodiscard]] int selectedBandType() const;
+    [[nodiscard]] bool selectedBandHasAutoThreshold() const;
     void installActions();
 
     /** Runs action on the press of a momentary button (it reports the press and the release). */

@@ -136,10 +136,13 @@ TEST_F (BandControlsRowTest, AttachmentsFollowTheSelectedBand)
 
 TEST_F (BandControlsRowTest, SwitchingTypeHidesWhatTheTypeLacks)
 {
-    const struct { int type; bool gain; bool slope; } cases[] = {
-        { EqSetting::Bell, true, true },
-        { EqSetting::Notch, false, false },
-        { EqSetting::Bell, true, true },
+    // Changed by the host while the band is selected: the row reshapes at once.
+    const struct { int type; bool gain; bool slope; bool dynamics; int qX; } cases[] = {
+        { EqSetting::Bell, true, true, true, 544 },
+        { EqSetting::Notch, false, false, false, 304 },
+        { EqSetting::Tilt, true, false, false, 424 },
+        { EqSetting::LowPass, false, true, false, 424 },
+        { EqSetting::Bell, true, true, true, 544 },
     };
 
     select (4);
@@ -150,6 +153,8 @@ TEST_F (BandControlsRowTest, SwitchingTypeHidesWhatTheTypeLacks)
         setType (4, c.type);
         EXPECT_EQ (control ("gainKnob").isVisible(), c.gain);
         EXPECT_EQ (control ("slopeKnob").isVisible(), c.slope);
+        EXPECT_EQ (control ("dynamicButton").isVisible(), c.dynamics);
+        EXPECT_EQ (control ("qKnob").getX(), c.qX);
     }
 }
 
@@ -162,4 +167,19 @@ TEST_F (BandControlsRowTest, NoSelectedBandHidesTheRow)
     dynamic_cast<VyrSubComponent&> (panel()).actionListenerCallback ({});
 
     EXPECT_FALSE (row().isVisible());
+}
+
+TEST_F (BandControlsRowTest, TheHostSwitchingAutoThresholdHidesTheThresholdKnobAtOnce)
+{
+    setType (7, EqSetting::Bell);
+    setBandParameter (7, Handler::paramDynamicEnabled, 1.0f);
+    setBandParameter (7, Handler::paramDynamicAutoThreshold, 0.0f);
+    select (7);
+    ASSERT_TRUE (control ("thresholdKnob").isVisible());
+
+    setBandParameter (7, Handler::paramDynamicAutoThreshold, 1.0f);
+    EXPECT_FALSE (control ("thresholdKnob").isVisible());
+
+    setBandParameter (7, Handler::paramDynamicAutoThreshold, 0.0f);
+    EXPECT_TRUE (control ("thresholdKnob").isVisible());
 }
