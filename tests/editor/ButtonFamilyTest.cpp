@@ -1,4 +1,4 @@
-#include "ButtonTestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "editor/EqButton.h"
 #include "editor/ThemePanel.h"
@@ -237,5 +237,48 @@ TEST (ButtonFamily, EqGlyphsFillTheirTenByTenBox)
         EXPECT_NEAR (bounds.getY(), c.bounds.getY(), 0.02f);
         EXPECT_NEAR (bounds.getWidth(), c.bounds.getWidth(), 0.02f);
         EXPECT_NEAR (bounds.getHeight(), c.bounds.getHeight(), 0.02f);
+    }
+}
+
+TEST (ButtonFamily, GlyphAndArrowButtonsLightUpWhileOn)
+{
+    VyrLookAndFeel lookAndFeel;
+    const auto text = lookAndFeel.findColour (IVyrLookAndFeel::themeTextColourId);
+    const auto background = lookAndFeel.findColour (IVyrLookAndFeel::themeBackgroundColourId);
+    const auto label = juce::Colour (0xffcccccc);
+
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<juce::Button>()> make;
+        juce::Point<int> at; // a pixel well inside the triangle or on the glyph's stroke
+        juce::Colour off, on;
+    } cases[] = {
+        { "arrow", [] { return std::make_unique<VyrArrowButton> (true, false); }, { 12, 15 },
+          text.interpolatedWith (background, 0.5f), text },
+        { "glyph arrow", [&] { return std::make_unique<VyrArrowButtonComponent> (lookAndFeel, true, false); }, { 12, 15 },
+          // The framework's contrasting rounds the colour a little even at 0.
+          lookAndFeel.getActualTextColour (*std::make_unique<juce::Component>()).contrasting (0.0f),
+          lookAndFeel.getActualTextColour (*std::make_unique<juce::Component>()).contrasting (0.3f) },
+        { "eq cross", [] { return std::make_unique<EqButton> (EqButton::cross, false); }, { 15, 15 },
+          label.withAlpha ((juce::uint8) 0x66), label },
+        { "plain", [] { return std::make_unique<VyrButton> (juce::String(), false); }, { 3, 3 },
+          juce::Colour (0xffa0a0a0).interpolatedWith (juce::Colour (0xff1c1c1e), 0.8f),
+          juce::Colour (0xffa0a0a0).interpolatedWith (juce::Colour (0xff1c1c1e), 0.3f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto button = c.make();
+        button->setLookAndFeel (&lookAndFeel);
+        button->setColour (juce::Label::textColourId, label);
+        button->setBounds (0, 0, 30, 30);
+
+        const auto pixel = [&] { return button->createComponentSnapshot (button->getLocalBounds()).getPixelAt (c.at.x, c.at.y); };
+        EXPECT_TRUE (closeTo (pixel(), c.off, 3));
+        button->setToggleState (true, juce::dontSendNotification);
+        EXPECT_TRUE (closeTo (pixel(), c.on, 3));
+        button->setLookAndFeel (nullptr);
     }
 }

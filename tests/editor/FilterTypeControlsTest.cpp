@@ -1,4 +1,4 @@
-#include "ButtonTestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "editor/CustomItemComboBox.h"
 #include "editor/FilterTypeComboBoxItem.h"

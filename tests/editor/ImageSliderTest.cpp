@@ -1,4 +1,4 @@
-#include "ButtonTestSupport.h"
+#include "WidgetTestSupport.h"
 #include "EditorFixture.h"
 
 #include "editor/ImageSlider.h"

@@ -1,4 +1,4 @@
-#include "ButtonTestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "editor/VyrColorPickerButton.h"
 #include "editor/VyrDialogComponent.h"

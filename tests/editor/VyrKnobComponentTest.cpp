@@ -1,3 +1,5 @@
+#include "WidgetTestSupport.h"
+
 #include "editor/VyrColourSchemes.h"
 #include "editor/VyrKnobComponent.h"
 #include "editor/VyrLookAndFeel.h"
@@ -11,18 +13,6 @@ namespace
 float brightness (juce::Colour c)
 {
     return (float) juce::jmax (c.getRed(), c.getGreen(), c.getBlue()) / 255.0f;
-}
-
-/** Equal up to the blending of an anti-aliased edge. */
-testing::AssertionResult closeTo (juce::Colour actual, juce::Colour expected)
-{
-    const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 8; };
-
-    if (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
-        && near (actual.getBlue(), expected.getBlue()) && near (actual.getAlpha(), expected.getAlpha()))
-        return testing::AssertionSuccess();
-
-    return testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
 }
 
 /** A knob in the given theme, as the main panel colours it. */
