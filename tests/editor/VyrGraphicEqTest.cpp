@@ -88,7 +88,9 @@ TEST_F (VyrGraphicEqTest, MapsFrequenciesAndGainsOntoThePixelGrid)
         EXPECT_NEAR (view.frequencyToX (c.hz), c.x, 0.02f * width / 146.0f);
 
         if (c.hz >= 10.0f && c.hz <= 20000.0f)
+        {
             EXPECT_NEAR (view.xToFrequency (view.frequencyToX (c.hz)) / c.hz, 1.0f, 1.0e-3f);
+        }
     }
 
     EqSetting scaled;
@@ -282,12 +284,18 @@ TEST_F (VyrGraphicEqTest, DragMovesFrequencyAndGainAsTheModifiersAllow)
         EXPECT_NEAR (band (4).gain, expectedGain, 0.02f);
 
         if (c.frequencyMoves)
+        {
             EXPECT_TRUE (host.everyChangeInsideGesture (idOf (4, VyrEqStateHandler::paramBandFrequency)));
+        }
         else
+        {
             EXPECT_TRUE (host.valuesOf (idOf (4, VyrEqStateHandler::paramBandFrequency)).empty());
+        }
 
         if (c.gainMoves)
+        {
             EXPECT_TRUE (host.everyChangeInsideGesture (idOf (4, VyrEqStateHandler::paramBandGain)));
+        }
     }
 }
 
