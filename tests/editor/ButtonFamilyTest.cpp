@@ -282,3 +282,28 @@ TEST (ButtonFamily, GlyphAndArrowButtonsLightUpWhileOn)
         button->setLookAndFeel (nullptr);
     }
 }
+
+TEST (ButtonFamily, TextButtonFaceLightsWhileOnExceptInABMode)
+{
+    const struct { const char* name; bool abMode; bool lightsUp; } cases[] = { { "plain", false, true }, { "A/B", true, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VyrLookAndFeel lookAndFeel;
+        VyrTextButton button ("BYP", false, c.abMode);
+        button.setLookAndFeel (&lookAndFeel);
+        button.setBounds (0, 0, 78, 34);
+
+        const auto face = [&] { return button.createComponentSnapshot (button.getLocalBounds()).getPixelAt (4, 30); };
+        const auto off = face();
+        button.setToggleState (true, juce::dontSendNotification);
+        const auto on = face();
+
+        const auto expectedOff = lookAndFeel.findColour (IVyrLookAndFeel::buttonBackgroundColourId)
+                                     .interpolatedWith (lookAndFeel.findColour (IVyrLookAndFeel::buttonTextColourId), 0.2f);
+        EXPECT_EQ (off, expectedOff);
+        EXPECT_EQ (on, c.lightsUp ? expectedOff.brighter (0.4f) : expectedOff);
+        button.setLookAndFeel (nullptr);
+    }
+}
