@@ -227,3 +227,24 @@ TEST_F (VyrGraphicEqSettingTest, LaysItsControlsOutOnTheScaleGrid)
     EXPECT_EQ (panel.getBottom(), handle.y - 12);
     EXPECT_EQ (view.settingPanel->typePicker->getBounds(), juce::Rectangle<int> (panel.getX(), panel.getBottom(), 287, 36));
 }
+
+TEST_F (VyrGraphicEqSettingTest, APickInTheTypeStripSetsTheTypeAndReportsTheSelectionAgain)
+{
+    struct Selections final : ISelectionChangedCallback
+    {
+        void selectBand (int band) override { bands.push_back (band); }
+        std::vector<int> bands;
+    } selections;
+
+    view.selectionCallback = &selections;
+    auto& strip = *panel.typePicker;
+    strip.setValue (EqSetting::HighPass, juce::dontSendNotification);
+    strip.onTypePicked();
+
+    EXPECT_EQ (band().type, EqSetting::HighPass);
+    EXPECT_FLOAT_EQ (band().gain, 0.0f);
+    EXPECT_EQ (selections.bands, std::vector<int> { 0 });
+    EXPECT_TRUE (childOf (panel, "slopeBox").isVisible());
+    EXPECT_TRUE (host.everyChangeInsideGesture (idOf (0, VyrEqStateHandler::paramBandType)));
+    view.selectionCallback = nullptr;
+}
