@@ -3,7 +3,7 @@
 // hosting code; realtime factors, block-time statistics and our time ratio to the peer per load.
 //
 //   VyrEqModuleBench [--runs 5] [--seconds 10] [--formats VST3,VST2,CLAP] [--loads bells,off,...]
-//                    [--modules DIR] [--peer FILE.so] [--slow-blocks]
+//                    [--modules DIR] [--compare-modules DIR] [--peer FILE.so] [--no-peer] [--slow-blocks]
 //   VyrEqModuleBench --render DIR [--modules DIR]   writes each load's output through each module
 //
 // --render output of two builds (e.g. a baseline worktree's modules) compared byte for byte shows
@@ -348,6 +348,15 @@ int main (int argc, char** argv)
     for (const auto& [format, file] : moduleFiles)
         if (formats.contains (format))
             targets.push_back ({ juce::String ("VYR-EQ ") + format, modules.getChildFile (file), false });
+
+    // Another build's modules (e.g. a baseline worktree's), measured in the same interleaved runs.
+    if (args.contains ("--compare-modules"))
+    {
+        const juce::File other (optionValue (args, "--compare-modules", {}));
+        for (const auto& [format, file] : moduleFiles)
+            if (formats.contains (format))
+                targets.push_back ({ juce::String ("VYR-EQ ") + format + " (compared)", other.getChildFile (file), false });
+    }
 
     if (args.contains ("--render"))
     {

@@ -202,6 +202,10 @@ void EqEngine::processStereoStage (int n) noexcept
 
     const auto panTarget = panPosition.load (std::memory_order_relaxed);
 
+    // A settled centre leaves both channels as they are.
+    if (panRamp.current == panTarget && std::abs (2.0f * panTarget - 1.0f) < 1.0e-6f)
+        return;
+
     for (int j = 0; j < n; ++j)
         applyBalance (l[j], r[j], panRamp.stepToward (panTarget));
 }
@@ -223,6 +227,20 @@ void EqEngine::writeOutput (float* left, float* right, int n) noexcept
 {
     const auto volumeTarget = volumeGain.load (std::memory_order_relaxed);
     const auto sign = polarity.load (std::memory_order_relaxed);
+
+    // Settled volume and no fade: the same products with constant factors, which vectorise. A fade
+    // triggered during this block starts with the next one.
+    if (volumeRamp.current == volumeTarget && fade.isIdle())
+    {
+        const auto g = volumeTarget;
+        constexpr auto fadeGain = 1.0f;
+        for (int j = 0; j < n; ++j)
+        {
+            left[j] = workLeft[(size_t) j] * g * sign * fadeGain;
+            right[j] = g * workRight[(size_t) j] * sign * fadeGain;
+        }
+        return;
+    }
 
     for (int j = 0; j < n; ++j)
     {

@@ -26,6 +26,12 @@ public:
     /** The gain for the next output sample: 0 while muting, then the fade-in ramp toward 1. Audio thread. */
     float nextGain() noexcept;
 
+    /** No mute pending and the fade-in complete: nextGain() would return 1 and change nothing. */
+    [[nodiscard]] bool isIdle() const noexcept
+    {
+        return muteSamplesRemaining.load (std::memory_order_relaxed) <= 0 && ramp.current == 1.0f;
+    }
+
     /** Length of the mute in milliseconds. */
     static constexpr float lengthMs = 100.0f;
 

@@ -93,8 +93,10 @@ VYR_AVX inline __m256d pairOf (const double* first, const double* second) noexce
     block the second section of a pair runs one sample behind the first, and each pair one sample
     behind the one before (it takes the previous iteration's outputs), so that all the sections of an
     iteration are independent. The first and last `skew` iterations have sections outside the block;
-    their lanes are computed but their states are not kept. */
-template <int numPairs, bool withTail, bool leak, bool varying>
+    their lanes are computed but their states are not kept. With bells, every paired section is known
+    to mix its output as a bell does (m0 = 1, m2 = 0): x + m1 bp, two operations fewer; the same
+    value, as 1 x is x and adding 0 lp changes nothing but the sign of an exact zero. */
+template <int numPairs, bool withTail, bool leak, bool varying, bool bells = false>
 struct SkewedPairs
 {
     using Rows = const StereoSectionChain::SampleCoefficients* const*;
@@ -180,6 +182,16 @@ struct SkewedPairs
         operation order. */
     VYR_AVX static __m256d step (__m256d x, __m256d& v1, __m256d& v2, const Coefficients& k) noexcept
     {
+        if constexpr (bells)
+        {
+            const __m256d e = _mm256_sub_pd (x, v2);
+            const __m256d bp = _mm256_add_pd (_mm256_mul_pd (k.a1, v1), _mm256_mul_pd (k.a2, e));
+            const __m256d lp = _mm256_add_pd (_mm256_add_pd (v2, _mm256_mul_pd (k.a2, v1)), _mm256_mul_pd (k.a3, e));
+            v1 = _mm256_sub_pd (_mm256_add_pd (bp, bp), v1);
+            v2 = _mm256_sub_pd (_mm256_add_pd (lp, lp), v2);
+            return _mm256_cvtps_pd (_mm256_cvtpd_ps (_mm256_add_pd (x, _mm256_mul_pd (k.m1, bp))));
+        }
+
         const __m256d two = _mm256_set1_pd (2.0);
         const __m256d e = _mm256_sub_pd (x, v2);
         const __m256d bp = _mm256_add_pd (_mm256_mul_pd (k.a1, v1), _mm256_mul_pd (k.a2, e));
@@ -303,6 +315,18 @@ struct SkewedPairs
 template <int numPairs, bool withTail, bool leak>
 VYR_AVX void runPairs (Section* const* s, float* left, float* right, int n) noexcept
 {
+    // Bells (and band-less 0 dB sections) are most of a typical chain.
+    bool bells = ! leak;
+    for (int j = 0; bells && j < 2 * numPairs; ++j)
+        bells = s[j]->m0 == 1.0 && s[j]->m2 == 0.0;
+
+    if (bells)
+    {
+        SkewedPairs<numPairs, withTail, false, false, true> pairs (s, nullptr);
+        pairs.run (left, right, n);
+        return;
+    }
+
     SkewedPairs<numPairs, withTail, leak, false> pairs (s, nullptr);
     pairs.run (left, right, n);
 }
