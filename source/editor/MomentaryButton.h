@@ -43,4 +43,6 @@ protected:
 
 private:
     const juce::NotificationType releaseNotification;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MomentaryButton)
 };
