@@ -268,3 +268,15 @@ TEST_F (VyrSubComponentTest, ClosingTheEditorClosesOnlyItsOwnMenus)
     deliverPendingMessages();
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
+
+TEST_F (VyrSubComponentTest, APressOnThePanelClosesTheTypeStrip)
+{
+    auto& p = openPanel();
+    auto& strip = child ("typePopup");
+    strip.setVisible (true);
+
+    // The panel also listens to presses on the curve view, which reach it as its own.
+    Hand::press (p, { 400.0f, 300.0f });
+
+    EXPECT_FALSE (strip.isVisible());
+}
