@@ -63,17 +63,17 @@ bool ClapParameterMap::fillInfo (uint32_t index, clap_param_info_t& info) const
 
     const auto& entry = entries[index];
     const auto& parameter = *entry.parameter;
-    const auto steps = steppedCount (parameter);
+    const auto steps = steppedRange (parameter);
 
     info = {};
     info.id = entry.id;
     info.cookie = const_cast<Entry*> (&entry);
     info.flags = (parameter.isAutomatable() ? (uint32_t) CLAP_PARAM_IS_AUTOMATABLE : 0u)
-               | (steps > 0 ? (uint32_t) CLAP_PARAM_IS_STEPPED : 0u);
+               | (steps.isEmpty() ? 0u : (uint32_t) CLAP_PARAM_IS_STEPPED);
     copyText (parameter.getName ((int) CLAP_NAME_SIZE - 1), info.name, CLAP_NAME_SIZE);
     copyText (entry.module, info.module, CLAP_PATH_SIZE);
-    info.min_value = 0.0;
-    info.max_value = steps > 0 ? (double) (steps - 1) : 1.0;
+    info.min_value = steps.isEmpty() ? 0.0 : (double) steps.getStart();
+    info.max_value = steps.isEmpty() ? 1.0 : (double) steps.getEnd();
     info.default_value = toClapValue (parameter, parameter.getDefaultValue());
     return true;
 }
@@ -104,24 +104,51 @@ float ClapParameterMap::toNormalised (const juce::AudioProcessorParameter& param
     if (! std::isfinite (clapValue))
         return parameter.getValue();
 
-    const auto steps = steppedCount (parameter);
-    const auto normalised = steps > 0 ? std::round (clapValue) / (double) (steps - 1) : clapValue;
-    return (float) juce::jlimit (0.0, 1.0, normalised);
+    const auto steps = steppedRange (parameter);
+
+    if (steps.isEmpty())
+        return (float) juce::jlimit (0.0, 1.0, clapValue);
+
+    const auto step = std::round (juce::jlimit ((double) steps.getStart(), (double) steps.getEnd(), clapValue));
+
+    if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter))
+        return juce::jlimit (0.0f, 1.0f, ranged->convertTo0to1 ((float) step));
+
+    return (float) ((step - steps.getStart()) / (double) steps.getLength());
 }
 
 double ClapParameterMap::toClapValue (const juce::AudioProcessorParameter& parameter, float normalised) noexcept
 {
-    const auto steps = steppedCount (parameter);
-    const auto clamped = (double) juce::jlimit (0.0f, 1.0f, normalised);
-    return steps > 0 ? std::round (clamped * (steps - 1)) : clamped;
+    const auto clamped = juce::jlimit (0.0f, 1.0f, normalised);
+    const auto steps = steppedRange (parameter);
+
+    if (steps.isEmpty())
+        return (double) clamped;
+
+    const auto value = dynamic_cast<const juce::RangedAudioParameter*> (&parameter) != nullptr
+                         ? (double) static_cast<const juce::RangedAudioParameter&> (parameter).convertFrom0to1 (clamped)
+                         : steps.getStart() + (double) clamped * steps.getLength();
+    return juce::jlimit ((double) steps.getStart(), (double) steps.getEnd(), std::round (value));
 }
 
-int ClapParameterMap::steppedCount (const juce::AudioProcessorParameter& parameter) noexcept
+juce::Range<int> ClapParameterMap::steppedRange (const juce::AudioProcessorParameter& parameter) noexcept
 {
-    // JUCE reports continuous parameters with a huge step count; only a discrete parameter with a
-    // countable number of steps is offered as stepped.
+    // Whole-number parameters travel as their own values (a band type 0..7, a switch 0..1), so a
+    // host offers exactly those and reads back what it set.
+    if (const auto* integer = dynamic_cast<const juce::AudioParameterInt*> (&parameter))
+        return { integer->getRange().getStart(), integer->getRange().getEnd() };
+
+    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+        return { 0, 1 };
+
+    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        return { 0, juce::jmax (1, choice->choices.size() - 1) };
+
+    // Any other discrete parameter as its step index. JUCE reports continuous parameters with a
+    // huge step count; only a countable number of steps is offered as stepped.
     constexpr int maximumSteps = 1 << 16;
     const auto steps = parameter.getNumSteps();
-    return (parameter.isDiscrete() || parameter.isBoolean()) && steps >= 2 && steps <= maximumSteps ? steps : 0;
+    return (parameter.isDiscrete() || parameter.isBoolean()) && steps >= 2 && steps <= maximumSteps ? juce::Range<int> { 0, steps - 1 }
+                                                                                                      : juce::Range<int>();
 }
 }

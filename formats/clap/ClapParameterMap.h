@@ -16,8 +16,9 @@ namespace vyrclap
     and keeps it when parameters are added or reordered.
 
     Values: continuous parameters travel as JUCE's normalised value 0..1, so automation curves and
-    defaults are the ones VST3 hosts see; stepped parameters (choices, integers, switches) travel as
-    their step index 0..steps-1, as CLAP wants stepped values to be whole numbers.
+    defaults are the ones VST3 hosts see; stepped parameters (integers, switches, choices) are
+    declared CLAP_PARAM_IS_STEPPED over their own whole-number range (an integer parameter's
+    minimum to maximum, a choice's index), as CLAP wants stepped values to be whole numbers.
 
     Built once on the main thread; afterwards read-only, so every thread may use it. */
 class ClapParameterMap
@@ -54,8 +55,8 @@ private:
         juce::String module;  // group path
     };
 
-    /** Steps of a stepped parameter, or 0 for a continuous one. */
-    [[nodiscard]] static int steppedCount (const juce::AudioProcessorParameter& parameter) noexcept;
+    /** The whole-number range of a stepped parameter (both ends included); empty for a continuous one. */
+    [[nodiscard]] static juce::Range<int> steppedRange (const juce::AudioProcessorParameter& parameter) noexcept;
 
     std::vector<Entry> entries;                      // in processor order
     std::unordered_map<clap_id, size_t> indexById;

@@ -101,3 +101,25 @@ void EqSetting::reset()
     setUseCrossoverQ (false);
     setGainScale (1.0f);
 }
+
+void EqSetting::restoreDefaults()
+{
+    currentDynamicGainDb = 0.0f;
+    setOn (false);
+    setEnabled (Defaults::enabled);
+    setGain (0.0f);
+    setQ (Defaults::q);
+    setFrequency (Defaults::frequencyHz);
+    setType (Bell);
+    setDbOctave (0);
+    setMode (Stereo);
+    setDynamicEnabled (false);
+    setDynamicAutoThreshold (Defaults::dynamicAutoThreshold);
+    setDynamicRange (Defaults::dynamicRangeDb);
+    setDynamicThresholdDb (Defaults::dynamicThresholdDb);
+    setDynamicAttackSec (Defaults::dynamicAttackSec);
+    setDynamicReleaseSec (Defaults::dynamicReleaseSec);
+    setDynamicSideChain (false);
+    setUseCrossoverQ (false);
+    // gainScale follows the global "gainScale" parameter, which the records must not contradict.
+}

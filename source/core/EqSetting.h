@@ -50,6 +50,21 @@ public:
     static constexpr float minQ = 0.025f;
     static constexpr float maxQ = 40.0f;
 
+    /** A new band as the host sees it: the defaults of the band parameters, which a fresh
+        instance, a state load and restoreDefaults() give every live band. The Q lies on the Q
+        parameter's grid, so it survives any number of trips through the parameter. */
+    struct Defaults
+    {
+        static constexpr bool enabled = true;
+        static constexpr float frequencyHz = 1000.0f;
+        static constexpr float q = 0.7071f;
+        static constexpr bool dynamicAutoThreshold = false;
+        static constexpr float dynamicRangeDb = 0.0f;
+        static constexpr float dynamicThresholdDb = -50.0f;
+        static constexpr float dynamicAttackSec = 0.025f;
+        static constexpr float dynamicReleaseSec = 0.1f;
+    };
+
     EqSetting() = default;
     EqSetting (const EqSetting& other) noexcept;
     EqSetting& operator= (const EqSetting& other) noexcept;
@@ -239,6 +254,10 @@ public:
 
     /** Back to the reset values through the setters, so that every change is reported. */
     void reset();
+
+    /** Back to a new band's values (Defaults) through the setters, so that a live band's
+        parameters follow; gainScale stays, as it belongs to a global parameter. */
+    void restoreDefaults();
 
     //==============================================================================
     virtual void setGainBeginGesture()

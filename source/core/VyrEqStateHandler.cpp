@@ -127,6 +127,11 @@ VyrEqStateHandler::VyrEqStateHandler (Params& params, EqSetting* bands, int numB
         settings[band].callback = notifiers.add (new EqSettingsParameterNotify (params.parameterMap,
                                                                                 getBandPrefix (band),
                                                                                 &params.undoManager));
+
+    // The parameters are the one source of truth: the records start from their values (their
+    // defaults, or whatever was set before the engine existed), not from a record's own.
+    for (int band = 0; band < numBands; ++band)
+        readParameters (params, settings[band], band);
 }
 
 VyrEqStateHandler::~VyrEqStateHandler()
@@ -157,10 +162,27 @@ void VyrEqStateHandler::parameterChanged (const juce::String& parameterId, float
 
     const auto band = tens * 10 + units;
 
-    if (! juce::isPositiveAndBelow (band, numBands))
-        return;
+    if (juce::isPositiveAndBelow (band, numBands))
+        applyParameterValue (settings[band], parameterId, v);
+}
 
-    auto& r = settings[band];
+void VyrEqStateHandler::readParameters (const Params& params, EqSetting& r, int band)
+{
+    const auto prefix = getBandPrefix (band);
+
+    // The type last, so that its rules act on the values just read, as they would have when the
+    // type was set after them.
+    for (auto it = listenedSuffixes().rbegin(); it != listenedSuffixes().rend(); ++it)
+    {
+        const auto id = prefix + **it;
+
+        if (const auto* parameter = params.parameterMap[id])
+            applyParameterValue (r, id, parameter->convertFrom0to1 (parameter->getValue()));
+    }
+}
+
+void VyrEqStateHandler::applyParameterValue (EqSetting& r, const juce::String& parameterId, float v)
+{
     const auto isOn = v >= 0.5f;
 
     // Mirrors the record's setters (limits, type rules, flags) without calling its callbacks;
@@ -285,30 +307,33 @@ void VyrEqStateHandler::registerAudioParameters (ITreeStateWrapper::ParameterMap
         // Q snaps to 1e-4: a finer grid lies below the error of the float skew conversion, so a Q
         // sent through the parameter again (each preset load and save) would creep.
         add (W::setupParam (map, prefix + paramBandQ, prefix + "Q",
-                            { EqSetting::minQ, EqSetting::maxQ, 1.0e-4f, 0.18665241f }, 0.70710677f,
+                            { EqSetting::minQ, EqSetting::maxQ, 1.0e-4f, 0.18665241f }, EqSetting::Defaults::q,
                             threeDecimals, W::readNumber, true));
         add (W::setupParam (map, prefix + paramBandGain, prefix + "Gain",
                             { -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, 0.01f, 1.0f }, 0.0f,
                             twoDecimals, W::readNumber, true));
         add (W::setupParam (map, prefix + paramBandFrequency, prefix + "Frequency",
-                            { EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz, 0.01f, 0.17236994f }, 1000.0f,
+                            { EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz, 0.01f, 0.17236994f }, EqSetting::Defaults::frequencyHz,
                             frequencyText, W::readNumber, true));
         add (W::setupParamInt (map, prefix + paramBandOctave, prefix + "Octave", 0, 5, 0, slopeText, slopeIndex, false));
         add (W::setupParamInt (map, prefix + paramBandMode, prefix + "Mode", 0, 4, 0, modeText, modeIndex, false));
         add (W::setupParamInt (map, prefix + paramBandOn, prefix + "On", 0, 1, 0, {}, {}, false));
-        add (W::setupParamInt (map, prefix + paramBandEnabled, prefix + "Enabled", 0, 1, 1, {}, {}, false));
+        add (W::setupParamInt (map, prefix + paramBandEnabled, prefix + "Enabled", 0, 1, EqSetting::Defaults::enabled ? 1 : 0, {}, {}, false));
         add (W::setupParamInt (map, prefix + paramDynamicEnabled, prefix + "Dynamic On", 0, 1, 0, {}, {}, false));
-        add (W::setupParamInt (map, prefix + paramDynamicAutoThreshold, prefix + "Auto Threshold", 0, 1, 0, {}, {}, false));
+        add (W::setupParamInt (map, prefix + paramDynamicAutoThreshold, prefix + "Auto Threshold", 0, 1, EqSetting::Defaults::dynamicAutoThreshold ? 1 : 0, {}, {}, false));
         add (W::setupParamInt (map, prefix + paramDynamicSideChain, prefix + "Dynamic Side-Chain", 0, 1, 0, {}, {}, false));
         add (W::setupParam (map, prefix + paramDynamicRange, prefix + "Dynamic Range",
-                            { -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, 0.1f, 1.0f }, 0.0f,
+                            { -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, 0.1f, 1.0f }, EqSetting::Defaults::dynamicRangeDb,
                             decibelsOneDecimal, W::readNumber, true));
-        // The detector parameters are normalised; their defaults are -50 dB, 25 ms and 100 ms.
-        add (W::setupParam (map, prefix + paramDynamicThreshold, prefix + "Threshold", 0.5f,
+        // The detector parameters are normalised.
+        add (W::setupParam (map, prefix + paramDynamicThreshold, prefix + "Threshold",
+                            EqSetting::thresholdDbToParameter (EqSetting::Defaults::dynamicThresholdDb),
                             thresholdText, thresholdValue, true));
-        add (W::setupParam (map, prefix + paramDynamicAttack, prefix + "Attack", 0.15811388f,
+        add (W::setupParam (map, prefix + paramDynamicAttack, prefix + "Attack",
+                            EqSetting::attackSecToParameter (EqSetting::Defaults::dynamicAttackSec),
                             attackText, attackValue, true));
-        add (W::setupParam (map, prefix + paramDynamicRelease, prefix + "Release", 0.30151135f,
+        add (W::setupParam (map, prefix + paramDynamicRelease, prefix + "Release",
+                            EqSetting::releaseSecToParameter (EqSetting::Defaults::dynamicReleaseSec),
                             releaseText, releaseValue, true));
 
         // Spare slots keep the VST2 indices of later bands stable.

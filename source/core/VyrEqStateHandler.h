@@ -18,14 +18,18 @@ class Params;
 class VyrEqStateHandler final : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    /** Registers the listeners and installs the band callbacks. bands points to numBands
-        contiguous records (at most Params::numBands); their values are left as they are. */
+    /** Registers the listeners, installs the band callbacks and sets every record to its band
+        parameters' values. bands points to numBands contiguous records (at most Params::numBands). */
     VyrEqStateHandler (Params& params, EqSetting* bands, int numBands);
     ~VyrEqStateHandler() override;
 
     /** Tree listener: newValue is the plain value. Runs on whichever thread changed the parameter
         (message thread, host thread for automation and state restore, audio thread for offline MIDI). */
     void parameterChanged (const juce::String& parameterId, float newValue) override;
+
+    /** Sets a band record to the current values of the band's parameters, with the record's limits
+        and type rules, raising its flags but calling none of its callbacks. */
+    static void readParameters (const Params& params, EqSetting& band, int bandIndex);
 
     //==============================================================================
     /** Creates the 23 parameters of each band, band by band, into the layout and the map. */
@@ -55,6 +59,9 @@ public:
     inline static const juce::String paramDynamicRelease { "BandDynamicRelease" };
 
 private:
+    /** One band parameter's plain value into its record, as the listener writes it. */
+    static void applyParameterValue (EqSetting& band, const juce::String& parameterId, float plainValue);
+
     const int numBands;
     juce::OwnedArray<EqSettingsParameterNotify> notifiers;
     EqSetting* const settings;

@@ -23,6 +23,9 @@ VyrMidiMap::VyrMidiMap (const juce::Array<juce::AudioProcessorParameter*>& hostP
 //==============================================================================
 juce::String VyrMidiMap::getParameterId (int controller) const
 {
+    if (isController (controller) && parameterIndices[(size_t) controller].load (std::memory_order_acquire) == foreignParameter)
+        return foreignIds[(size_t) controller].load();
+
     if (const auto* parameter = getParameter (getParameterIndex (controller)))
         return parameter->getParameterID();
 
@@ -35,8 +38,14 @@ bool VyrMidiMap::setParameterId (int controller, const juce::String& parameterId
         return false;
 
     const auto index = parameterId.isEmpty() ? noParameter : indexOf (parameterId);
-    parameterIndices[(size_t) controller].store (index, std::memory_order_relaxed);
-    return parameterId.isEmpty() || index != noParameter;
+    const auto isForeign = parameterId.isNotEmpty() && index == noParameter;
+
+    // The text first: a writer that sees the foreign slot value must find its ID.
+    if (isForeign)
+        foreignIds[(size_t) controller].store (parameterId);
+
+    parameterIndices[(size_t) controller].store (isForeign ? foreignParameter : index, std::memory_order_release);
+    return ! isForeign;
 }
 
 void VyrMidiMap::clear() noexcept
@@ -62,8 +71,12 @@ juce::String VyrMidiMap::getLearnTarget() const
 //==============================================================================
 int VyrMidiMap::getParameterIndex (int controller) const noexcept
 {
-    return isController (controller) ? parameterIndices[(size_t) controller].load (std::memory_order_relaxed)
-                                     : noParameter;
+    if (! isController (controller))
+        return noParameter;
+
+    // A foreign entry drives nothing.
+    const auto index = parameterIndices[(size_t) controller].load (std::memory_order_relaxed);
+    return index == foreignParameter ? noParameter : index;
 }
 
 void VyrMidiMap::learn (int controller) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AtomicString.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -34,9 +36,9 @@ public:
     [[nodiscard]] juce::String getParameterId (int controller) const;
 
     /** Maps the controller to the parameter with this ID; an empty ID unmaps it. Returns false and
-        changes nothing when the number is no controller; returns false and unmaps the controller
-        when no parameter has the ID (a stale preset entry would only ever be dropped). For the state
-        reader. Any thread. */
+        changes nothing when the number is no controller. An ID that no parameter has (written by
+        another version) is kept for getParameterId, so saving gives it back, but drives nothing;
+        then the result is false. For the state reader. Not for the audio thread. */
     bool setParameterId (int controller, const juce::String& parameterId);
 
     /** Unmaps every controller. Any thread. */
@@ -66,6 +68,10 @@ public:
     std::atomic<bool> learnEnabled { false };
     /** "midilock" is on: the state reader then keeps the map. Set by the engine's listener. */
     std::atomic<bool> lockEnabled { false };
+    /** "midiclear" was switched on and has cleared the map; the MIDI processor's timer switches it
+        back off with host notification, on the message thread, where no format suppresses the
+        notification as an echo of the host's own change. Set by the engine's listener. */
+    std::atomic<bool> clearSwitchPending { false };
 
 private:
     struct IdHash
@@ -78,6 +84,10 @@ private:
     std::unordered_map<juce::String, int, IdHash> indexById;
 
     std::array<std::atomic<int>, numControllers> parameterIndices;
+    /** The ID of a slot that holds foreignParameter; written only by setParameterId. */
+    std::array<AtomicString, numControllers> foreignIds;
+    /** Slot value: a parameter this version doesn't have, named in foreignIds. */
+    static constexpr int foreignParameter = -2;
     std::atomic<int> learnTarget { noParameter };
 
     JUCE_DECLARE_NON_COPYABLE (VyrMidiMap)

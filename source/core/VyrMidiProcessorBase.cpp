@@ -154,6 +154,10 @@ void VyrMidiProcessorBase::timerCallback()
 
     if (overflowPending.exchange (false, std::memory_order_acq_rel))
         applyOverflow();
+
+    if (midiMap.clearSwitchPending.exchange (false))
+        if (auto* clear = params.getParameter (params.paramMidiClear))
+            clear->setValueNotifyingHost (0.0f);
 }
 
 void VyrMidiProcessorBase::applyOverflow()

@@ -167,24 +167,48 @@ struct BandLimits
 };
 
 /** One "eq" element into a band record, through its setters so that the host parameters follow.
-    Missing values take the defaults of a band saved while off. */
+    An attribute the element doesn't carry leaves the band at its parameter's value; one that
+    carries no number gives a new band's value, which the band holds when this is called. */
 void readBand (EqSetting& band, const juce::XmlElement& element, const BandLimits& limits)
 {
-    band.setType (readIntegerLimited (element, "type", EqSetting::Bell, limits.type));
-    band.setQ ((float) readLimited (element, "q", (double) 0.707f, limits.q));
-    band.setGain ((float) readLimited (element, "gain", 0.0, limits.gain));
-    band.setFrequency ((float) readLimited (element, "frequency", 1000.0, limits.frequency));
-    band.setDbOctave (readTruncated (element, "dboctave", 0, limits.dbOctave));
-    band.setMode (readTruncated (element, "mode", EqSetting::Stereo, limits.mode));
-    band.setOn (element.getBoolAttribute ("on", false));
-    band.setEnabled (element.getBoolAttribute ("enabled", true));
-    band.setDynamicEnabled (element.getBoolAttribute ("DynamicEnabled", false));
-    band.setDynamicAutoThreshold (element.getBoolAttribute ("DynamicAutoThreshold", true));
-    band.setDynamicSideChain (readInteger (element, "DynamicSideChain").value_or (0) != 0);
-    band.setDynamicRange ((float) readLimited (element, "DynamicRange", 0.0, limits.dynamicRange));
-    band.setDynamicThresholdDb ((float) readLimited (element, "DynamicThreshold", 0.5, limits.thresholdDb));
-    band.setDynamicAttackSec ((float) readLimited (element, "DynamicAttack", 0.05, limits.attackSec));
-    band.setDynamicReleaseSec ((float) readLimited (element, "DynamicRelease", 0.3, limits.releaseSec));
+    const auto real = [&] (const char* name, float current, juce::Range<double> range, void (EqSetting::*set) (float))
+    {
+        if (element.hasAttribute (name))
+            (band.*set) ((float) readLimited (element, name, (double) current, range));
+    };
+
+    const auto truncated = [&] (const char* name, int current, juce::Range<int> range, void (EqSetting::*set) (int))
+    {
+        if (element.hasAttribute (name))
+            (band.*set) (readTruncated (element, name, current, range));
+    };
+
+    const auto flag = [&] (const char* name, bool current, void (EqSetting::*set) (bool))
+    {
+        if (element.hasAttribute (name))
+            (band.*set) (element.getBoolAttribute (name, current));
+    };
+
+    if (element.hasAttribute ("type"))
+        band.setType (readIntegerLimited (element, "type", band.type, limits.type));
+
+    real ("q", band.q, limits.q, &EqSetting::setQ);
+    real ("gain", band.gain, limits.gain, &EqSetting::setGain);
+    real ("frequency", band.frequency, limits.frequency, &EqSetting::setFrequency);
+    truncated ("dboctave", band.dbOctave, limits.dbOctave, &EqSetting::setDbOctave);
+    truncated ("mode", band.mode, limits.mode, &EqSetting::setMode);
+    flag ("on", band.on, &EqSetting::setOn);
+    flag ("enabled", band.enabled, &EqSetting::setEnabled);
+    flag ("DynamicEnabled", band.dynamicEnabled, &EqSetting::setDynamicEnabled);
+    flag ("DynamicAutoThreshold", band.dynamicAutoThreshold, &EqSetting::setDynamicAutoThreshold);
+
+    if (element.hasAttribute ("DynamicSideChain"))
+        band.setDynamicSideChain (readInteger (element, "DynamicSideChain").value_or (band.dynamicSideChain ? 1 : 0) != 0);
+
+    real ("DynamicRange", band.dynamicRange, limits.dynamicRange, &EqSetting::setDynamicRange);
+    real ("DynamicThreshold", band.dynamicThresholdDb, limits.thresholdDb, &EqSetting::setDynamicThresholdDb);
+    real ("DynamicAttack", band.dynamicAttackSec, limits.attackSec, &EqSetting::setDynamicAttackSec);
+    real ("DynamicRelease", band.dynamicReleaseSec, limits.releaseSec, &EqSetting::setDynamicReleaseSec);
 }
 
 void writeBand (juce::XmlElement& element, const EqSetting& band)
@@ -601,9 +625,22 @@ void VyrStateDocument::readBands (const juce::XmlElement* program)
     if (bands.isEmpty())
         return;
 
+    // A document speaks for the bands it names; every other band, and every value a band element
+    // leaves out, is a new band's, exactly as in a fresh instance.
     for (auto& band : bands)
-        band.reset();
+        band.restoreDefaults();
 
+    readBandElements (program);
+
+    // A setter stores the value it was given; the parameter may hold it quantised (and then not
+    // report back, when it already held that). The records take what the parameters hold.
+    for (int index = 0; index < bands.size(); ++index)
+        VyrEqStateHandler::readParameters (*core.params, bands.getReference (index), index);
+}
+
+void VyrStateDocument::readBandElements (const juce::XmlElement* program)
+{
+    auto& bands = engine.eqSettings;
     const auto* eq = program != nullptr ? findChildIgnoringCase (*program, "parametriceq") : nullptr;
 
     if (eq == nullptr)
@@ -700,8 +737,13 @@ juce::Result VyrStateDocument::loadPresetFile (const juce::File& file)
 
 juce::Result VyrStateDocument::savePresetFile (const juce::File& file) const
 {
+    // The file carries the name it is saved under, though the program takes that name only once
+    // the file is in place.
+    const auto document = write (false);
+    document->getFirstChildElement()->setAttribute (programNameAttribute, file.getFileNameWithoutExtension());
+
     // The framework's default format: XML declaration, lines wrapped at 60 characters, "\r\n".
-    const auto text = write (false)->toString();
+    const auto text = document->toString();
     const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
 
     {

@@ -77,6 +77,7 @@ public:
 private:
     void resetGlobalParameters();
     void readBands (const juce::XmlElement* program);
+    void readBandElements (const juce::XmlElement* program);
     void readGlobalParameters (const juce::XmlElement* program);
     void readMidiMap (const juce::XmlElement* program);
     void readRootAttributes (const juce::XmlElement& root);

@@ -317,11 +317,13 @@ void EqEngine::updateMidiLearnState (const juce::String& id, float v)
     }
     else if (id == params.paramMidiClear)
     {
-        midiMap.clear();
-
-        // A plain setValue: neither the host nor any listener hears of it, so no second call follows.
-        if (auto* clear = params.getParameter (params.paramMidiClear))
-            clear->setValue (0.0f);
+        // A momentary switch: every 1 clears, and the switch springs back to 0 where the host sees
+        // it (and the parameter tree, which only calls listeners on a change, hears the next 1).
+        if (v >= 0.5f)
+        {
+            midiMap.clear();
+            midiMap.clearSwitchPending.store (true);
+        }
     }
     else if (id == params.paramMidiLock)
     {

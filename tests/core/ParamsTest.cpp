@@ -75,7 +75,7 @@ std::vector<Expected> expectedParameters()
 
     const Expected band[] = {
         { "BandType", "Type", true, 0, 7, 1, 1, 0, false },
-        { "BandQ", "Q", false, 0.025f, 40, 1.0e-4f, 0.18665241f, 0.70710677f, true },
+        { "BandQ", "Q", false, 0.025f, 40, 1.0e-4f, 0.18665241f, 0.7071f, true },
         { "BandGain", "Gain", false, -36, 36, 0.01f, 1, 0, true },
         { "BandFrequency", "Frequency", false, 10, 30000, 0.01f, 0.17236994f, 1000, true },
         { "BandOctave", "Octave", true, 0, 5, 1, 1, 0, false },

@@ -100,15 +100,23 @@ struct BridgeFixture
 };
 
 //==============================================================================
-TEST (VyrEqStateHandlerTest, InstallsTheCallbacksButLeavesTheRecordValues)
+TEST (VyrEqStateHandlerTest, InstallsTheCallbacksAndStartsTheRecordsFromTheParameters)
 {
+    using H = VyrEqStateHandler;
     BridgeFixture f;
 
-    for (auto& band : f.bands)
+    for (int b = 0; b < Params::numBands; ++b)
     {
+        const auto& band = f.bands[(size_t) b];
         EXPECT_NE (band.callback, nullptr);
-        EXPECT_FLOAT_EQ (band.q, 0.5f);
-        EXPECT_FALSE (band.changed.load());
+        EXPECT_FLOAT_EQ (band.q, f.plain (b, H::paramBandQ));
+        EXPECT_TRUE (band.enabled);
+        EXPECT_FALSE (band.dynamicAutoThreshold);
+        EXPECT_FLOAT_EQ (band.dynamicRange, 0.0f);
+        EXPECT_FLOAT_EQ (band.dynamicThresholdDb, -50.0f);
+        EXPECT_NEAR (band.dynamicAttackSec, 0.025f, 1.0e-7f);
+        EXPECT_NEAR (band.dynamicReleaseSec, 0.1f, 1.0e-7f);
+        EXPECT_TRUE (band.changed.load()) << "the band filters take the values";
     }
 }
 
@@ -282,6 +290,14 @@ TEST (VyrEqStateHandlerTest, HostAutomationReachesTheRecordWithoutCallingBack)
         NoMultiSelectionCalls group;
         auto& record = f.bands[band];
         record.multiSelectionCallback = &group;
+
+        // As after the band filters and the curve view took the starting values.
+        for (auto& b : f.bands)
+        {
+            b.changed = false;
+            b.dirty = b.dynamicDirty = false;
+        }
+
         c.prepare (record);
 
         f.automate (band, c.suffix, c.plain);

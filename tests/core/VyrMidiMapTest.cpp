@@ -27,7 +27,7 @@ TEST_F (MapFixture, StartsEmptyWithLearnAndLockOff)
 }
 
 // Controller numbers and IDs come from state documents and presets, which may hold anything.
-TEST_F (MapFixture, SlotsAreRangeCheckedAndTakeOnlyKnownIds)
+TEST_F (MapFixture, SlotsAreRangeCheckedAndKeepUnknownIdsDrivingNothing)
 {
     ASSERT_TRUE (map.setParameterId (7, "pan"));
 
@@ -46,7 +46,7 @@ TEST_F (MapFixture, SlotsAreRangeCheckedAndTakeOnlyKnownIds)
         { -1, "volume", false, "pan" },
         { INT_MIN, "volume", false, "pan" },
         { INT_MAX, "volume", false, "pan" },
-        { 5, "Eq16BandGain", false, "" },
+        { 5, "Eq16BandGain", false, "Eq16BandGain" }, // another version's parameter: kept, drives nothing
         { 6, "", true, "" },
     };
 
@@ -63,6 +63,10 @@ TEST_F (MapFixture, SlotsAreRangeCheckedAndTakeOnlyKnownIds)
         EXPECT_EQ (map.getParameterId (7), "pan");
 
         EXPECT_TRUE (VyrMidiMap::isController (c.controller) || map.getParameterId (c.controller).isEmpty());
+        if (VyrMidiMap::isController (c.controller))
+        {
+            EXPECT_EQ (map.getParameterIndex (slot) == VyrMidiMap::noParameter, c.id.isEmpty() || ! c.accepted);
+        }
     }
 }
 

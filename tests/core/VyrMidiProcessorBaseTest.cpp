@@ -211,40 +211,51 @@ INSTANTIATE_TEST_SUITE_P (Midi, OfflineOrRealtime, ::testing::Values (false, tru
                           [] (const auto& info) { return info.param ? "Offline" : "Realtime"; });
 
 //==============================================================================
-TEST_F (MidiFixture, MidiClearEmptiesTheMapAndResetsItselfSilently)
+TEST_F (MidiFixture, MidiClearEmptiesTheMapAndSpringsBackWhereTheHostSeesIt)
 {
-    set ("midilearn", 1.0f);
-    set ("volume", 0.4f);
+    struct Listener : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float v) override { values.push_back (v); }
+        void parameterGestureChanged (int, bool) override {}
+        std::vector<float> values;
+    } listener;
+
+    auto& clear = parameter ("midiclear");
+    clear.addListener (&listener);
 
     juce::MidiBuffer midi;
     midi.addEvent (controlChange (1, 7, 10), 0);
     midi.addEvent (controlChange (1, 127, 10), 1);
     midi.addEvent (controlChange (1, 0, 10), 2);
-    process (midi, true);
-    ASSERT_EQ (map.getParameterId (127), "volume");
-    set ("midilearn", 0.0f);
 
-    struct Listener : juce::AudioProcessorParameter::Listener
+    // A momentary switch: every press clears, not only the first.
+    for (int press = 0; press < 3; ++press)
     {
-        void parameterValueChanged (int, float) override { ++calls; }
-        void parameterGestureChanged (int, bool) override {}
-        int calls = 0;
-    } listener;
+        SCOPED_TRACE ("press " + std::to_string (press + 1));
+        set ("midilearn", 1.0f);
+        set ("volume", 0.4f);
+        process (midi, true);
+        ASSERT_EQ (map.getParameterId (127), "volume");
+        set ("midilearn", 0.0f);
 
-    auto& clear = parameter ("midiclear");
-    set ("midiclear", 1.0f);
-    clear.addListener (&listener);
+        listener.values.clear();
+        set ("midiclear", 1.0f);
 
-    for (int c = 0; c < VyrMidiMap::numControllers; ++c)
-        EXPECT_TRUE (map.getParameterId (c).isEmpty()) << c;
+        for (int c = 0; c < VyrMidiMap::numControllers; ++c)
+            EXPECT_TRUE (map.getParameterId (c).isEmpty()) << c;
 
-    EXPECT_EQ (clear.getValue(), 0.0f);
+        // Back to 0 on the message thread, with notification (hosts echo nothing they set
+        // themselves while they set it).
+        core.midiProcessor->timerCallback();
+        EXPECT_EQ (clear.getValue(), 0.0f);
+        EXPECT_EQ (listener.values, (std::vector<float> { 1.0f, 0.0f }));
 
-    // Cleared controllers drive nothing.
-    const auto before = allValues();
-    process (midi, true);
-    expectUnchangedExcept (before, {});
-    EXPECT_EQ (listener.calls, 0);
+        // Cleared controllers drive nothing.
+        const auto before = allValues();
+        process (midi, true);
+        expectUnchangedExcept (before, {});
+    }
+
     clear.removeListener (&listener);
 }
 

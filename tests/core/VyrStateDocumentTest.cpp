@@ -501,7 +501,7 @@ TEST_F (VyrStateDocumentTest, ValuesOutsideTheirRangesAreLimitedAndGarbageTakesT
         { "dynamic range", "", "DynamicRange=\"-1e9\"", [&] { EXPECT_FLOAT_EQ (band.dynamicRange, -36.0f); } },
         { "threshold", "", "DynamicThreshold=\"-1000\"", [&] { EXPECT_FLOAT_EQ (band.dynamicThresholdDb, -100.0f); } },
         { "attack", "", "DynamicAttack=\"50\"", [&] { EXPECT_FLOAT_EQ (band.dynamicAttackSec, 1.0f); } },
-        { "release NaN", "", "DynamicRelease=\"nan\"", [&] { EXPECT_NEAR (band.dynamicReleaseSec, 0.3f, 1.0e-3); } },
+        { "release NaN", "", "DynamicRelease=\"nan\"", [&] { EXPECT_NEAR (band.dynamicReleaseSec, 0.1f, 1.0e-3); } },
         { "visible range", "", "visibledecibelrange=\"0\"", [&] { EXPECT_FLOAT_EQ (band.visibleDecibelRange, 4.0f); } },
         { "volume above", "volume=\"2.5\"", "", [&] { EXPECT_FLOAT_EQ (parameter ("volume"), 1.0f); } },
         { "pan NaN", "pan=\"nan\"", "", [&] { EXPECT_FLOAT_EQ (parameter ("pan"), 0.5f); } },
@@ -559,7 +559,8 @@ TEST_F (VyrStateDocumentTest, ReaderFollowsTheDocumentRules)
     makeNonDefault (core);
     auto& bands = core.engine->eqSettings;
 
-    // Three bands: the rest keep their reset values; a band saved while off takes the table defaults.
+    // Three bands: the rest, and every value a band element leaves out, are a new band's (the
+    // parameter defaults), as in a fresh instance.
     core.setStateInformationFromXml (juce::parseXML ("<VYR mainPosX=\"12\" customBackgroundColor=\"ff000000\">"
                                                      "<program><parametriceq visibledecibelrange=\"12\">"
                                                      "<eq type=\"3\" on=\"1\" visibledecibelrange=\"20\"/><eq/><eq/><eq/>"
@@ -570,8 +571,9 @@ TEST_F (VyrStateDocumentTest, ReaderFollowsTheDocumentRules)
     EXPECT_FALSE (bands.getReference (1).on);
     EXPECT_TRUE (bands.getReference (1).enabled);
     EXPECT_FLOAT_EQ (bands.getReference (1).dynamicRange, 0.0f);
-    EXPECT_FALSE (bands.getReference (4).enabled);
-    EXPECT_FLOAT_EQ (bands.getReference (4).dynamicRange, -3.0f);
+    EXPECT_TRUE (bands.getReference (4).enabled);
+    EXPECT_FLOAT_EQ (bands.getReference (4).dynamicRange, 0.0f);
+    EXPECT_FALSE (bands.getReference (4).dynamicAutoThreshold);
     EXPECT_EQ (core.programName.load(), "default");
     EXPECT_EQ (core.mainPosX, 12);
     EXPECT_EQ (core.customBackgroundColor, juce::Colour (0xff102030)); // one colour alone changes neither

@@ -139,7 +139,8 @@ TEST (ClapModuleTest, ParametersMatchTheVst3ModuleInIdsNamesDefaultsAndTexts)
         EXPECT_EQ (vyrhost::getParameterId (c), vyrhost::getParameterId (v));
         EXPECT_EQ (c.getName (128), v.getName (128));
         EXPECT_NEAR (c.getDefaultValue(), v.getDefaultValue(), 1.0e-6f);
-        EXPECT_EQ (c.isDiscrete(), v.isDiscrete());
+        // CLAP declares the whole-number parameters stepped, which VST3 leaves continuous: the
+        // steps themselves are checked with the CLAP module's parameter flags.
 
         for (const auto normalised : { 0.0f, 0.3f, 0.5f, 1.0f, c.getDefaultValue() })
             EXPECT_EQ (c.getText (normalised, 64), v.getText (normalised, 64)) << "at " << normalised;

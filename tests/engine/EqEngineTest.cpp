@@ -433,7 +433,7 @@ TEST (EqEngine, ListenerKeepsTheMidiLearnState)
     ASSERT_TRUE (midiMap.setParameterId (7, "pan"));
     f.set ("midiclear", 1.0f);
     EXPECT_TRUE (midiMap.getParameterId (7).isEmpty());
-    EXPECT_EQ (f.params.getParameter ("midiclear")->getValue(), 0.0f) << "the switch springs back";
+    EXPECT_TRUE (midiMap.clearSwitchPending.load()) << "the MIDI processor's timer switches it back";
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "ClapHostParameter.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vyrhost
 {
@@ -25,13 +26,25 @@ ClapHostParameter::ClapHostParameter (const clap_plugin_t& p, const clap_plugin_
 
 double ClapHostParameter::toClapValue (float normalised) const noexcept
 {
-    const auto v = minimum + (double) juce::jlimit (0.0f, 1.0f, normalised) * (maximum - minimum);
-    return stepped ? std::round (v) : v;
+    const auto clamped = juce::jlimit (0.0f, 1.0f, normalised);
+
+    // As JUCE maps its whole-number parameters (in float, half steps to the even step), so one host
+    // position means the same step in the VST3 and the CLAP module.
+    if (stepped)
+        return (double) juce::roundToInt ((float) minimum + clamped * (float) (maximum - minimum));
+
+    return minimum + (double) clamped * (maximum - minimum);
 }
 
 float ClapHostParameter::toNormalised (double clapValue) const noexcept
 {
     return maximum > minimum ? (float) juce::jlimit (0.0, 1.0, (clapValue - minimum) / (maximum - minimum)) : 0.0f;
+}
+
+double ClapHostParameter::readFromPlugin() const
+{
+    double current = std::numeric_limits<double>::quiet_NaN();
+    return params.get_value != nullptr && params.get_value (&plugin, id, &current) ? current : std::numeric_limits<double>::quiet_NaN();
 }
 
 void ClapHostParameter::updateFromPlugin (double clapValue)

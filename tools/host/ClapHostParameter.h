@@ -10,8 +10,8 @@
 namespace vyrhost
 {
 /** One CLAP parameter as a JUCE hosted parameter. JUCE's normalised value maps linearly onto the
-    parameter's CLAP range (rounded to whole steps for stepped parameters); texts come from the
-    plug-in. Changes made through JUCE go to the plug-in through the owner's event queue. */
+    parameter's CLAP range (min_value..max_value, rounded to whole steps for a parameter declared
+    CLAP_PARAM_IS_STEPPED); texts come from the plug-in. Changes made through JUCE go to the plug-in through the owner's event queue. */
 class ClapHostParameter final : public juce::HostedAudioProcessorParameter
 {
 public:
@@ -25,6 +25,11 @@ public:
     [[nodiscard]] clap_id getClapId() const noexcept { return id; }
     [[nodiscard]] double toClapValue (float normalised) const noexcept;
     [[nodiscard]] float toNormalised (double clapValue) const noexcept;
+    /** The range the plug-in declared (whole numbers for a stepped parameter). */
+    [[nodiscard]] double getMinimum() const noexcept { return minimum; }
+    [[nodiscard]] double getMaximum() const noexcept { return maximum; }
+    /** The plug-in's current value in its own range, asked afresh (not the cached host value). */
+    [[nodiscard]] double readFromPlugin() const;
 
     /** The plug-in reported this value (output event, or a re-read after a state load). */
     void updateFromPlugin (double clapValue);

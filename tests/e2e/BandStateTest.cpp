@@ -1,0 +1,276 @@
+#include "ClapHostParameter.h"
+#include "HostStateBlocks.h"
+#include "TestSignals.h"
+
+#include <cmath>
+#include <map>
+
+// What a host saves, restores and reads back from a fresh instance.
+namespace
+{
+constexpr int numPluginParameters = 390;
+constexpr int numGlobalParameters = 22;
+constexpr int numParametersPerBand = 23;
+constexpr int volumeIndex = 1, midiLearnIndex = 10, midiClearIndex = 11;
+constexpr int bandOnOffset = 6, bandGainOffset = 2;
+
+int bandIndex (int band, int offset) { return numGlobalParameters + band * numParametersPerBand + offset; }
+
+juce::AudioProcessorParameter& parameterAt (vyrhost::PluginSession& session, int index)
+{
+    return *session.getInstance().getParameters()[index];
+}
+
+/** The plug-in's own state document inside whatever the format wraps around it. */
+std::unique_ptr<juce::XmlElement> pluginDocument (const BuiltModule& module, vyrhost::PluginSession& session)
+{
+    const auto block = pluginBlockOf (module, session.getState());
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+int numMapEntries (const BuiltModule& module, vyrhost::PluginSession& session)
+{
+    const auto document = pluginDocument (module, session);
+    const auto* program = document != nullptr ? document->getFirstChildElement() : nullptr;
+    const auto* map = program != nullptr ? program->getChildByName ("midimap") : nullptr;
+    return map != nullptr ? map->getNumChildElements() : -1;
+}
+
+/** Gain at 1 kHz of a -6 dBFS sine, left channel, once settled. */
+double gainAt1kHz (vyrhost::PluginSession& session)
+{
+    const auto signal = vyrhost::makeTestSignal ("sine:1000:-6", 2, 48000, 48000.0);
+    const auto output = session.process (*signal, nullptr, 48000.0, { 512 });
+    return 20.0 * std::log10 (output.getRMSLevel (0, 24000, 24000) / signal->getRMSLevel (0, 24000, 24000));
+}
+
+std::vector<float> valuesOf (vyrhost::PluginSession& session)
+{
+    std::vector<float> values;
+
+    for (int i = 0; i < numPluginParameters; ++i)
+        values.push_back (parameterAt (session, i).getValue());
+
+    return values;
+}
+
+void expectValues (vyrhost::PluginSession& session, const std::vector<float>& expected)
+{
+    for (int i = 0; i < numPluginParameters; ++i)
+        EXPECT_NEAR (parameterAt (session, i).getValue(), expected[(size_t) i], 1.0e-7) << i << " " << parameterAt (session, i).getName (64);
+}
+
+class BandStateTest : public testing::TestWithParam<BuiltModule>
+{
+};
+
+TEST_P (BandStateTest, FreshStateRoundTripChangesNoParameter)
+{
+    auto source = loadModule (GetParam());
+    auto target = loadModule (GetParam());
+    ASSERT_TRUE (source != nullptr && target != nullptr);
+
+    const auto expected = valuesOf (*source);
+    target->setState (source->getState());
+
+    // Within float rounding: a Q default off its parameter's grid would come back snapped to it.
+    expectValues (*target, expected);
+}
+
+TEST_P (BandStateTest, StateWrittenBeforeABandEditRestoresItsAbsence)
+{
+    auto session = loadModule (GetParam());
+    ASSERT_NE (session, nullptr);
+    const auto before = session->getState();
+    const auto defaults = valuesOf (*session);
+
+    parameterAt (*session, bandIndex (0, bandOnOffset)).setValueNotifyingHost (1.0f);
+    parameterAt (*session, bandIndex (0, bandGainOffset)).setValueNotifyingHost ((12.0f + 36.0f) / 72.0f);
+    EXPECT_NEAR (gainAt1kHz (*session), 12.0, 0.05) << "a new band acts as soon as it is switched on";
+
+    session->setState (before);
+    EXPECT_NEAR (gainAt1kHz (*session), 0.0, 0.01);
+    expectValues (*session, defaults);
+}
+
+TEST_P (BandStateTest, MidiClearFromTheHostClearsALearntMapEveryTime)
+{
+    auto session = loadModule (GetParam());
+    ASSERT_NE (session, nullptr);
+    auto& learn = parameterAt (*session, midiLearnIndex);
+    auto& clear = parameterAt (*session, midiClearIndex);
+    ASSERT_EQ (clear.getName (64), "Midi Clear");
+
+    juce::AudioBuffer<float> silence (2, 1024);
+    silence.clear();
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round + 1));
+
+        learn.setValueNotifyingHost (1.0f);
+        parameterAt (*session, volumeIndex).setValueNotifyingHost (0.3f);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7 + round, 64), 100);
+        session->process (silence, nullptr, 48000.0, { 256 }, 0, true, &midi);
+        learn.setValueNotifyingHost (0.0f);
+        ASSERT_EQ (numMapEntries (GetParam(), *session), 1);
+
+        clear.setValueNotifyingHost (1.0f);
+        session->process (silence, nullptr, 48000.0, { 256 });
+        EXPECT_EQ (numMapEntries (GetParam(), *session), 0);
+
+        // The switch springs back on the plug-in's message-thread timer.
+        for (int wait = 0; wait < 20 && clear.getValue() != 0.0f; ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
+
+        EXPECT_EQ (clear.getValue(), 0.0f) << "the host sees the switch return to 0";
+    }
+}
+
+TEST_P (BandStateTest, UnknownMidiMapEntrySurvivesLoadAndSave)
+{
+    auto session = loadModule (GetParam());
+    ASSERT_NE (session, nullptr);
+
+    auto document = pluginDocument (GetParam(), *session);
+    ASSERT_NE (document, nullptr);
+    auto* map = document->getFirstChildElement()->getChildByName ("midimap");
+    ASSERT_NE (map, nullptr);
+    auto* entry = map->createNewChildElement ("map");
+    entry->setAttribute ("param", "FutureParameter");
+    entry->setAttribute ("controllernumber", 9);
+    auto* known = map->createNewChildElement ("map");
+    known->setAttribute ("param", "volume");
+    known->setAttribute ("controllernumber", 10);
+
+    // Through a second instance of the format, as a host restoring a project does.
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*document, block);
+    auto target = loadModule (GetParam());
+    ASSERT_NE (target, nullptr);
+    target->setState (hostStateFor (GetParam(), *target, block));
+
+    const auto saved = pluginDocument (GetParam(), *target);
+    ASSERT_NE (saved, nullptr);
+    const auto* savedMap = saved->getFirstChildElement()->getChildByName ("midimap");
+    ASSERT_NE (savedMap, nullptr);
+    std::map<int, juce::String> entries;
+
+    for (const auto* e : savedMap->getChildIterator())
+        entries[e->getIntAttribute ("controllernumber")] = e->getStringAttribute ("param");
+
+    EXPECT_EQ (entries, (std::map<int, juce::String> { { 9, "FutureParameter" }, { 10, "volume" } }));
+}
+
+INSTANTIATE_TEST_SUITE_P (Modules, BandStateTest, testing::ValuesIn (builtModules()), moduleName);
+
+//==============================================================================
+#ifdef VYREQ_CLAP_PATH
+const BuiltModule clapModule { "CLAP", VYREQ_CLAP_PATH };
+
+vyrhost::ClapHostParameter& clapParameterAt (vyrhost::PluginSession& session, int index)
+{
+    return dynamic_cast<vyrhost::ClapHostParameter&> (parameterAt (session, index));
+}
+
+/** The integer range of each stepped parameter by host index; every other parameter is continuous. */
+std::map<int, std::pair<int, int>> steppedRanges()
+{
+    std::map<int, std::pair<int, int>> ranges;
+
+    for (const auto index : { 0, 3, 4, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21 })
+        ranges[index] = { 0, 1 };
+
+    ranges[9] = { 0, 15 }; // selected band
+
+    for (int band = 0; band < 16; ++band)
+    {
+        ranges[bandIndex (band, 0)] = { 0, 7 }; // type
+        ranges[bandIndex (band, 4)] = { 0, 5 }; // slope
+        ranges[bandIndex (band, 5)] = { 0, 4 }; // channel mode
+
+        for (const auto offset : { 6, 7, 8, 9, 10, 15, 16, 17, 18, 19, 20, 21, 22 })
+            ranges[bandIndex (band, offset)] = { 0, 1 };
+    }
+
+    return ranges;
+}
+
+TEST (ClapBandStateTest, SteppedParametersDeclareTheirIntegerRangesAndReadBackWhatWasSet)
+{
+    auto session = loadModule (clapModule);
+    ASSERT_NE (session, nullptr);
+    const auto stepped = steppedRanges();
+
+    for (int i = 0; i < numPluginParameters; ++i)
+    {
+        auto& parameter = clapParameterAt (*session, i);
+        SCOPED_TRACE (parameter.getName (64));
+        const auto found = stepped.find (i);
+
+        if (found == stepped.end())
+        {
+            EXPECT_FALSE (parameter.isDiscrete());
+            EXPECT_EQ (parameter.getMinimum(), 0.0);
+            EXPECT_EQ (parameter.getMaximum(), 1.0);
+            continue;
+        }
+
+        const auto [minimum, maximum] = found->second;
+        ASSERT_TRUE (parameter.isDiscrete());
+        EXPECT_EQ (parameter.getMinimum(), (double) minimum);
+        EXPECT_EQ (parameter.getMaximum(), (double) maximum);
+        EXPECT_EQ (parameter.getNumSteps(), maximum - minimum + 1);
+
+        // Midi Clear springs back to 0 by design.
+        if (i == midiClearIndex)
+            continue;
+
+        for (int value = maximum; value >= minimum; --value)
+        {
+            parameter.setValueNotifyingHost ((float) (value - minimum) / (float) (maximum - minimum));
+            EXPECT_EQ (parameter.readFromPlugin(), (double) value);
+        }
+    }
+}
+
+TEST (ClapBandStateTest, ValuesFlushedOutsideProcessingReachTheBandsAndSurviveSaveAndLoad)
+{
+    auto source = loadModule (clapModule);
+    ASSERT_NE (source, nullptr);
+
+    // Band 2: a high-pass at 24 dB per octave, 250 Hz, Q 2, and band 3: a -9 dB low shelf, all
+    // flushed while the plug-in is inactive.
+    const std::vector<std::pair<int, float>> edits {
+        { bandIndex (2, 6), 1.0f }, { bandIndex (2, 0), 4.0f / 7.0f }, { bandIndex (2, 4), 1.0f / 5.0f },
+        { bandIndex (2, 3), juce::NormalisableRange<float> (10.0f, 30000.0f, 0.01f, 0.17236994f).convertTo0to1 (250.0f) },
+        { bandIndex (2, 1), juce::NormalisableRange<float> (0.025f, 40.0f, 1.0e-4f, 0.18665241f).convertTo0to1 (2.0f) },
+        { bandIndex (3, 6), 1.0f }, { bandIndex (3, 0), 1.0f / 7.0f }, { bandIndex (3, 2), (36.0f - 9.0f) / 72.0f },
+    };
+
+    for (const auto& [index, value] : edits)
+        parameterAt (*source, index).setValueNotifyingHost (value);
+
+    const auto saved = source->getState();
+    auto target = loadModule (clapModule);
+    ASSERT_NE (target, nullptr);
+    target->setState (saved);
+
+    for (const auto& [index, value] : edits)
+    {
+        SCOPED_TRACE (parameterAt (*target, index).getName (64));
+        EXPECT_NEAR (clapParameterAt (*target, index).toNormalised (clapParameterAt (*target, index).readFromPlugin()),
+                     parameterAt (*source, index).getValue(), 1.0e-6);
+    }
+
+    const auto resaved = target->getState();
+    EXPECT_TRUE (resaved == saved) << "the reloaded instance saves the same bytes";
+
+    // And the bands act: at 60 Hz the 24 dB per octave high-pass at 250 Hz alone cuts some 49 dB.
+    const auto signal = vyrhost::makeTestSignal ("sine:60:-6", 2, 48000, 48000.0);
+    const auto output = target->process (*signal, nullptr, 48000.0, { 512 });
+    EXPECT_LT (20.0 * std::log10 (output.getRMSLevel (0, 24000, 24000) / signal->getRMSLevel (0, 24000, 24000)), -45.0);
+}
+#endif
+} // namespace
