@@ -838,9 +838,13 @@ void VyrSubComponent::updateView (int band)
     typePopup->setBounds (juce::jmax (0, bandControls->getX()), spectrumView->getBottom() - strip, 8 * strip, strip);
     repaint();
 
-    if (selected && band != lastAttachedBand)
+    // New attachments set their controls, whose actions lay the row out again from here; such a
+    // nested call must not attach as well. Were it to attach another band, the attachments still
+    // to be replaced would write the new band's values into the old band's parameters.
+    if (selected && band != lastAttachedBand && ! attaching)
     {
         lastAttachedBand = band;
+        const juce::ScopedValueSetter<bool> attachingNow (attaching, true);
         attachBandControls (band);
     }
 }

@@ -114,6 +114,8 @@ private:
     [[nodiscard]] bool isBandOn (int band) const;
 
     int lastAttachedBand = -1;
+    /** The band-controls row is being attached to lastAttachedBand. */
+    bool attaching = false;
     VyrLookAndFeel& lookAndFeel;
 
     std::unique_ptr<VyrColorPickerButton> colourPicker;

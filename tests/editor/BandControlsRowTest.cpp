@@ -183,3 +183,30 @@ TEST_F (BandControlsRowTest, TheHostSwitchingAutoThresholdHidesTheThresholdKnobA
     setBandParameter (7, Handler::paramDynamicAutoThreshold, 0.0f);
     EXPECT_TRUE (control ("thresholdKnob").isVisible());
 }
+
+TEST_F (BandControlsRowTest, OpeningTheEditorOnAnotherBandThanTheFirstWritesNoParameter)
+{
+    // Band 0 a high-pass at 40 Hz, band 1 a bell at 250 Hz, and "selectedband" naming band 1: the
+    // row is attached to band 1 while the curve view starts on band 0.
+    closeEditor();
+    setBandParameter (0, Handler::paramBandOn, 1.0f);
+    setType (0, EqSetting::HighPass);
+    setBandParameter (0, Handler::paramBandFrequency, 0.2f);
+    setBandParameter (1, Handler::paramBandOn, 1.0f);
+    setBandParameter (1, Handler::paramBandFrequency, 0.45f);
+    setBandParameter (1, Handler::paramBandGain, 0.6f);
+    auto* selected = processor.params->treeState.getParameter (processor.params->paramSelectedBand);
+    setAsHost (processor.params->paramSelectedBand, selected->convertTo0to1 (1.0f));
+    const auto before = processor.getCurrentProgramStateInformationAsXml (false)->toString();
+    host.clear();
+
+    openEditor();
+    layOutPanelAt (1600, 844);
+    deliverPendingMessages();
+
+    for (const auto& e : host.events)
+        ADD_FAILURE() << "the host heard " << e;
+
+    EXPECT_EQ (processor.getCurrentProgramStateInformationAsXml (false)->toString(), before);
+    EXPECT_EQ (processor.params->selectedBand.load(), 1);
+}
