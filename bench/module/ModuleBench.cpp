@@ -396,11 +396,12 @@ int main (int argc, char** argv)
 
         // One rig per target, warmed up, then runs taken in turn so that drift hits all alike.
         std::vector<std::unique_ptr<Rig>> rigs;
-        for (const auto& target : here)
+        std::vector<std::vector<double>> firstBlocks (here.size());
+        for (size_t t = 0; t < here.size(); ++t)
         {
-            rigs.push_back (std::make_unique<Rig> (target, load));
+            rigs.push_back (std::make_unique<Rig> (here[t], load));
             if (rigs.back()->isLoaded())
-                rigs.back()->run (1.0);
+                firstBlocks[t] = rigs.back()->run (1.0).blockSeconds;
         }
 
         std::vector<std::vector<double>> factors (here.size());
@@ -437,7 +438,14 @@ int main (int argc, char** argv)
                       << 100.0 * *std::max_element (blocks[t].begin(), blocks[t].end()) / blockDuration << " % of the block's duration"
                       << std::endl;
             if (args.contains ("--slow-blocks"))
+            {
                 describeSlowBlocks (blocks[t], typical);
+                // The blocks right after prepareToPlay take the rate, the designs and the tables.
+                std::cout << "      first blocks after prepare:" << std::setprecision (0);
+                for (size_t i = 0; i < std::min<size_t> (4, firstBlocks[t].size()); ++i)
+                    std::cout << " " << firstBlocks[t][i] * 1.0e6 << " us";
+                std::cout << std::endl;
+            }
         }
     }
     return 0;

@@ -375,16 +375,25 @@ template <typename Kernel>
 void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, int count) noexcept
 {
     auto& d = *static_cast<DynamicCoefficients*> (context);
-    GainTableEntry entries[StereoSectionChain::ringLength / 2];
+    const float* offsets = d.filter.gainBuffer + start;
     for (int j = 0; j < d.numSections; ++j)
     {
         if (d.rowOf[j] != j)
             continue;
-        d.filter.gainTables[(size_t) j]->sampleBlock (d.sectionGainDb, d.filter.gainBuffer + start, d.bufferFactor, entries, count);
-        for (int i = 0; i < count; ++i)
+
+        // A dynamic gain often holds still (below the threshold, or at the range's end): a run of
+        // equal offsets takes one lookup.
+        for (int i = 0; i < count;)
         {
-            const GainTableEntry& e = entries[i];
-            d.rows[j][(start + i) % StereoSectionChain::ringLength] = coefficientsFor ({ e.g, e.k, e.m0, e.m1, e.m2 });
+            int end = i + 1;
+            while (end < count && offsets[end] == offsets[i])
+                ++end;
+
+            GainTableEntry e;
+            d.filter.gainTables[(size_t) j]->sampleBlock (d.sectionGainDb, offsets + i, d.bufferFactor, &e, 1);
+            const Coefficients c = coefficientsFor ({ e.g, e.k, e.m0, e.m1, e.m2 });
+            for (; i < end; ++i)
+                d.rows[j][(start + i) % StereoSectionChain::ringLength] = c;
         }
     }
 }
