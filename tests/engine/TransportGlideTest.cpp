@@ -55,7 +55,6 @@ struct Step
     bell, Q 2, +12 dB at 1 kHz) steps. Returns the left output. */
 std::vector<float> render (Event event, const Step& step, int blockSize)
 {
-    ScopedTemporaryHome home;
     VyrCore core;
     PlayHead playHead;
     core.setPlayHead (&playHead);
@@ -132,6 +131,7 @@ float largestSecondDifferenceFrom (const std::vector<float>& x, int from)
 
 TEST (TransportGlideTest, AStepAfterTransportStartBypassOrResetIsNoHarderThanWithoutThem)
 {
+    const ScopedTemporaryHome home; // the processors install their factory presets once, there
     const Step steps[] = { { "gain +12 to -12 dB", -12.0f, 1000.0f }, { "frequency 1 to 2 kHz", 12.0f, 2000.0f } };
 
     for (const auto& step : steps)
