@@ -109,6 +109,18 @@ void raiseChanged (EqSetting& band) noexcept
 {
     band.changed.exchange (true);
 }
+
+/** A detector field (dB or seconds) from its normalised parameter value. A field inside the
+    parameter's span that already gives this parameter value keeps its own: it is the value that
+    was set (read from a saved state, say), and converting back to it from the parameter can be
+    off in the last bit, so a reloaded state would save different bytes. */
+void takeDetectorValue (float& field, float parameterValue, float (*fromParameter) (float), float (*toParameter) (float)) noexcept
+{
+    const auto inSpan = field >= fromParameter (0.0f) && field <= fromParameter (1.0f);
+
+    if (! inSpan || toParameter (field) != parameterValue)
+        field = fromParameter (parameterValue);
+}
 } // namespace
 
 //==============================================================================
@@ -268,17 +280,17 @@ void VyrEqStateHandler::applyParameterValue (EqSetting& r, const juce::String& p
     }
     else if (parameterId.contains (paramDynamicThreshold))
     {
-        r.dynamicThresholdDb = EqSetting::parameterToThresholdDb (v);
+        takeDetectorValue (r.dynamicThresholdDb, v, EqSetting::parameterToThresholdDb, EqSetting::thresholdDbToParameter);
         r.dynamicDirty = true;
     }
     else if (parameterId.contains (paramDynamicAttack))
     {
-        r.dynamicAttackSec = EqSetting::parameterToAttackSec (v);
+        takeDetectorValue (r.dynamicAttackSec, v, EqSetting::parameterToAttackSec, EqSetting::attackSecToParameter);
         r.dynamicDirty = true;
     }
     else if (parameterId.contains (paramDynamicRelease))
     {
-        r.dynamicReleaseSec = EqSetting::parameterToReleaseSec (v);
+        takeDetectorValue (r.dynamicReleaseSec, v, EqSetting::parameterToReleaseSec, EqSetting::releaseSecToParameter);
         r.dynamicDirty = true;
     }
     else if (parameterId.contains (paramDynamicSideChain))

@@ -240,13 +240,16 @@ TEST (ClapBandStateTest, ValuesFlushedOutsideProcessingReachTheBandsAndSurviveSa
     auto source = loadModule (clapModule);
     ASSERT_NE (source, nullptr);
 
-    // Band 2: a high-pass at 24 dB per octave, 250 Hz, Q 2, and band 3: a -9 dB low shelf, all
-    // flushed while the plug-in is inactive.
+    // Band 2: a high-pass at 24 dB per octave, 250 Hz, Q 2, and band 3: a -9 dB dynamic low shelf
+    // with its detector set, all flushed while the plug-in is inactive.
     const std::vector<std::pair<int, float>> edits {
         { bandIndex (2, 6), 1.0f }, { bandIndex (2, 0), 4.0f / 7.0f }, { bandIndex (2, 4), 1.0f / 5.0f },
         { bandIndex (2, 3), juce::NormalisableRange<float> (10.0f, 30000.0f, 0.01f, 0.17236994f).convertTo0to1 (250.0f) },
         { bandIndex (2, 1), juce::NormalisableRange<float> (0.025f, 40.0f, 1.0e-4f, 0.18665241f).convertTo0to1 (2.0f) },
         { bandIndex (3, 6), 1.0f }, { bandIndex (3, 0), 1.0f / 7.0f }, { bandIndex (3, 2), (36.0f - 9.0f) / 72.0f },
+        { bandIndex (3, 8), 1.0f }, { bandIndex (3, 9), 1.0f }, { bandIndex (3, 11), 0.3f },
+        // A threshold and a release whose conversion to dB and seconds and back is off by a bit.
+        { bandIndex (3, 12), 0.013f }, { bandIndex (3, 13), 0.3f }, { bandIndex (3, 14), 0.199f },
     };
 
     for (const auto& [index, value] : edits)
