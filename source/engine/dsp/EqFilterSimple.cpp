@@ -376,24 +376,32 @@ void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, 
 {
     auto& d = *static_cast<DynamicCoefficients*> (context);
     const float* offsets = d.filter.gainBuffer + start;
+
+    // A dynamic gain often holds still for a while (below the threshold, or at the end of its
+    // range): then one lookup serves the whole piece.
+    const bool steady = std::all_of (offsets + 1, offsets + count, [first = offsets[0]] (float o) { return o == first; });
+
+    GainTableEntry entries[StereoSectionChain::ringLength / 2];
     for (int j = 0; j < d.numSections; ++j)
     {
         if (d.rowOf[j] != j)
             continue;
 
-        // A dynamic gain often holds still (below the threshold, or at the range's end): a run of
-        // equal offsets takes one lookup.
-        for (int i = 0; i < count;)
+        auto* row = d.rows[j];
+        d.filter.gainTables[(size_t) j]->sampleBlock (d.sectionGainDb, offsets, d.bufferFactor, entries, steady ? 1 : count);
+        if (steady)
         {
-            int end = i + 1;
-            while (end < count && offsets[end] == offsets[i])
-                ++end;
-
-            GainTableEntry e;
-            d.filter.gainTables[(size_t) j]->sampleBlock (d.sectionGainDb, offsets + i, d.bufferFactor, &e, 1);
+            const GainTableEntry& e = entries[0];
             const Coefficients c = coefficientsFor ({ e.g, e.k, e.m0, e.m1, e.m2 });
-            for (; i < end; ++i)
-                d.rows[j][(start + i) % StereoSectionChain::ringLength] = c;
+            for (int i = 0; i < count; ++i)
+                row[(start + i) % StereoSectionChain::ringLength] = c;
+            continue;
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const GainTableEntry& e = entries[i];
+            row[(start + i) % StereoSectionChain::ringLength] = coefficientsFor ({ e.g, e.k, e.m0, e.m1, e.m2 });
         }
     }
 }
