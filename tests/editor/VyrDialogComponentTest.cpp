@@ -41,6 +41,11 @@ TEST (VyrDialogComponent, LaysOutTheBoxAndButtonRow)
     // Button height: the font height times 2.4.
     EXPECT_EQ (owner.dialog->getButtons()[0]->getBounds(), juce::Rectangle<int> (100, 402, 299, 48));
     EXPECT_EQ (owner.dialog->getButtons()[1]->getBounds(), juce::Rectangle<int> (400, 402, 299, 48));
+
+    // A dimmed overlay around an opaque box.
+    const auto image = owner.dialog->createComponentSnapshot (owner.dialog->getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (50, 50).getAlpha(), 0x66);
+    EXPECT_EQ (image.getPixelAt (110, 160), juce::Colour (0xff121212));
 }
 
 TEST (VyrDialogComponent, PressReportsItsIndexOnceThenLeavesTheParent)
