@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Fuzzes the state reader (host state blocks and document text) with libFuzzer and AddressSanitizer.
-# Usage: scripts/fuzz-state.sh [seconds]   (default 60). Needs clang; builds into build-fuzz.
+# Fuzzes the state readers with libFuzzer and AddressSanitizer: host state blocks, document text and
+# preset files through the shared code, and component states through the built VST3 module.
+# Usage: scripts/fuzz-state.sh [seconds per target]   (default 60). Needs clang and the test
+# dependencies (scripts/dependencies.sh test); builds into build-fuzz.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VYREQ_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${1:-60}"
+export ASAN_OPTIONS=detect_leaks=0
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVYREQ_BUILD_TESTS=OFF -DVYREQ_FUZZ=ON
-cmake --build "$build" --parallel --target VyrEqStateFuzz
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVYREQ_BUILD_TESTS=ON -DVYREQ_FUZZ=ON
+cmake --build "$build" --parallel --target VyrEqStateFuzz VyrEqVst3StateFuzz
 
-mkdir -p "$build/tests/fuzz/corpus"
-ASAN_OPTIONS=detect_leaks=0 "$build/tests/fuzz/VyrEqStateFuzz" -max_total_time="$seconds" -rss_limit_mb=4096 \
-    -max_len=65536 -artifact_prefix="$build/tests/fuzz/" "$build/tests/fuzz/corpus" "$root/tests/fuzz/corpus"
+fuzz() # target, corpus folder in the build tree, seed folders...
+{
+    local target="$1" corpus="$build/tests/fuzz/$2"
+    shift 2
+    mkdir -p "$corpus"
+    "$build/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 \
+        -artifact_prefix="$build/tests/fuzz/$target-" "$corpus" "$@"
+}
+
+fuzz VyrEqStateFuzz corpus "$root/tests/fuzz/corpus"
+fuzz VyrEqVst3StateFuzz corpus-vst3 "$root/tests/fuzz/corpus-vst3" "$root/tests/fuzz/corpus"

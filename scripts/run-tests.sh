@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds VYR-EQ with its tests, test host and benchmarks, then runs the whole test suite
-# (unit tests, end-to-end tests that load the built VST3, VST2 and CLAP modules, and a short fuzz
-# run of the state reader).
+# (unit tests, end-to-end tests that load the built VST3, VST2 and CLAP modules, and the state
+# readers under AddressSanitizer: short fuzz runs and the damaged-state tables).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-tests"
@@ -11,8 +11,13 @@ build="$root/build-tests"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYREQ_BUILD_TESTS=ON
 cmake --build "$build" --parallel
 
-# A short libFuzzer run of the state reader (its own clang/AddressSanitizer build).
-VYREQ_FUZZ_BUILD_DIR="$root/build-fuzz" "$root/scripts/fuzz-state.sh" 20
+# The state readers under AddressSanitizer, in their own clang build: a short libFuzzer run of each
+# fuzz target, then the damaged-state tables through the instrumented modules.
+fuzz="$root/build-fuzz"
+VYREQ_FUZZ_BUILD_DIR="$fuzz" "$root/scripts/fuzz-state.sh" 20
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$fuzz" --parallel --target VyrEqEndToEndTests
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$fuzz" --output-on-failure --parallel "$(nproc)" --timeout 600 \
+    -R '^(Vst3TrailerTest|Formats/HostileDocumentTest)\.'
 
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -1,27 +1,25 @@
 // libFuzzer target for the state reader: every input goes through the host-state entry point twice,
 // once as it is (header, length and all) and once as document text in a well-formed block, so the
-// XML reader is reached without the fuzzer having to find the block header first.
+// XML reader is reached without the fuzzer having to find the block header first; then, as a preset
+// file, through the preset metadata reader the catalogue scan runs on every file.
 
+#include "FuzzProcess.h"
 #include "core/VyrCore.h"
+#include "presets/VyrPresetListBox.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
 VyrCore* core = nullptr;
+juce::File presetFile;
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Settings and factory presets go to a throw-away home, not the user's.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("VyrEqStateFuzzHome");
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    // Never destroyed: libFuzzer leaves through exit(), after the framework's own statics are gone.
-    new juce::ScopedJuceInitialiser_GUI();
+    const auto home = startFuzzProcess ("VyrEqStateFuzzHome");
     core = new VyrCore();
+    presetFile = home.getChildFile ("fuzzed.vyreq");
     return 0;
 }
 
@@ -38,5 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     block.write (data, size);
     block.writeByte (0);
     core->setStateInformation (block.getData(), (int) block.getDataSize());
+
+    PresetData record;
+    record.filePath = presetFile.getFullPathName();
+
+    if (presetFile.replaceWithData (data, size))
+        VyrPresetListBox::loadXmlData (record);
+
     return 0;
 }
