@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -303,7 +304,8 @@ void writeBand (juce::XmlElement& element, const EqSetting& band)
 
         // No "<?" anywhere from the root on, not even inside attribute values: the parser's idea
         // of where markup starts may differ from this scan, and none of our documents has one.
-        if (! rootStarted && std::search (text, end, "<?", "<?" + 2) != end)
+        if (constexpr std::string_view instruction { "<?" };
+            ! rootStarted && std::search (text, end, instruction.begin(), instruction.end()) != end)
             return false;
 
         rootStarted = true;
