@@ -159,9 +159,7 @@ TEST_F (VyrStateDocumentFileTest, DamagedUtf16IsDecodedWithoutRunningPastTheFile
 
 TEST_F (VyrStateDocumentFileTest, HostileFilesAreRefusedByTheLoaderAndTheMetadataReader)
 {
-    juce::String deep ("<vyr author=\"deep\">");
-    for (int i = 0; i < 200000; ++i)
-        deep << "<a>";
+    const auto deep = juce::String ("<vyr author=\"deep\">") + juce::String::repeatedString ("<a>", 200000);
 
     const struct
     {

@@ -254,9 +254,7 @@ TEST_F (Vst3TrailerTest, DamagedTrailersLeaveAPlayingInstancePlayingUnchanged)
     and overflows its stack on the second; the rest must not change anything either. */
 std::vector<std::pair<const char*, juce::String>> hostileDocuments()
 {
-    juce::String deep ("<vyr version=\"3\">");
-    for (int i = 0; i < 200000; ++i)
-        deep << "<a>";
+    const auto deep = juce::String ("<vyr version=\"3\">") + juce::String::repeatedString ("<a>", 200000);
 
     return {
         { "processing instruction inside the root", "<vyr version=\"3\"><program volume=\"1\"> <?x y?>text</program></vyr>" },
