@@ -80,3 +80,15 @@ set_tests_properties(editor.ownMenusCloseWithTheEditor PROPERTIES
     RESOURCE_LOCK "x11-display"
     PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test"
     FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")
+
+# Opening the editor of each module in a real window, switching its selected band and closing it
+# changes no parameter. The test program skips these without a display; here they must run.
+add_test(NAME e2e.editorOpenCloseKeepsParameters
+    COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
+            $<TARGET_FILE:VyrEqEndToEndTests> --gtest_filter=Modules/EditorOpenCloseTest.*)
+set_tests_properties(e2e.editorOpenCloseKeepsParameters PROPERTIES
+    LABELS "e2e;gui"
+    TIMEOUT 300
+    RESOURCE_LOCK "x11-display"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests"
+    FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")

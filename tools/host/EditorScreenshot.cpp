@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <thread>
@@ -181,15 +182,18 @@ void clickAt (::Window topLevel, juce::Point<int> point)
     XCloseDisplay (display);
 }
 
-/** The editor as shown in its own top-level window after settleMs of message handling and the clicks. */
-juce::Image captureEditorWindow (PluginSession& session, int settleMs, const juce::Array<juce::Point<int>>& clicks, juce::String& error)
+/** Opens the editor in a top-level window of its own, lets it settle for settleMs of message handling
+    (following a size the plug-in asks for once on screen), calls whileShown with the window, then
+    closes the editor. False with the reason when the plug-in has no editor. */
+bool withEditorShown (PluginSession& session, int settleMs, juce::String& error,
+                      const std::function<void (juce::Component& window)>& whileShown)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (session.getInstance().createEditorIfNeeded());
 
     if (editor == nullptr)
     {
         error = "the plug-in has no editor";
-        return {};
+        return false;
     }
 
     juce::Component window;
@@ -205,23 +209,34 @@ juce::Image captureEditorWindow (PluginSession& session, int settleMs, const juc
     window.setSize (editor->getWidth(), editor->getHeight());
     messages->runDispatchLoopUntil (juce::jmax (200, settleMs / 2));
 
-    if (auto* peer = window.getPeer(); peer != nullptr && ! clicks.isEmpty())
-    {
-        for (const auto point : clicks)
-            clickAt ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), point);
-
-        messages->runDispatchLoopUntil (juce::jmax (200, settleMs / 2));
-    }
-
-    juce::Image image;
-
-    if (auto* peer = window.getPeer())
-        image = readWindowPixels ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), error);
-    else
-        error = "the editor window has no X11 window";
+    whileShown (window);
 
     window.removeChildComponent (editor.get());
     editor.reset();
+    return true;
+}
+
+/** The editor as shown in its own top-level window after settleMs of message handling and the clicks. */
+juce::Image captureEditorWindow (PluginSession& session, int settleMs, const juce::Array<juce::Point<int>>& clicks, juce::String& error)
+{
+    juce::Image image;
+
+    withEditorShown (session, settleMs, error, [&] (juce::Component& window)
+    {
+        if (auto* peer = window.getPeer(); peer != nullptr && ! clicks.isEmpty())
+        {
+            for (const auto point : clicks)
+                clickAt ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), point);
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (200, settleMs / 2));
+        }
+
+        if (auto* peer = window.getPeer())
+            image = readWindowPixels ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), error);
+        else
+            error = "the editor window has no X11 window";
+    });
+
     return image;
 }
 
@@ -247,6 +262,15 @@ std::pair<juce::Colour, double> dominantColour (const juce::Image& image)
 void installJuceXErrorHandlers()
 {
     juce::JUCEApplicationBase::createInstance = noApplication;
+}
+
+bool showEditor (PluginSession& session, int settleMs, const std::function<void()>& whileShown, juce::String& error)
+{
+    return withEditorShown (session, settleMs, error, [&] (juce::Component&)
+    {
+        if (whileShown != nullptr)
+            whileShown();
+    });
 }
 
 bool saveEditorScreenshot (PluginSession& session, const juce::File& png, int settleMs, bool whileProcessing,

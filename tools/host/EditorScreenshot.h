@@ -2,6 +2,8 @@
 
 #include "PluginSession.h"
 
+#include <functional>
+
 namespace vyrhost
 {
 /** Makes this process's JUCE install its X error handlers when it opens the display (JUCE does so
@@ -9,6 +11,11 @@ namespace vyrhost
     first protocol error, such as the BadAtom a plug-in's own X connection may provoke.
     Call at the start of main, before any JUCE initialisation. */
 void installJuceXErrorHandlers();
+
+/** Opens the plug-in's editor in a top-level X11 window, lets host and plug-in run their message
+    loops for settleMs, calls whileShown (if any) and closes the editor again: what a user does who
+    only looks. False with the reason when the editor cannot be opened. Needs an X display. */
+bool showEditor (PluginSession& session, int settleMs, const std::function<void()>& whileShown, juce::String& error);
 
 /** Opens the plug-in's editor in an undecorated top-level X11 window, lets host and plug-in run
     their message loops for settleMs, reads the window's pixels back from the X server (the

@@ -1,0 +1,246 @@
+#include "BuiltModules.h"
+#include "EditorScreenshot.h"
+#include "PluginParameters.h"
+
+#include <map>
+
+// Opening the editor, switching its selected band and closing it again is no edit: every parameter
+// keeps the value the user or the host gave it, in every format. Needs an X display (runs under
+// xvfb-run as its own CTest); skipped without one.
+namespace
+{
+constexpr int numPluginParameters = 390;
+constexpr int numGlobalParameters = 22;
+constexpr int numParametersPerBand = 23;
+constexpr int selectedBandIndex = 9;
+constexpr int typeOffset = 0, gainOffset = 2, frequencyOffset = 3, onOffset = 6, dynamicOffset = 8, rangeOffset = 11;
+constexpr int settleMs = 400;
+
+int bandIndex (int band, int offset) { return numGlobalParameters + band * numParametersPerBand + offset; }
+
+/** Exactly equal: the editor writes nothing, so not even a rounding may differ. */
+void expectValues (vyrhost::PluginSession& session, const std::vector<float>& expected)
+{
+    for (int i = 0; i < numPluginParameters; ++i)
+    {
+        auto& parameter = parameterAt (session, i);
+        EXPECT_EQ (parameter.getValue(), expected[(size_t) i])
+            << "parameter " << i << " " << parameter.getName (64) << " now reads " << parameter.getCurrentValueAsText();
+    }
+}
+
+/** The band frequency parameter's range (skewed, in Hz), to set a frequency as a host does. */
+float frequencyParameterValue (float hz)
+{
+    return juce::NormalisableRange<float> (10.0f, 30000.0f, 0.01f, 0.17236994f).convertTo0to1 (hz);
+}
+
+/** Two bands as a user sets them up: a high-pass at 40 Hz and a bell at 250 Hz, +6 dB, whose
+    dynamics cut by up to 6 dB (so that no row control reads the same on both bands). Normalised
+    values as the host sends them (VST2 parses no text), and the text each must read back as. */
+struct BandValue
+{
+    int band;
+    int offset;
+    float normalised;
+    const char* text;
+};
+
+const BandValue twoBands[] = {
+    { 0, typeOffset, 4.0f / 7.0f, "4" },
+    { 0, frequencyOffset, frequencyParameterValue (40.0f), "40.00" },
+    { 0, onOffset, 1.0f, "1" },
+    { 1, typeOffset, 0.0f, "0" },
+    { 1, frequencyOffset, frequencyParameterValue (250.0f), "250.00" },
+    { 1, gainOffset, 42.0f / 72.0f, "6.00" },
+    { 1, onOffset, 1.0f, "1" },
+    { 1, dynamicOffset, 1.0f, "1" },
+    { 1, rangeOffset, 30.0f / 72.0f, "-6.0dB" },
+};
+
+/** The two bands' values as their parameters show them. */
+void expectTwoBands (vyrhost::PluginSession& session)
+{
+    for (const auto& value : twoBands)
+    {
+        auto& parameter = parameterAt (session, bandIndex (value.band, value.offset));
+        EXPECT_EQ (parameter.getCurrentValueAsText(), value.text) << "band " << value.band << " " << parameter.getName (64);
+    }
+}
+
+/** "selectedband" is normalised over the 16 bands. */
+float selectedBandValue (int band) { return (float) band / 15.0f; }
+
+/** Every change the plug-in reports to the host, by parameter index. */
+class ReportedChanges final : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit ReportedChanges (vyrhost::PluginSession& s) : session (s)
+    {
+        for (int i = 0; i < numPluginParameters; ++i)
+            parameterAt (session, i).addListener (this);
+    }
+
+    ~ReportedChanges() override
+    {
+        for (int i = 0; i < numPluginParameters; ++i)
+            parameterAt (session, i).removeListener (this);
+    }
+
+    /** Parameter index -> reported values, the host's own sets excluded. */
+    std::map<int, std::vector<float>> changes;
+    bool hostIsSetting = false;
+
+private:
+    vyrhost::PluginSession& session;
+
+    void parameterValueChanged (int index, float value) override
+    {
+        if (! hostIsSetting)
+            changes[index].push_back (value);
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+};
+
+void expectNoneReported (const ReportedChanges& reported, vyrhost::PluginSession& session)
+{
+    for (const auto& [index, values] : reported.changes)
+        ADD_FAILURE() << "the plug-in changed parameter " << index << " " << parameterAt (session, index).getName (64)
+                      << " " << values.size() << " time(s), last to " << values.back();
+}
+
+/** The default preset file for the life of a test; instances made meanwhile load it. */
+class ScopedDefaultPreset
+{
+public:
+    explicit ScopedDefaultPreset (const juce::String& document)
+        : file (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                    .getChildFile (".mavo/VYR-EQ/presets/default.vyreq"))
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (document);
+    }
+
+    ~ScopedDefaultPreset() { file.deleteFile(); }
+
+private:
+    juce::File file;
+};
+
+// Band 1 is the one selected ("selectedband" is normalised over the 16 bands).
+constexpr auto twoBandPreset = R"(<?xml version="1.0" encoding="UTF-8"?>
+<vyr curprogram="0" version="3">
+  <program programname="default" selectedband="0.0667">
+    <parametriceq visibledecibelrange="18">
+      <eq type="4" q="0.707" gain="0" frequency="40" dboctave="1" mode="0" on="1" enabled="1"/>
+      <eq type="0" q="1.2" gain="6" frequency="250" dboctave="0" mode="0" on="1" enabled="1" DynamicEnabled="1" DynamicRange="-6"/>
+    </parametriceq>
+  </program>
+</vyr>
+)";
+
+class EditorOpenCloseTest : public testing::TestWithParam<BuiltModule>
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no X display to open the editor on";
+    }
+
+    /** Shows the editor, runs whileShown, closes it; fails the test when it cannot be shown. */
+    static void openAndClose (vyrhost::PluginSession& session, const std::function<void()>& whileShown = {})
+    {
+        juce::String error;
+        EXPECT_TRUE (vyrhost::showEditor (session, settleMs, whileShown, error)) << error;
+        // Whatever the closing left queued (asynchronous updates, output events) arrives too.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
+    }
+
+    /** Opens and closes the editor: nothing reported, the two bands and every other value exact. */
+    static void expectOpenAndCloseChangeNothing (vyrhost::PluginSession& session)
+    {
+        expectTwoBands (session);
+        ASSERT_EQ (parameterAt (session, selectedBandIndex).getCurrentValueAsText(), "1");
+        const auto before = parameterValues (session, numPluginParameters);
+
+        {
+            const ReportedChanges reported (session);
+            openAndClose (session);
+            expectNoneReported (reported, session);
+        }
+
+        expectTwoBands (session);
+        expectValues (session, before);
+    }
+
+    static void setByHost (ReportedChanges& reported, juce::AudioProcessorParameter& parameter, float normalised)
+    {
+        const juce::ScopedValueSetter<bool> host (reported.hostIsSetting, true);
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (normalised);
+        parameter.endChangeGesture();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
+    }
+};
+
+TEST_P (EditorOpenCloseTest, DefaultPresetWithTwoBandsKeepsEveryValue)
+{
+    std::unique_ptr<vyrhost::PluginSession> session;
+    {
+        const ScopedDefaultPreset preset (twoBandPreset);
+        session = loadModule (GetParam());
+    }
+    ASSERT_NE (session, nullptr);
+    expectOpenAndCloseChangeNothing (*session);
+}
+
+TEST_P (EditorOpenCloseTest, BandsSetByTheHostKeepEveryValue)
+{
+    auto session = loadModule (GetParam());
+    ASSERT_NE (session, nullptr);
+
+    for (const auto& value : twoBands)
+        parameterAt (*session, bandIndex (value.band, value.offset)).setValueNotifyingHost (value.normalised);
+
+    parameterAt (*session, selectedBandIndex).setValueNotifyingHost (selectedBandValue (1));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
+    expectOpenAndCloseChangeNothing (*session);
+}
+
+TEST_P (EditorOpenCloseTest, SwitchingTheSelectedBandWritesNoBand)
+{
+    std::unique_ptr<vyrhost::PluginSession> session;
+    {
+        const ScopedDefaultPreset preset (twoBandPreset);
+        session = loadModule (GetParam());
+    }
+    ASSERT_NE (session, nullptr);
+    auto before = parameterValues (*session, numPluginParameters);
+    auto& selectedBand = parameterAt (*session, selectedBandIndex);
+
+    {
+        ReportedChanges reported (*session);
+
+        // Between the two set bands, to an unused band and back, as a user clicks through them.
+        openAndClose (*session, [&]
+        {
+            for (const auto band : { 0, 1, 5, 0, 1 })
+            {
+                SCOPED_TRACE ("band " + juce::String (band));
+                setByHost (reported, selectedBand, selectedBandValue (band));
+                EXPECT_EQ (selectedBand.getCurrentValueAsText(), juce::String (band));
+            }
+        });
+
+        expectNoneReported (reported, *session);
+    }
+
+    before[(size_t) selectedBandIndex] = selectedBandValue (1);
+    expectTwoBands (*session);
+    expectValues (*session, before);
+}
+
+INSTANTIATE_TEST_SUITE_P (Modules, EditorOpenCloseTest, testing::ValuesIn (builtModules()), moduleName);
+}
