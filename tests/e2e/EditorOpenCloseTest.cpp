@@ -58,6 +58,12 @@ const BandValue twoBands[] = {
     { 1, rangeOffset, 30.0f / 72.0f, "-6.0dB" },
 };
 
+/** The global controls away from their defaults, by parameter index: volume, pan, phase, mid/side
+    on with its two volumes, gain scale, spectrum off. */
+const std::pair<int, float> globalsSet[] = {
+    { 1, 0.3f }, { 2, 0.7f }, { 3, 1.0f }, { 4, 1.0f }, { 5, 0.4f }, { 6, 0.6f }, { 7, 0.8f }, { 8, 0.0f },
+};
+
 /** The two bands' values as their parameters show them. */
 void expectTwoBands (vyrhost::PluginSession& session)
 {
@@ -196,13 +202,16 @@ TEST_P (EditorOpenCloseTest, DefaultPresetWithTwoBandsKeepsEveryValue)
     expectOpenAndCloseChangeNothing (*session);
 }
 
-TEST_P (EditorOpenCloseTest, BandsSetByTheHostKeepEveryValue)
+TEST_P (EditorOpenCloseTest, ValuesSetByTheHostStayExact)
 {
     auto session = loadModule (GetParam());
     ASSERT_NE (session, nullptr);
 
     for (const auto& value : twoBands)
         parameterAt (*session, bandIndex (value.band, value.offset)).setValueNotifyingHost (value.normalised);
+
+    for (const auto& [index, normalised] : globalsSet)
+        parameterAt (*session, index).setValueNotifyingHost (normalised);
 
     parameterAt (*session, selectedBandIndex).setValueNotifyingHost (selectedBandValue (1));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
