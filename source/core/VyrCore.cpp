@@ -71,10 +71,21 @@ void VyrCore::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlo
 {
     preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
     sideChainCopy.setSize (2, preparedBlockSize);
-    // The rate itself reaches the engine at the next block (from getSampleRate()); here it only
-    // sizes the engine so that this rate change doesn't allocate on the audio thread.
     engine->prepare (preparedBlockSize, sampleRate);
     engine->reset();
+    // Taking the rate here keeps its resets, tables and loudness windows off the first block.
+    applySampleRate (sampleRate);
+}
+
+void VyrCore::applySampleRate (double rate)
+{
+    if (rate == lastSampleRate)
+        return;
+
+    lastSampleRate = rate;
+
+    if (rate > 100.0)
+        engine->setSampleRate (static_cast<float> (rate));
 }
 
 void VyrCore::releaseResources()
@@ -99,13 +110,8 @@ void VyrCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     _mm_setcsr (_mm_getcsr() | 0x8040);
    #endif
 
-    if (const auto rate = getSampleRate(); rate != lastSampleRate)
-    {
-        lastSampleRate = rate;
-
-        if (rate > 100.0)
-            engine->setSampleRate (static_cast<float> (rate));
-    }
+    // Some hosts change the rate without preparing again.
+    applySampleRate (getSampleRate());
 
     midiProcessor->beginBlock (midi);
     updateTransport();

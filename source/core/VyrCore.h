@@ -116,6 +116,9 @@ private:
     /** Handles the block's MIDI events positioned at or before this sample index. Audio thread. */
     void processMidiPerSample (int sampleIndex) noexcept { midiProcessor->processSample (sampleIndex, isNonRealtime()); }
 
+    /** Hands a host rate (> 100 Hz) that differs from the last one to the engine, which restarts
+        its ramps and redesigns its bands. */
+    void applySampleRate (double rate);
     /** Reads the play head; resets the engine when the transport starts or after a bypassed block. */
     void updateTransport();
     /** Points sideChain at the side-chain channels of this block, or at nothing. */
@@ -132,8 +135,8 @@ private:
     juce::AudioBuffer<float> sideChainCopy;
     bool sideChainAliasesOutput[2] {};
     int preparedBlockSize = 0;
-    /** Host rate of the previous block, kept in double: a rate that float can't represent exactly
-        would otherwise look like a change on every block. */
+    /** Host rate last handed to the engine, kept in double: a rate that float can't represent
+        exactly would otherwise look like a change on every block. */
     double lastSampleRate = -1.0;
     bool wasPlaying = false;
     bool resetRequested = false;

@@ -240,6 +240,15 @@ TEST (VyrCoreAudio, SampleRateChanges)
     }
 }
 
+TEST (VyrCoreAudio, PrepareToPlayHandsTheRateToTheEngineBeforeAnyBlock)
+{
+    CoreFixture f ({ 2, 2, 0 }, 96000.0, 256);
+    EXPECT_EQ (f.core.engine->getSampleRate(), 96000.0f);
+
+    f.prepare (44100.0, 512);
+    EXPECT_EQ (f.core.engine->getSampleRate(), 44100.0f);
+}
+
 TEST (VyrCoreAudio, RateThatFloatCannotHoldDoesNotRestartTheRampsEveryBlock)
 {
     for (const auto rate : { 44100.3, 88200.000001, 47999.99 })
@@ -393,7 +402,7 @@ TEST (VyrCoreAudio, ProcessBlockDoesNotAllocateAfterPrepareToPlay)
         f.core.engine->editorShowing = true;
         f.set ("middleSideVolumeEnabled", 1.0f);
 
-        // Input ready before counting; the first block also carries the rate change to 96 kHz.
+        // Input ready before counting.
         juce::AudioBuffer<float> block (f.buffer.getArrayOfWritePointers(), f.buffer.getNumChannels(), 256);
         const auto in = noise (256, 9);
 
