@@ -2,6 +2,7 @@
 #include "EditorScreenshot.h"
 #include "PluginParameters.h"
 
+#include <atomic>
 #include <map>
 
 // Opening the editor, switching its selected band and closing it again is no edit: every parameter
@@ -95,13 +96,17 @@ public:
 
     /** Parameter index -> reported values, the host's own sets excluded. */
     std::map<int, std::vector<float>> changes;
-    bool hostIsSetting = false;
+    // Changes may arrive on the audio thread too, while the host processes.
+    juce::CriticalSection lock;
+    std::atomic<bool> hostIsSetting { false };
 
 private:
     vyrhost::PluginSession& session;
 
     void parameterValueChanged (int index, float value) override
     {
+        const juce::ScopedLock scope (lock);
+
         if (! hostIsSetting)
             changes[index].push_back (value);
     }
@@ -109,8 +114,10 @@ private:
     void parameterGestureChanged (int, bool) override {}
 };
 
-void expectNoneReported (const ReportedChanges& reported, vyrhost::PluginSession& session)
+void expectNoneReported (ReportedChanges& reported, vyrhost::PluginSession& session)
 {
+    const juce::ScopedLock scope (reported.lock);
+
     for (const auto& [index, values] : reported.changes)
         ADD_FAILURE() << "the plug-in changed parameter " << index << " " << parameterAt (session, index).getName (64)
                       << " " << values.size() << " time(s), last to " << values.back();
@@ -155,25 +162,27 @@ protected:
             GTEST_SKIP() << "no X display to open the editor on";
     }
 
-    /** Shows the editor, runs whileShown, closes it; fails the test when it cannot be shown. */
-    static void openAndClose (vyrhost::PluginSession& session, const std::function<void()>& whileShown = {})
+    /** Shows the editor, runs whileShown, closes it; fails the test when it cannot be shown.
+        whileProcessing: audio runs on a thread of its own meanwhile, as in a playing DAW. */
+    static void openAndClose (vyrhost::PluginSession& session, const std::function<void()>& whileShown = {},
+                              bool whileProcessing = false)
     {
         juce::String error;
-        EXPECT_TRUE (vyrhost::showEditor (session, settleMs, whileShown, error)) << error;
+        EXPECT_TRUE (vyrhost::showEditor (session, settleMs, whileShown, error, whileProcessing)) << error;
         // Whatever the closing left queued (asynchronous updates, output events) arrives too.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
     }
 
     /** Opens and closes the editor: nothing reported, the two bands and every other value exact. */
-    static void expectOpenAndCloseChangeNothing (vyrhost::PluginSession& session)
+    static void expectOpenAndCloseChangeNothing (vyrhost::PluginSession& session, bool whileProcessing = false)
     {
         expectTwoBands (session);
         ASSERT_EQ (parameterAt (session, selectedBandIndex).getCurrentValueAsText(), "1");
         const auto before = parameterValues (session, numPluginParameters);
 
         {
-            const ReportedChanges reported (session);
-            openAndClose (session);
+            ReportedChanges reported (session);
+            openAndClose (session, {}, whileProcessing);
             expectNoneReported (reported, session);
         }
 
@@ -183,10 +192,11 @@ protected:
 
     static void setByHost (ReportedChanges& reported, juce::AudioProcessorParameter& parameter, float normalised)
     {
-        const juce::ScopedValueSetter<bool> host (reported.hostIsSetting, true);
+        reported.hostIsSetting = true;
         parameter.beginChangeGesture();
         parameter.setValueNotifyingHost (normalised);
         parameter.endChangeGesture();
+        reported.hostIsSetting = false;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
     }
 };
@@ -200,6 +210,17 @@ TEST_P (EditorOpenCloseTest, DefaultPresetWithTwoBandsKeepsEveryValue)
     }
     ASSERT_NE (session, nullptr);
     expectOpenAndCloseChangeNothing (*session);
+}
+
+TEST_P (EditorOpenCloseTest, DefaultPresetKeepsEveryValueWhileAudioRuns)
+{
+    std::unique_ptr<vyrhost::PluginSession> session;
+    {
+        const ScopedDefaultPreset preset (twoBandPreset);
+        session = loadModule (GetParam());
+    }
+    ASSERT_NE (session, nullptr);
+    expectOpenAndCloseChangeNothing (*session, true);
 }
 
 TEST_P (EditorOpenCloseTest, ValuesSetByTheHostStayExact)

@@ -264,8 +264,14 @@ void installJuceXErrorHandlers()
     juce::JUCEApplicationBase::createInstance = noApplication;
 }
 
-bool showEditor (PluginSession& session, int settleMs, const std::function<void()>& whileShown, juce::String& error)
+bool showEditor (PluginSession& session, int settleMs, const std::function<void()>& whileShown, juce::String& error,
+                 bool whileProcessing)
 {
+    std::unique_ptr<BackgroundProcessing> audio;
+
+    if (whileProcessing)
+        audio = std::make_unique<BackgroundProcessing> (session.getInstance());
+
     return withEditorShown (session, settleMs, error, [&] (juce::Component&)
     {
         if (whileShown != nullptr)

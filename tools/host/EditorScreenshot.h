@@ -14,8 +14,10 @@ void installJuceXErrorHandlers();
 
 /** Opens the plug-in's editor in a top-level X11 window, lets host and plug-in run their message
     loops for settleMs, calls whileShown (if any) and closes the editor again: what a user does who
-    only looks. False with the reason when the editor cannot be opened. Needs an X display. */
-bool showEditor (PluginSession& session, int settleMs, const std::function<void()>& whileShown, juce::String& error);
+    only looks. whileProcessing as for saveEditorScreenshot. False with the reason when the editor
+    cannot be opened. Needs an X display. */
+bool showEditor (PluginSession& session, int settleMs, const std::function<void()>& whileShown, juce::String& error,
+                 bool whileProcessing = false);
 
 /** Opens the plug-in's editor in an undecorated top-level X11 window, lets host and plug-in run
     their message loops for settleMs, reads the window's pixels back from the X server (the
