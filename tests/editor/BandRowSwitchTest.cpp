@@ -2,6 +2,7 @@
 
 #include "core/EqSetting.h"
 #include "core/VyrEqStateHandler.h"
+#include "editor/VyrGraphicEqCustom.h"
 #include "editor/VyrSubComponent.h"
 
 using namespace editor_test;
@@ -141,5 +142,49 @@ TEST_F (BandRowSwitchTest, NoWayOfSelectingABandWritesAnyParameter)
                 EXPECT_FLOAT_EQ ((float) frequency.getValue(), parameter->convertFrom0to1 (parameter->getValue()));
             }
         }
+    }
+}
+
+TEST_F (BandRowSwitchTest, TheEditorOpensOnTheNamedBandOrTheFirstThatIsOn)
+{
+    struct Case
+    {
+        const char* name;
+        int named;
+        std::vector<int> switchedOff;
+        int selected; ///< -1: none, the row hidden
+    };
+
+    const Case cases[] = {
+        { "named band on", 1, {}, 1 },
+        { "another named band on", 2, {}, 2 },
+        { "named band off", 5, {}, 0 },
+        { "named band switched off", 0, { 0 }, 1 },
+        { "every band off", 1, { 0, 1, 2 }, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        for (const auto band : c.switchedOff)
+            setAsHost (Handler::getBandPrefix (band) + Handler::paramBandOn, 0.0f);
+
+        openEditorOn (c.named);
+
+        EXPECT_EQ (childOf<VyrGraphicEqCustom> (panel(), "curve").selectedBand, c.selected);
+        EXPECT_EQ (childOf (panel(), "bandControls").isVisible(), c.selected >= 0);
+
+        if (c.selected >= 0)
+        {
+            // The row is on that band, and "selectedband" names it now.
+            auto* frequency = processor.params->treeState.getParameter (Handler::getBandPrefix (c.selected) + Handler::paramBandFrequency);
+            EXPECT_FLOAT_EQ ((float) childOf<juce::Slider> (panel(), "frequencyKnob").getValue(),
+                             frequency->convertFrom0to1 (frequency->getValue()));
+            EXPECT_EQ ((int) selectedBand->convertFrom0to1 (selectedBand->getValue()), c.selected);
+        }
+
+        for (const auto band : c.switchedOff)
+            setAsHost (Handler::getBandPrefix (band) + Handler::paramBandOn, 1.0f);
     }
 }
