@@ -49,31 +49,35 @@ void EqBellFlatTopLUT::buildTable (float frequency, float, FLT_TYPE, float, floa
         if (other->getSampleRate() != getSampleRate())
             other->setSampleRate (getSampleRate());
         other->startBuild (band, frequency, std::min (g0, g1), std::max (g0, g1));
-    }
-
-    const float n = (float) sectionCount();
-    for (int i = 0; i < count; ++i)
-    {
-        callback->calculateFilterForTableCallback ((float) (minGainDb + 0.5 * i), firstBell, secondBell);
-        const EqSetting& bell = useFirstBell ? firstBell : secondBell;
-        storeRow (i, bell.gain / n, frequency, bell.q, EqFilterBase::shapeForBandType (bell.type));
-
-        if (other != nullptr)
-        {
-            const EqSetting& otherBell = useFirstBell ? secondBell : firstBell;
-            other->storeRow (i, otherBell.gain / n, frequency, otherBell.q, EqFilterBase::shapeForBandType (otherBell.type));
-        }
+        pairedBuild = std::max (pairedBuild, other->pairedBuild) + 1;
+        other->pairedBuild = pairedBuild;
     }
 }
 
-GainTableEntry EqBellFlatTopLUT::sample (float, float offsetDb) const noexcept
+void EqBellFlatTopLUT::designRow (int i) noexcept
+{
+    // From the build's own copy of the band: the record may have moved on since.
+    callback->calculateFilterForTableCallback ((float) (minGainDb + 0.5 * i), mainSetting, firstBell, secondBell);
+    const float n = (float) sectionCount();
+    const EqSetting& bell = useFirstBell ? firstBell : secondBell;
+    storeRow (i, bell.gain / n, builtFrequency, bell.q, EqFilterBase::shapeForBandType (bell.type));
+
+    EqBellFlatTopLUT* other = partner;
+    if (other != nullptr && other->pairedBuild == pairedBuild)
+    {
+        const EqSetting& otherBell = useFirstBell ? secondBell : firstBell;
+        other->storeRow (i, otherBell.gain / n, builtFrequency, otherBell.q, EqFilterBase::shapeForBandType (otherBell.type));
+    }
+}
+
+GainTableEntry EqBellFlatTopLUT::sample (float, float offsetDb) noexcept
 {
     // Rows are indexed by the total gain, so the per-section offset is scaled back up to the band's.
     const float staticGainDb = mainSetting.gainScale * mainSetting.gain;
     return lookup (staticGainDb + offsetDb * (float) sectionCount());
 }
 
-void EqBellFlatTopLUT::sampleBlock (float, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) const noexcept
+void EqBellFlatTopLUT::sampleBlock (float, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept
 {
     const float staticGainDb = mainSetting.gainScale * mainSetting.gain;
     const auto sections = (float) sectionCount();

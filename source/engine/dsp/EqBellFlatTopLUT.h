@@ -5,6 +5,8 @@
 #include "StateVariableFilterMultiChannelQuarl.h"
 #include "core/EqSetting.h"
 
+#include <cstdint>
+
 /** Gain table of one correction bell of a flat-top bell: its rows are indexed by the band's total
     gain (gain scale applied, dynamic offset added), and each row holds one section of the bell that
     the calculator derives for that total. */
@@ -15,17 +17,22 @@ public:
     EqBellFlatTopLUT (IEqBellFlatTopLUTCallback& calculator, bool useFirstBell);
 
     /** The table of the other correction bell of the same band (not owned; may be null). Every row
-        designs both bells at once, so a build fills both tables. */
+        designs both bells at once, so a build sets up both tables and a row designed for one is
+        stored in both. */
     void setPartner (EqBellFlatTopLUT* otherBell) noexcept { partner = otherBell; }
 
     /** frequency is the bell's frequency in Hz; q, shape, lo and hi are taken from the band instead.
-        Does nothing while the table holds data built from the same band settings and frequency. */
+        Does nothing while the table holds data built from the same band settings and frequency.
+        The rows are designed on first use from the band settings of the build. */
     void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept override;
 
     /** gainDb is ignored (the band's static gain is known from the last build); offsetDb is the
         dynamic offset of one section, as the band filter passes it: gain-buffer value x scale / n. */
-    [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) const noexcept override;
-    void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) const noexcept override;
+    [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) noexcept override;
+    void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept override;
+
+protected:
+    void designRow (int i) noexcept override;
 
 private:
     [[nodiscard]] int sectionCount() const noexcept;
@@ -38,5 +45,6 @@ private:
     IEqBellFlatTopLUTCallback* callback; ///< the band's flat-top calculator; not owned
     EqBellFlatTopLUT* partner = nullptr; ///< the other bell's table; not owned
     float builtFrequency = 0.0f;
+    std::uint64_t pairedBuild = 0; ///< equal in both tables while they hold one build
     bool useFirstBell;
 };

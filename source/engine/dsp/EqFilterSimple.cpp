@@ -506,6 +506,12 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     for (int j = previousSections; j < numSections; ++j)
         sections[(size_t) j].resetState();
 
+    // With the dynamics on, every sample's coefficients come from the gain tables (created by
+    // setSampleRate): a ramp's target design would go unused.
+    bool dynamic = snapshot.dynamicEnabled && gainBuffer != nullptr;
+    for (int j = 0; dynamic && j < numSections; ++j)
+        dynamic = gainTables[(size_t) j] != nullptr;
+
     Design start[maxSections], target[maxSections];
     for (int j = 0; j < numSections; ++j)
     {
@@ -513,7 +519,11 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
         start[j] = designOf (section);
         target[j] = start[j];
 
-        if (changed)
+        if (changed && dynamic)
+        {
+            gainTables[(size_t) j]->clear();
+        }
+        else if (changed)
         {
             auto& designer = sections[maxSections];
             designer.amplitude = A;
@@ -538,16 +548,9 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     }
     soundingSections = numSections;
 
-    bool dynamic = snapshot.dynamicEnabled && gainBuffer != nullptr;
     for (int j = 0; dynamic && j < numSections; ++j)
     {
         auto* table = gainTables[(size_t) j].get();
-        if (table == nullptr) // setSampleRate has not run yet
-        {
-            dynamic = false;
-            break;
-        }
-
         if (dynamicDirty || ! table->hasData())
         {
             const float reach = std::clamp (snapshot.dynamicRange * bufferFactor * snapshot.gainScale + sectionGainDb, -sectionLimit, sectionLimit);

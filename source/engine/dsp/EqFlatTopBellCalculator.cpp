@@ -127,12 +127,12 @@ void EqFlatTopBellCalculator::updateBell (float gainDb, const EqSetting& main, c
 }
 
 //==============================================================================
-void EqFlatTopBellCalculator::calculateFilterForTableCallback (float gainDb, EqSetting& first, EqSetting& second)
+void EqFlatTopBellCalculator::calculateFilterForTableCallback (float gainDb, const EqSetting& band, EqSetting& first, EqSetting& second)
 {
     // Only the lower shelf's record matters: updateBell designs the probe from it (the plateau's
     // filters themselves would be designed for nothing, up to 145 times per table build).
-    updateShelfFilterForBellOctaveSettings (gainDb, *mainSetting, tableUpperShelf, tableLowerShelf);
-    updateBell (gainDb, *mainSetting, tableLowerShelf, first, second);
+    updateShelfFilterForBellOctaveSettings (gainDb, band, tableUpperShelf, tableLowerShelf);
+    updateBell (gainDb, band, tableLowerShelf, first, second);
 }
 
 void EqFlatTopBellCalculator::getMainSettingCallback (EqSetting& out)

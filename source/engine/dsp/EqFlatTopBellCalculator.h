@@ -40,7 +40,7 @@ public:
     void updateBell (float gainDb, const EqSetting& main, const EqSetting& lowerShelfRecord, EqSetting& first, EqSetting& second) noexcept;
 
     //==============================================================================
-    void calculateFilterForTableCallback (float gainDb, EqSetting& first, EqSetting& second) override;
+    void calculateFilterForTableCallback (float gainDb, const EqSetting& band, EqSetting& first, EqSetting& second) override;
     void getMainSettingCallback (EqSetting& out) override;
 
     /** Sample rate in Hz of the six filters and the gain glide; prepare time (allocates tables). */

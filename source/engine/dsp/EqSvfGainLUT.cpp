@@ -10,7 +10,7 @@
 
 template <typename Kernel>
 EqSvfGainLUT<Kernel>::EqSvfGainLUT()
-    : entries ((size_t) maxRows)
+    : entries ((size_t) maxRows), rowBuild ((size_t) maxRows, 0)
 {
 }
 
@@ -34,6 +34,13 @@ int EqSvfGainLUT<Kernel>::prepareRows (double lo, double hi) noexcept
     minGainDb = lo;
     maxGainDb = hi;
     count = hi >= lo ? std::min ((int) std::ceil (2.0 * (hi - lo)) + 1, maxRows) : 0;
+
+    // A new build number leaves every row undesigned; when the numbers wrap, old marks are wiped.
+    if (++build == 0)
+    {
+        std::fill (rowBuild.begin(), rowBuild.end(), 0u);
+        build = 1;
+    }
     return count;
 }
 
@@ -45,44 +52,54 @@ void EqSvfGainLUT<Kernel>::storeRow (int i, float sectionGainDb, float frequency
     kernel.gainDb = sectionGainDb;
     kernel.update (frequency, q, shape);
     entries[(size_t) i] = { (double) kernel.g, (double) kernel.k, kernel.m0, kernel.m1, kernel.m2 };
+    rowBuild[(size_t) i] = build;
+}
+
+template <typename Kernel>
+void EqSvfGainLUT<Kernel>::designRow (int i) noexcept
+{
+    storeRow (i, (float) (minGainDb + 0.5 * i), rowFrequency, rowQ, rowShape);
 }
 
 template <typename Kernel>
 void EqSvfGainLUT<Kernel>::buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept
 {
-    const int rows = prepareRows ((double) lo, (double) hi);
-    for (int i = 0; i < rows; ++i)
-        storeRow (i, (float) (minGainDb + 0.5 * i), frequency, q, shape);
+    prepareRows ((double) lo, (double) hi);
+    rowFrequency = frequency;
+    rowQ = q;
+    rowShape = shape;
 }
 
 template <typename Kernel>
-GainTableEntry EqSvfGainLUT<Kernel>::sample (float gainDb, float offsetDb) const noexcept
+GainTableEntry EqSvfGainLUT<Kernel>::sample (float gainDb, float offsetDb) noexcept
 {
     return lookup (gainDb + offsetDb);
 }
 
 template <typename Kernel>
-void EqSvfGainLUT<Kernel>::sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) const noexcept
+void EqSvfGainLUT<Kernel>::sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         out[i] = lookup (gainDb + offsetsDb[i] * offsetScale);
 }
 
 template <typename Kernel>
-GainTableEntry EqSvfGainLUT<Kernel>::lookup (float gainDb) const noexcept
+GainTableEntry EqSvfGainLUT<Kernel>::lookup (float gainDb) noexcept
 {
     const float x = std::max (std::min (gainDb, EqSetting::MaximalDbGain), -EqSetting::MaximalDbGain);
     const double pos = 2.0 * ((double) x - minGainDb);
 
-    if (! (pos > 0.0) || count <= 1) // NaN lands on row 0 too
+    if (count == 0) // no build (a range that was not a number): nothing to design
         return entries[0];
+    if (! (pos > 0.0) || count == 1) // NaN lands on row 0 too
+        return row (0);
     if (pos >= (double) (count - 1))
-        return entries[(size_t) (count - 1)];
+        return row ((size_t) (count - 1));
 
     const auto i = (size_t) pos;
     const double t = pos - (double) i;
-    const auto& r0 = entries[i];
-    const auto& r1 = entries[i + 1];
+    const auto& r0 = row (i);
+    const auto& r1 = row (i + 1);
     return { r0.g + t * (r1.g - r0.g), r0.k + t * (r1.k - r0.k), r0.m0 + t * (r1.m0 - r0.m0),
              r0.m1 + t * (r1.m1 - r0.m1), r0.m2 + t * (r1.m2 - r0.m2) };
 }

@@ -4,9 +4,14 @@
 #include "StateVariableFilter.h"
 #include "StateVariableFilterMultiChannelQuarl.h"
 
+#include <cstdint>
 #include <vector>
 
-/** Gain table over the kernel's own design: row i holds the coefficients for minGainDb + 0.5 i dB. */
+/** Gain table over the kernel's own design: row i holds the coefficients for minGainDb + 0.5 i dB.
+
+    A build only records what the rows depend on; each row is designed when a lookup first reads it.
+    A dynamic band's gain rarely sweeps its whole range within one build (and under automation every
+    block builds anew), so most rows are never needed, and a lazily designed row is the same row. */
 template <typename Kernel>
 class EqSvfGainLUT : public IEqSvfGainLUT
 {
@@ -23,25 +28,43 @@ public:
     [[nodiscard]] float getSampleRate() const noexcept { return kernel.sampleRate; }
     void clear() noexcept override { count = 0; }
     void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept override;
-    [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) const noexcept override;
-    void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) const noexcept override;
+    [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) noexcept override;
+    void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept override;
 
 protected:
-    /** Sets minGainDb, maxGainDb and count for rows from lo to hi dB, both limited to +-36 dB;
-        returns the number of rows (0 when the range is empty or not a number). */
+    /** Sets minGainDb, maxGainDb and count for rows from lo to hi dB, both limited to +-36 dB, and
+        marks every row undesigned; returns the number of rows (0 when the range is empty or not a
+        number). */
     int prepareRows (double lo, double hi) noexcept;
 
-    /** Designs the kernel at a section gain in dB and stores the result as row i. */
+    /** Designs the kernel at a section gain in dB and stores the result as row i, now designed. */
     void storeRow (int i, float sectionGainDb, float frequency, float q, FLT_TYPE shape) noexcept;
 
+    /** Designs row i of the current build (called once per row and build, on first use). */
+    virtual void designRow (int i) noexcept;
+
     /** Row lookup at a gain in dB: clamped to +-36 dB and to the rows, linear between them. */
-    [[nodiscard]] GainTableEntry lookup (float gainDb) const noexcept;
+    [[nodiscard]] GainTableEntry lookup (float gainDb) noexcept;
+
+    /** Row i of the current build, designed first if no lookup has read it yet. */
+    const GainTableEntry& row (size_t i) noexcept
+    {
+        if (rowBuild[i] != build)
+            designRow ((int) i);
+        return entries[i];
+    }
 
     std::vector<GainTableEntry> entries;
     Kernel kernel;
     int count = 0;
     double minGainDb = 0.0;
     double maxGainDb = 0.0;
+
+private:
+    std::vector<std::uint32_t> rowBuild; ///< the build whose design each row holds
+    std::uint32_t build = 1;
+    float rowFrequency = 0.0f, rowQ = 0.0f; ///< the kernel design the base table's rows take
+    FLT_TYPE rowShape {};
 };
 
 extern template class EqSvfGainLUT<StateVariableFilter>;

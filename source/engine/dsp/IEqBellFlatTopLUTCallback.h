@@ -7,8 +7,9 @@ class EqSetting;
 class IEqBellFlatTopLUTCallback
 {
 public:
-    /** Fills both correction bells of a flat-top bell whose total gain is gainDb. */
-    virtual void calculateFilterForTableCallback (float gainDb, EqSetting& first, EqSetting& second) = 0;
+    /** Fills both correction bells of the flat-top bell band (a copy of the band's record) at a total
+        gain of gainDb. */
+    virtual void calculateFilterForTableCallback (float gainDb, const EqSetting& band, EqSetting& first, EqSetting& second) = 0;
 
     /** Copies the band's record into out. */
     virtual void getMainSettingCallback (EqSetting& out) = 0;

@@ -9,7 +9,8 @@ struct GainTableEntry
 };
 
 /** A table of section coefficients over gain in 0.5 dB rows, built once after a change of the band
-    and looked up per sample by the dynamic bands instead of redesigning the section.
+    and looked up per sample by the dynamic bands instead of redesigning the section. A lookup may
+    design the rows it reads (tables design their rows on first use), hence non-const.
 
     Built and read on the audio thread only; building never allocates. Owned by the band filter
     through a pointer to this interface, hence the virtual destructor.
@@ -27,16 +28,16 @@ public:
     /** Drops the data; the rows stay allocated. */
     virtual void clear() noexcept = 0;
 
-    /** Fills the rows for section gains lo .. hi dB (both limited to +-36 dB). */
+    /** Sets up the rows for section gains lo .. hi dB (both limited to +-36 dB). */
     virtual void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept = 0;
 
     /** Coefficients at gainDb + offsetDb, limited to +-36 dB and to the table's range, interpolated
         between rows. Only meaningful when hasData(). */
-    [[nodiscard]] virtual GainTableEntry sample (float gainDb, float offsetDb) const noexcept = 0;
+    [[nodiscard]] virtual GainTableEntry sample (float gainDb, float offsetDb) noexcept = 0;
 
     /** n samples at once: out[i] = sample (gainDb, offsetsDb[i] * offsetScale), one call per block
         instead of one per sample. */
-    virtual void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) const noexcept = 0;
+    virtual void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept = 0;
 
     /** The table whose rows this one reads. Tables with the same row source give the same entries for
         the same arguments, so a filter looks up once for all the sections that share one. */

@@ -24,28 +24,63 @@ typename StateVariableFilterMultiChannelQuarl<NumChannels>::Polynomial
 }
 
 template <int NumChannels>
+double StateVariableFilterMultiChannelQuarl<NumChannels>::warpedFrequency (float newFrequency) noexcept
+{
+    if (newFrequency == warpedFor && this->sampleRate == warpedAtRate)
+        return warped;
+
+    const double fs = (double) this->sampleRate;
+    const double f = (double) newFrequency;
+    if (f < fs * 0.5)
+    {
+        const double t = std::tan (pi * f / fs);
+        const double c = t == 0.0 ? 0.0 : 1.0 / t;
+        warped = std::sqrt (piSquared * c * c + 4.0);
+    }
+    else
+    {
+        warped = fs / std::max (f, 0.000001);
+    }
+
+    warpedFor = newFrequency;
+    warpedAtRate = this->sampleRate;
+    return warped;
+}
+
+template <int NumChannels>
+double StateVariableFilterMultiChannelQuarl<NumChannels>::gainFactor() noexcept
+{
+    if (this->gainDb != gainFactorFor)
+    {
+        gainFactorValue = std::pow (10.0, 0.05 * (double) this->gainDb);
+        gainFactorFor = this->gainDb;
+        hasShelfRoots = false;
+    }
+    return gainFactorValue;
+}
+
+template <int NumChannels>
+void StateVariableFilterMultiChannelQuarl<NumChannels>::shelfRoots (double G, double& quarterRoot, double& inverseQuarterRoot) noexcept
+{
+    if (! hasShelfRoots)
+    {
+        quarterRootValue = std::sqrt (std::sqrt (G));
+        inverseQuarterRootValue = std::pow (G, -0.25);
+        hasShelfRoots = true;
+    }
+    quarterRoot = quarterRootValue;
+    inverseQuarterRoot = inverseQuarterRootValue;
+}
+
+template <int NumChannels>
 void StateVariableFilterMultiChannelQuarl<NumChannels>::update (float newFrequency, float newQ, FLT_TYPE newType) noexcept
 {
     this->frequency = newFrequency;
     this->q = newQ;
     this->type = newType;
 
-    const double G = std::pow (10.0, 0.05 * (double) this->gainDb);
-    const double fs = (double) this->sampleRate;
-    const double f = (double) newFrequency;
-
-    double W;
-    if (f < fs * 0.5)
-    {
-        const double t = std::tan (pi * f / fs);
-        const double c = t == 0.0 ? 0.0 : 1.0 / t;
-        W = std::sqrt (piSquared * c * c + 4.0);
-    }
-    else
-    {
-        W = fs / std::max (f, 0.000001);
-    }
-
+    const double G = gainFactor();
+    const double W = warpedFrequency (newFrequency);
     const double zeta = 0.5 / (double) std::max (newQ, 0.0001f);
     const double mu = 2.0 * zeta * zeta - 1.0;
     const double W2 = W * W;
@@ -62,7 +97,9 @@ void StateVariableFilterMultiChannelQuarl<NumChannels>::update (float newFrequen
             break;
         case LowShelf:
         {
-            const double below = std::pow (G, -0.25) * W, above = std::sqrt (std::sqrt (G)) * W;
+            double quarterRoot, inverseQuarterRoot;
+            shelfRoots (G, quarterRoot, inverseQuarterRoot);
+            const double below = inverseQuarterRoot * W, above = quarterRoot * W;
             zeros = matchedPolynomial (below * below, mu);
             poles = matchedPolynomial (above * above, mu);
             X = G / (1.0 + zeros.c1 + zeros.c2);
@@ -75,7 +112,9 @@ void StateVariableFilterMultiChannelQuarl<NumChannels>::update (float newFrequen
             break;
         case HighShelf:
         {
-            const double above = std::sqrt (std::sqrt (G)) * W, below = std::pow (G, -0.25) * W;
+            double quarterRoot, inverseQuarterRoot;
+            shelfRoots (G, quarterRoot, inverseQuarterRoot);
+            const double above = quarterRoot * W, below = inverseQuarterRoot * W;
             zeros = matchedPolynomial (above * above, mu);
             poles = matchedPolynomial (below * below, mu);
             X = 1.0 / (1.0 + zeros.c1 + zeros.c2);

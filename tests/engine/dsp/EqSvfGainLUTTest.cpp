@@ -104,7 +104,7 @@ namespace
 /** A calculator whose first correction bell carries half the total gain at Q 2. */
 struct HalfGainCalculator : IEqBellFlatTopLUTCallback
 {
-    void calculateFilterForTableCallback (float gainDb, EqSetting& first, EqSetting& second) override
+    void calculateFilterForTableCallback (float gainDb, const EqSetting&, EqSetting& first, EqSetting& second) override
     {
         first.type = EqSetting::Bell;
         first.gain = 0.5f * gainDb;
@@ -141,5 +141,54 @@ TEST (EqBellFlatTopLUTTest, LookupLandsOnTheBandsCurrentTotalGain)
 
         const float sections = (float) EqFilterBase::stagesForDbOctave (c.slope);
         expectEntry (table.sample (123.0f, c.sectionOffset), designed (0.5f * c.total / sections, 2000.0f, 2.0f, Bell, 48000.0f), 1e-9);
+    }
+}
+
+namespace
+{
+/** A calculator whose correction bells take their Q from the band copy it is handed. */
+struct BandQCalculator : IEqBellFlatTopLUTCallback
+{
+    void calculateFilterForTableCallback (float gainDb, const EqSetting& band, EqSetting& first, EqSetting& second) override
+    {
+        first.type = EqSetting::Bell;
+        first.gain = gainDb;
+        first.q = band.q;
+        second.type = EqSetting::Bell;
+        second.gain = -0.5f * gainDb;
+        second.q = 2.0f * band.q;
+    }
+
+    void getMainSettingCallback (EqSetting& out) override { out = main; }
+
+    EqSetting main;
+};
+} // namespace
+
+TEST (EqBellFlatTopLUTTest, RowsReadAfterTheBandMovedOnHoldTheDesignOfTheirBuild)
+{
+    // Rows are designed when first read; by then the band may have changed, but the rows must still
+    // be those of the settings the table was built from, in both bells' tables.
+    BandQCalculator calculator;
+    calculator.main.dbOctave = 1; // two sections
+    calculator.main.gain = 6.0f;
+    calculator.main.dynamicRange = -12.0f;
+    calculator.main.q = 3.0f;
+
+    EqBellFlatTopLUT first (calculator, true), second (calculator, false);
+    first.setPartner (&second);
+    second.setPartner (&first);
+    first.setSampleRate (48000.0f);
+    first.buildTable (1500.0f, 0.0f, Bell, 0.0f, 0.0f);
+    second.buildTable (1500.0f, 0.0f, Bell, 0.0f, 0.0f); // the same build: nothing to do
+    calculator.main.q = 0.5f;
+
+    struct Case { float sectionOffset, total; };
+    const Case cases[] = { { 0.0f, 6.0f }, { -2.5f, 1.0f }, { -6.0f, -6.0f }, { -1.0f, 4.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "offset " << c.sectionOffset);
+        expectEntry (second.sample (0.0f, c.sectionOffset), designed (-0.25f * c.total, 1500.0f, 6.0f, Bell, 48000.0f));
+        expectEntry (first.sample (0.0f, c.sectionOffset), designed (0.5f * c.total, 1500.0f, 3.0f, Bell, 48000.0f));
     }
 }

@@ -275,3 +275,37 @@ TEST (StateVariableFilterTest, TrapezoidalStaysStableAtAndAboveNyquist)
         EXPECT_LT (peak, 100.0f);
     }
 }
+
+TEST (StateVariableFilterTest, MatchedRedesignOfOneKernelEqualsAFreshDesign)
+{
+    // One kernel keeps the parts of its last design that the next one shares; whatever changes in
+    // between (gain, frequency, rate, shape), each design must be exactly a fresh kernel's.
+    struct Step { float fs, gainDb, hz, q; FLT_TYPE shape; };
+    const Step steps[] = { { 48000.0f, 6.0f, 1000.0f, 0.7f, HighShelf }, { 48000.0f, 6.0f, 1000.0f, 2.0f, HighShelf },
+                           { 48000.0f, -3.0f, 1000.0f, 2.0f, LowShelf }, { 48000.0f, -3.0f, 250.0f, 2.0f, LowShelf },
+                           { 96000.0f, -3.0f, 250.0f, 2.0f, LowShelf },  { 96000.0f, -3.0f, 250.0f, 4.0f, Bell },
+                           { 96000.0f, 12.0f, 250.0f, 4.0f, HighShelf }, { 44100.0f, 12.0f, 30000.0f, 1.0f, Tilt },
+                           { 44100.0f, 0.0f, 0.0f, 1.0f, HighShelf },    { 44100.0f, -0.0f, 100.0f, 1.0f, HighShelf } };
+
+    Matched reused;
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (testing::Message() << s.fs << " Hz rate, " << s.gainDb << " dB, " << s.hz << " Hz, shape " << (int) s.shape);
+        Matched fresh = makeKernel<Matched> (s.fs, s.gainDb);
+        fresh.update (s.hz, s.q, s.shape);
+
+        reused.sampleRate = s.fs;
+        reused.invSampleRate = 1.0f / s.fs;
+        reused.amplitude = fresh.amplitude;
+        reused.amplitudeRoot = fresh.amplitudeRoot;
+        reused.gainDb = s.gainDb;
+        reused.update (s.hz, s.q, s.shape);
+
+        EXPECT_EQ (reused.g, fresh.g);
+        EXPECT_EQ (reused.k, fresh.k);
+        EXPECT_EQ (reused.a1, fresh.a1);
+        EXPECT_EQ (reused.m0, fresh.m0);
+        EXPECT_EQ (reused.m1, fresh.m1);
+        EXPECT_EQ (reused.m2, fresh.m2);
+    }
+}
