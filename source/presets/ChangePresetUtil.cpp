@@ -1,7 +1,5 @@
 #include "ChangePresetUtil.h"
 
-#include "core/VyrEqConstants.h"
-
 void ChangePresetUtil::nextPreset (IVyrProcessorInterface& processor, bool recursive, int step)
 {
     const juce::File folder (processor.getDefaultPresetDirectory());
@@ -24,9 +22,9 @@ juce::Array<juce::File> ChangePresetUtil::findPresetFiles (const juce::File& fol
     return files;
 }
 
-bool ChangePresetUtil::isPresetFile (const juce::File& file)
+bool ChangePresetUtil::isPresetFile (const juce::File& file, const juce::String& extension)
 {
-    return file.getFileExtension().equalsIgnoreCase ("." + presetFileNameExtension) && ! file.isHidden();
+    return file.getFileExtension().equalsIgnoreCase ("." + extension) && ! file.isHidden();
 }
 
 void ChangePresetUtil::sortByPath (juce::Array<juce::File>& files)

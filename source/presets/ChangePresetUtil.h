@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/IVyrProcessorInterface.h"
+#include "core/VyrEqConstants.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,9 +19,9 @@ public:
         symbolic link are skipped, so a link loop ends the walk. */
     [[nodiscard]] static juce::Array<juce::File> findPresetFiles (const juce::File& folder, bool recursive);
 
-    /** A visible file with the preset extension in any letter case. Hidden files are left out:
-        an interrupted atomic save leaves its temporary file hidden beside the target. */
-    [[nodiscard]] static bool isPresetFile (const juce::File& file);
+    /** A visible file with the extension (without its dot) in any letter case. Hidden files are
+        left out: an interrupted atomic save leaves its temporary file hidden beside the target. */
+    [[nodiscard]] static bool isPresetFile (const juce::File& file, const juce::String& extension = presetFileNameExtension);
 
     /** Sorts by full path in natural order ignoring case; paths that differ only in letter case
         are ordered case-sensitively, so the order never depends on the directory listing. */
