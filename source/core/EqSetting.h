@@ -17,8 +17,10 @@
 
     Setters report the edit to `callback` (host parameters) and, only when both pointers are set,
     to `multiSelectionCallback`. Copies never report anything: their callbacks are null.
+
+    Final: the gesture hooks are virtual but the destructor is not, so nothing may derive from it.
 */
-class EqSetting
+class EqSetting final
 {
 public:
     enum Type : int
