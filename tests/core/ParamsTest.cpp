@@ -1,4 +1,6 @@
 #include "../BandParameterRows.h"
+#include "../PendingMessages.h"
+#include "ActionRecorder.h"
 #include "BareProcessor.h"
 
 #include "core/Params.h"
@@ -10,12 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-namespace juce
-{
-// JUCE's own message-queue step (declared only inside juce_events); modal loops are off in this build.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -369,19 +365,6 @@ TEST (ParamsTest, UndoHistoryStartsEmpty)
 }
 
 //==============================================================================
-struct ActionRecorder final : juce::ActionListener
-{
-    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
-    juce::StringArray messages;
-};
-
-void deliverPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 TEST (ParamsTest, ProcessorUndoAndRedoChangeParametersAndAlwaysAnnounceThemselves)
 {
     VyrCore core;

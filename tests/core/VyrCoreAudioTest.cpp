@@ -1,5 +1,7 @@
 #include "../ScopedTemporaryHome.h"
 #include "../AllocationCounting.h"
+#include "../TransportPlayHead.h"
+#include "../WhiteNoise.h"
 #include "core/VyrCore.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -32,18 +33,6 @@ constexpr Layout acceptedLayouts[] = {
 
 using Channels = std::vector<std::vector<float>>;
 
-std::vector<float> noise (int n, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-0.5f, 0.5f);
-    std::vector<float> v ((size_t) n);
-
-    for (auto& x : v)
-        x = distribution (generator);
-
-    return v;
-}
-
 std::vector<float> sine (int n, float hz, double rate)
 {
     std::vector<float> v ((size_t) n);
@@ -53,18 +42,6 @@ std::vector<float> sine (int n, float hz, double rate)
 
     return v;
 }
-
-struct PlayHead final : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        return info;
-    }
-
-    bool playing = false;
-};
 
 /** A processor in one layout, driven as a host drives it. */
 struct CoreFixture
@@ -155,9 +132,9 @@ TEST (VyrCoreAudio, RoutesEveryAcceptedLayout)
         CoreFixture f (layout);
         f.settle();
 
-        Channels main { noise (4000, 1) };
+        Channels main { whiteNoise (4000, 1, 0.5f) };
         if (layout.mainIns == 2)
-            main.push_back (noise (4000, 2));
+            main.push_back (whiteNoise (4000, 2, 0.5f));
 
         const Channels sideChain { sine (4000, 440.0f, 48000.0), sine (4000, 880.0f, 48000.0) };
         const auto out = f.run (main, sideChain, 512);
@@ -257,7 +234,7 @@ TEST (VyrCoreAudio, RateThatFloatCannotHoldDoesNotRestartTheRampsEveryBlock)
         ASSERT_NE ((double) (float) rate, rate);
         CoreFixture f ({ 2, 2, 0 }, rate, 256);
 
-        const auto in = noise ((int) rate, 3);
+        const auto in = whiteNoise ((size_t) rate, 3, 0.5f);
         const auto out = f.run ({ in, in }, {}, 256);
 
         // After the start-up fade-in the output is the input again.
@@ -282,8 +259,8 @@ TEST (VyrCoreAudio, BlockLengthsDoNotChangeTheResult)
     {
         SCOPED_TRACE (testing::Message() << layout);
         std::optional<Channels> reference;
-        const Channels main { noise (9000, 4), noise (9000, 5) };
-        const Channels sideChain { noise (9000, 6), noise (9000, 7) };
+        const Channels main { whiteNoise (9000, 4, 0.5f), whiteNoise (9000, 5, 0.5f) };
+        const Channels sideChain { whiteNoise (9000, 6, 0.5f), whiteNoise (9000, 7, 0.5f) };
 
         for (const auto& c : cases)
         {
@@ -344,7 +321,7 @@ TEST (VyrCoreAudio, BypassedBlocksPassUntouchedAndTheNextBlockStartsReset)
     f.set ("volume", 0.2f);
     f.settle();
 
-    const auto in = noise (512, 8);
+    const auto in = whiteNoise (512, 8, 0.5f);
     const auto bypassed = f.run ({ in, in }, {}, 512, true);
     EXPECT_EQ (bypassed[0], in);
     EXPECT_EQ (bypassed[1], in);
@@ -366,7 +343,7 @@ TEST (VyrCoreAudio, TransportStartResetsTheEngineOnce)
     const Step steps[] = { { false, false }, { true, true }, { true, false }, { false, false }, { true, true } };
 
     CoreFixture f;
-    PlayHead playHead;
+    TransportPlayHead playHead;
     f.core.setPlayHead (&playHead);
     f.core.engine->editorShowing = true;
     f.settle();
@@ -404,7 +381,7 @@ TEST (VyrCoreAudio, ProcessBlockDoesNotAllocateAfterPrepareToPlay)
 
         // Input ready before counting.
         juce::AudioBuffer<float> block (f.buffer.getArrayOfWritePointers(), f.buffer.getNumChannels(), 256);
-        const auto in = noise (256, 9);
+        const auto in = whiteNoise (256, 9, 0.5f);
 
         ScopedAllocationCount counter;
 

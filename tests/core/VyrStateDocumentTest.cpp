@@ -1,3 +1,5 @@
+#include "../PendingMessages.h"
+#include "ActionRecorder.h"
 #include "core/VyrCore.h"
 #include "core/VyrEqStateHandler.h"
 
@@ -8,12 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace juce
-{
-// The Linux message loop's one-message step; declared by the framework only for its own use.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
 const juce::StringArray globalParameterIds {
@@ -21,19 +17,6 @@ const juce::StringArray globalParameterIds {
     "showspectrum", "selectedband", "midilearn", "midiclear", "midilock", "midieditselected",
     "Reserve00", "Reserve01", "Reserve02", "Reserve03", "Reserve04", "Reserve05", "Reserve06", "Reserve07"
 };
-
-struct ActionRecorder final : juce::ActionListener
-{
-    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
-    juce::StringArray messages;
-};
-
-void deliverPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
 
 /** What a load may change, in a comparable form: every parameter value and the whole document. */
 struct Snapshot

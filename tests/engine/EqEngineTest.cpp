@@ -1,4 +1,5 @@
 #include "../core/BareProcessor.h"
+#include "../WhiteNoise.h"
 
 #include "core/Params.h"
 #include "engine/EqEngine.h"
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
@@ -60,18 +60,6 @@ struct EngineFixture
     EqEngine engine { params };
 };
 
-std::vector<float> noise (int n, unsigned seed, float amplitude = 0.5f)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-amplitude, amplitude);
-    std::vector<float> v ((size_t) n);
-
-    for (auto& x : v)
-        x = distribution (generator);
-
-    return v;
-}
-
 /** First index from which every sample of v equals value, or -1. */
 int settledFrom (const std::vector<float>& v, float value)
 {
@@ -108,7 +96,7 @@ TEST (EqEngine, PassesAudioBitExactWhenBypassedOrWithEverythingNeutral)
         if (c.settleFirst)
             f.settle();
 
-        const auto inLeft = noise (3000, 1), inRight = noise (3000, 2);
+        const auto inLeft = whiteNoise (3000, 1, 0.5f), inRight = whiteNoise (3000, 2, 0.5f);
         auto left = inLeft, right = inRight;
         f.run (left, right, 256, c.mono);
 
@@ -145,7 +133,7 @@ TEST (EqEngine, PolarityInvertsExactly)
         f.set ("phase", 1.0f);
         f.settle();
 
-        const auto inLeft = noise (2000, 3), inRight = noise (2000, 4);
+        const auto inLeft = whiteNoise (2000, 3, 0.5f), inRight = whiteNoise (2000, 4, 0.5f);
         auto left = inLeft, right = inRight;
         f.run (left, right, 128, mono);
 
@@ -318,7 +306,7 @@ TEST (EqEngine, BlockSizeDoesNotChangeTheResult)
     // Prepared for 64; longer blocks are processed in pieces.
     const Case cases[] = { { "1 sample", 1 }, { "37 samples", 37 }, { "64 samples", 64 }, { "1000 samples, longer than prepared", 1000 }, { "the whole signal at once", 12000 } };
 
-    const auto inLeft = noise (12000, 5), inRight = noise (12000, 6);
+    const auto inLeft = whiteNoise (12000, 5, 0.5f), inRight = whiteNoise (12000, 6, 0.5f);
     const std::vector<std::pair<const char*, float>> parameters { { "volume", 0.3f }, { "pan", 0.8f } };
 
     std::vector<float> referenceLeft, referenceRight;
@@ -379,7 +367,7 @@ TEST (EqEngine, OutputStaysFiniteAtExtremeSettings)
         for (const auto& [id, value] : c.parameters)
             f.set (id, value);
 
-        auto left = noise (24000, 7, 1.0f), right = noise (24000, 8, 1.0f);
+        auto left = whiteNoise (24000, 7), right = whiteNoise (24000, 8);
         left[100] = 1.0e-40f; // denormal
         right[200] = -8.0f;   // far above full scale
         f.run (left, right, 500);
@@ -464,7 +452,7 @@ TEST (EqEngine, DynamicOnFromTheHostIsIgnoredOnATypeWithoutDynamics)
             f.set ("Eq00BandDynamicEnabled", dynamicOn ? 1.0f : 0.0f);
             EXPECT_EQ (f.engine.eqSettings[0].dynamicEnabled, dynamicOn) << "the record keeps what the host set";
 
-            auto left = noise (24000, 3), right = noise (24000, 4);
+            auto left = whiteNoise (24000, 3, 0.5f), right = whiteNoise (24000, 4, 0.5f);
             f.run (left, right, 512);
             EXPECT_EQ (f.engine.eqSettings[0].currentDynamicGainDb, 0.0f);
             outputs[dynamicOn ? 1 : 0] = left;

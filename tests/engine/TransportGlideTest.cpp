@@ -1,4 +1,5 @@
 #include "../ScopedTemporaryHome.h"
+#include "../TransportPlayHead.h"
 #include "core/VyrCore.h"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,6 @@
 namespace
 {
 constexpr double rate = 48000.0;
-
-struct PlayHead final : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        return info;
-    }
-
-    bool playing = false;
-};
 
 enum class Event
 {
@@ -56,7 +45,7 @@ struct Step
 std::vector<float> render (Event event, const Step& step, int blockSize)
 {
     VyrCore core;
-    PlayHead playHead;
+    TransportPlayHead playHead;
     core.setPlayHead (&playHead);
     core.setRateAndBufferSizeDetails (rate, blockSize);
     core.prepareToPlay (rate, blockSize);

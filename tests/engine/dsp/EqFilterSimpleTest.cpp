@@ -1,3 +1,4 @@
+#include "../../WhiteNoise.h"
 #include "BandSetup.h"
 #include "core/EqSetting.h"
 #include "engine/dsp/EqFilterSimple.h"
@@ -6,7 +7,6 @@
 
 #include <cmath>
 #include <complex>
-#include <random>
 #include <vector>
 
 namespace
@@ -47,16 +47,6 @@ double measuredSineDb (Filter& f, float fs, double hz)
     for (int i = settle; i < settle + length; ++i)
         sum += (double) left[(size_t) i] * std::polar (1.0, -2.0 * pi * hz * (double) i / fs);
     return 20.0 * std::log10 (2.0 * std::abs (sum) / length);
-}
-
-std::vector<float> whiteNoise (size_t n, unsigned seed)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    std::vector<float> v (n);
-    for (auto& x : v)
-        x = noise (random);
-    return v;
 }
 } // namespace
 
