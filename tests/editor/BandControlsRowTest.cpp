@@ -24,12 +24,12 @@ protected:
 
     void setBandParameter (int band, const juce::String& suffix, float normalised)
     {
-        setAsHost (Handler::getBandPrefix (band) + suffix, normalised);
+        setAsHost (bandParameterId (band, suffix), normalised);
     }
 
     void setType (int band, int type)
     {
-        auto* p = processor.params->treeState.getParameter (Handler::getBandPrefix (band) + Handler::paramBandType);
+        auto* p = processor.params->treeState.getParameter (bandParameterId (band, Handler::paramBandType));
         setBandParameter (band, Handler::paramBandType, p->convertTo0to1 ((float) type));
     }
 

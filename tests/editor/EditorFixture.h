@@ -1,7 +1,9 @@
 #pragma once
 
+#include "../PendingMessages.h"
 #include "../ScopedTemporaryHome.h"
 #include "core/VyrCore.h"
+#include "core/VyrEqStateHandler.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,12 +12,6 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
-
-namespace juce
-{
-// The Linux message loop's one-message step; declared by the framework only for its own use.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace editor_test
 {
@@ -291,12 +287,12 @@ Type& childOf (juce::Component& root, const juce::String& nameOrId = {})
     throw std::runtime_error (("no child " + nameOrId).toStdString());
 }
 
-/** Delivers every message already posted to the message queue (async updates, callAsync). */
-inline void deliverPendingMessages()
+using ::deliverPendingMessages;
+
+/** The ID of a band's parameter: the band's prefix ("Eq00" for band 0), then the parameter's suffix. */
+inline juce::String bandParameterId (int band, const juce::String& suffix)
 {
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    return VyrEqStateHandler::getBandPrefix (band) + suffix;
 }
 
 //==============================================================================

@@ -9,11 +9,6 @@ using namespace editor_test;
 
 namespace
 {
-juce::String idOf (int band, const juce::String& suffix)
-{
-    return VyrEqStateHandler::getBandPrefix (band) + suffix;
-}
-
 /** The band panel as the curve view shows it over band 0, a +4.5 dB bell at 1 kHz. */
 class VyrGraphicEqSettingTest : public EditorFixture
 {
@@ -78,9 +73,9 @@ TEST_F (VyrGraphicEqSettingTest, TypedValuesAreLimitedAndReachTheHostInsideGestu
         leave (field);
 
         EXPECT_NEAR (band().*c.value, c.stored, std::abs (c.stored) * 1.0e-3f);
-        EXPECT_TRUE (host.everyChangeInsideGesture (idOf (0, VyrEqStateHandler::paramBandFrequency)));
-        EXPECT_TRUE (host.everyChangeInsideGesture (idOf (0, VyrEqStateHandler::paramBandGain)));
-        EXPECT_TRUE (host.everyChangeInsideGesture (idOf (0, VyrEqStateHandler::paramBandQ)));
+        EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, VyrEqStateHandler::paramBandFrequency)));
+        EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, VyrEqStateHandler::paramBandGain)));
+        EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, VyrEqStateHandler::paramBandQ)));
     }
 
     // The fields then show what the band stores.
@@ -103,7 +98,7 @@ TEST_F (VyrGraphicEqSettingTest, InvertNegatesTheGainOfBellsAndShelves)
         host.clear();
         Hand::click (invert);
         EXPECT_FLOAT_EQ (band().gain, c.inverted);
-        EXPECT_TRUE (host.everyChangeInsideGesture (idOf (0, VyrEqStateHandler::paramBandGain)));
+        EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, VyrEqStateHandler::paramBandGain)));
         EXPECT_EQ (childOf<juce::TextEditor> (panel, "gainEditor").getText(), juce::String (c.inverted, 2));
     }
 }
@@ -171,8 +166,8 @@ TEST_F (VyrGraphicEqSettingTest, ButtonsWriteTheBandOnClicksOnlyNeverOnHover)
 
     Hand::click (enabled);
     EXPECT_FALSE (band().enabled);
-    EXPECT_EQ (host.valuesOf (idOf (0, VyrEqStateHandler::paramBandEnabled)), std::vector<float> { 0.0f });
-    EXPECT_TRUE (host.everyChangeInsideGesture (idOf (0, VyrEqStateHandler::paramBandEnabled)));
+    EXPECT_EQ (host.valuesOf (bandParameterId (0, VyrEqStateHandler::paramBandEnabled)), std::vector<float> { 0.0f });
+    EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, VyrEqStateHandler::paramBandEnabled)));
 
     Hand::click (solo);
     EXPECT_TRUE (band().solo);
@@ -191,7 +186,7 @@ TEST_F (VyrGraphicEqSettingTest, RemoveSwitchesTheBandOffAndTheViewSelectsTheNex
     Hand::click (childOf<juce::Button> (panel, "removeButton"));
 
     EXPECT_FALSE (band().on);
-    EXPECT_EQ (host.valuesOf (idOf (0, VyrEqStateHandler::paramBandOn)), std::vector<float> { 0.0f });
+    EXPECT_EQ (host.valuesOf (bandParameterId (0, VyrEqStateHandler::paramBandOn)), std::vector<float> { 0.0f });
     EXPECT_EQ (view.selectedBand, 3);
     EXPECT_FALSE (panel.isVisible());
 }
@@ -245,6 +240,6 @@ TEST_F (VyrGraphicEqSettingTest, APickInTheTypeStripSetsTheTypeAndReportsTheSele
     EXPECT_FLOAT_EQ (band().gain, 0.0f);
     EXPECT_EQ (selections.bands, std::vector<int> { 0 });
     EXPECT_TRUE (childOf (panel, "slopeBox").isVisible());
-    EXPECT_TRUE (host.everyChangeInsideGesture (idOf (0, VyrEqStateHandler::paramBandType)));
+    EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, VyrEqStateHandler::paramBandType)));
     view.selectionCallback = nullptr;
 }

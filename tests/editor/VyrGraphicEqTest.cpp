@@ -33,11 +33,6 @@ protected:
     }
 };
 
-juce::String idOf (int band, const juce::String& suffix)
-{
-    return VyrEqStateHandler::getBandPrefix (band) + suffix;
-}
-
 class VyrGraphicEqTest : public EditorFixture
 {
 protected:
@@ -142,14 +137,18 @@ TEST_F (VyrGraphicEqTest, DoubleClickOnEmptySpaceAddsTheTypeOfItsPosition)
         EXPECT_NEAR (band (0).frequency / std::max (10.0f, view.xToFrequency ((float) c.x + 0.5f)), 1.0f, 0.01f);
 
         if (EqSetting::hasGain (c.type))
+        {
             EXPECT_NEAR (band (0).gain, 12.0f, 0.05f);
+        }
         else
+        {
             EXPECT_FLOAT_EQ (band (0).gain, 0.0f);
+        }
 
         // The host heard the new band, every frequency and gain value inside a gesture.
-        EXPECT_EQ (host.valuesOf (idOf (0, VyrEqStateHandler::paramBandOn)).back(), 1.0f);
-        EXPECT_TRUE (host.everyChangeInsideGesture (idOf (0, VyrEqStateHandler::paramBandFrequency)));
-        EXPECT_TRUE (host.everyChangeInsideGesture (idOf (0, VyrEqStateHandler::paramBandType)));
+        EXPECT_EQ (host.valuesOf (bandParameterId (0, VyrEqStateHandler::paramBandOn)).back(), 1.0f);
+        EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, VyrEqStateHandler::paramBandFrequency)));
+        EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, VyrEqStateHandler::paramBandType)));
     }
 }
 
@@ -164,8 +163,8 @@ TEST_F (VyrGraphicEqTest, DoubleClickOnAHandleRemovesTheBandAndSelectsTheNextOne
 
     EXPECT_FALSE (band (2).on);
     EXPECT_EQ (view.selectedBand, 5);
-    EXPECT_EQ (host.valuesOf (idOf (2, VyrEqStateHandler::paramBandOn)), std::vector<float> { 0.0f });
-    EXPECT_TRUE (host.everyChangeInsideGesture (idOf (2, VyrEqStateHandler::paramBandOn)));
+    EXPECT_EQ (host.valuesOf (bandParameterId (2, VyrEqStateHandler::paramBandOn)), std::vector<float> { 0.0f });
+    EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (2, VyrEqStateHandler::paramBandOn)));
     EXPECT_FALSE (view.settingPanel->isVisible());
 }
 
@@ -216,9 +215,9 @@ TEST_F (VyrGraphicEqTest, RightClickOnAHandleDuplicatesTheBandIntoTheFirstFreeSl
     EXPECT_NEAR (copy.dynamicAttackSec, source.dynamicAttackSec, 1.0e-4f);
     EXPECT_NEAR (copy.dynamicReleaseSec, source.dynamicReleaseSec, 1.0e-4f);
     EXPECT_EQ (view.selectedBand, 2);
-    EXPECT_TRUE (host.everyChangeInsideGesture (idOf (2, VyrEqStateHandler::paramBandGain)));
-    EXPECT_TRUE (host.everyChangeInsideGesture (idOf (2, VyrEqStateHandler::paramBandFrequency)));
-    EXPECT_TRUE (host.everyChangeInsideGesture (idOf (2, VyrEqStateHandler::paramDynamicRange)));
+    EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (2, VyrEqStateHandler::paramBandGain)));
+    EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (2, VyrEqStateHandler::paramBandFrequency)));
+    EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (2, VyrEqStateHandler::paramDynamicRange)));
 }
 
 TEST_F (VyrGraphicEqTest, ALateDuplicateOfABandRemovedMeanwhileAddsNothing)
@@ -285,16 +284,16 @@ TEST_F (VyrGraphicEqTest, DragMovesFrequencyAndGainAsTheModifiersAllow)
 
         if (c.frequencyMoves)
         {
-            EXPECT_TRUE (host.everyChangeInsideGesture (idOf (4, VyrEqStateHandler::paramBandFrequency)));
+            EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (4, VyrEqStateHandler::paramBandFrequency)));
         }
         else
         {
-            EXPECT_TRUE (host.valuesOf (idOf (4, VyrEqStateHandler::paramBandFrequency)).empty());
+            EXPECT_TRUE (host.valuesOf (bandParameterId (4, VyrEqStateHandler::paramBandFrequency)).empty());
         }
 
         if (c.gainMoves)
         {
-            EXPECT_TRUE (host.everyChangeInsideGesture (idOf (4, VyrEqStateHandler::paramBandGain)));
+            EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (4, VyrEqStateHandler::paramBandGain)));
         }
     }
 }
@@ -402,7 +401,7 @@ TEST_F (VyrGraphicEqTest, TheWheelChangesQOrSlopeOrTheRange)
     Hand::wheel (view, nearHighPass, 0.1f);
     Hand::wheel (view, nearHighPass, 0.1f);
     EXPECT_EQ (band (1).dbOctave, 0);
-    EXPECT_TRUE (host.everyChangeInsideGesture (idOf (1, VyrEqStateHandler::paramBandOctave)));
+    EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (1, VyrEqStateHandler::paramBandOctave)));
 
     // Empty space: the range, within 4..48.
     setRange (20.0f);
@@ -452,8 +451,8 @@ TEST_F (VyrGraphicEqTest, ALassoGroupsTheBandsItEnclosesAndTheGroupFollowsADrag)
 
     EXPECT_NEAR (band (0).frequency, 400.0f, 4.0f);
     EXPECT_NEAR (band (1).frequency, 800.0f, 8.0f);
-    EXPECT_TRUE (host.everyChangeInsideGesture (idOf (1, VyrEqStateHandler::paramBandFrequency)));
-    EXPECT_TRUE (host.everyChangeInsideGesture (idOf (0, VyrEqStateHandler::paramBandFrequency)));
+    EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (1, VyrEqStateHandler::paramBandFrequency)));
+    EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, VyrEqStateHandler::paramBandFrequency)));
 }
 
 TEST_F (VyrGraphicEqTest, AStateLoadWithAGroupPresentLeavesTheBandsAsLoaded)

@@ -22,7 +22,7 @@ protected:
 
     void switchBandOn (int band)
     {
-        setAsHost (VyrEqStateHandler::getBandPrefix (band) + VyrEqStateHandler::paramBandOn, 1.0f);
+        setAsHost (bandParameterId (band, VyrEqStateHandler::paramBandOn), 1.0f);
     }
 
     void selectBandParameter (int band)
