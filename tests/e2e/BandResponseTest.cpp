@@ -1,3 +1,4 @@
+#include "BandParameters.h"
 #include "BuiltModules.h"
 #include "TestSignals.h"
 #include "core/EqSetting.h"
@@ -11,28 +12,6 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int numGlobalParameters = 22;
-constexpr int numParametersPerBand = 23;
-
-/** Host-order offsets of a band's parameters (the same in every format). */
-enum BandParameter
-{
-    typeParameter = 0, qParameter, gainParameter, frequencyParameter, octaveParameter, modeParameter, onParameter,
-    enabledParameter, dynamicEnabledParameter, autoThresholdParameter, sideChainParameter, rangeParameter,
-    thresholdParameter, attackParameter, releaseParameter
-};
-
-juce::AudioProcessorParameter& bandParameter (vyrhost::PluginSession& session, int band, BandParameter which)
-{
-    return *session.getInstance().getParameters()[numGlobalParameters + band * numParametersPerBand + (int) which];
-}
-
-/** The plain ranges of the band parameters, as a user reads them on the plug-in's controls. */
-float normalisedFrequency (float hz) { return juce::NormalisableRange<float> (10.0f, 30000.0f, 0.01f, 0.17236994f).convertTo0to1 (hz); }
-float normalisedGain (float dB) { return juce::NormalisableRange<float> (-36.0f, 36.0f, 0.01f).convertTo0to1 (dB); }
-float normalisedRange (float dB) { return juce::NormalisableRange<float> (-36.0f, 36.0f, 0.1f).convertTo0to1 (dB); }
-float normalisedThreshold (float dB) { return dB * 0.01f + 1.0f; }
-
 enum class Input
 {
     both,    ///< the same sine in both channels

@@ -1,5 +1,7 @@
+#include "BandParameters.h"
 #include "ClapHostParameter.h"
 #include "HostStateBlocks.h"
+#include "PluginParameters.h"
 #include "TestSignals.h"
 
 #include <cmath>
@@ -9,24 +11,9 @@
 namespace
 {
 constexpr int numPluginParameters = 390;
-constexpr int numGlobalParameters = 22;
-constexpr int numParametersPerBand = 23;
 constexpr int volumeIndex = 1, midiLearnIndex = 10, midiClearIndex = 11;
-constexpr int bandOnOffset = 6, bandGainOffset = 2;
 
 int bandIndex (int band, int offset) { return numGlobalParameters + band * numParametersPerBand + offset; }
-
-juce::AudioProcessorParameter& parameterAt (vyrhost::PluginSession& session, int index)
-{
-    return *session.getInstance().getParameters()[index];
-}
-
-/** The plug-in's own state document inside whatever the format wraps around it. */
-std::unique_ptr<juce::XmlElement> pluginDocument (const BuiltModule& module, vyrhost::PluginSession& session)
-{
-    const auto block = pluginBlockOf (module, session.getState());
-    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-}
 
 int numMapEntries (const BuiltModule& module, vyrhost::PluginSession& session)
 {
@@ -42,16 +29,6 @@ double gainAt1kHz (vyrhost::PluginSession& session)
     const auto signal = vyrhost::makeTestSignal ("sine:1000:-6", 2, 48000, 48000.0);
     const auto output = session.process (*signal, nullptr, 48000.0, { 512 });
     return 20.0 * std::log10 (output.getRMSLevel (0, 24000, 24000) / signal->getRMSLevel (0, 24000, 24000));
-}
-
-std::vector<float> valuesOf (vyrhost::PluginSession& session)
-{
-    std::vector<float> values;
-
-    for (int i = 0; i < numPluginParameters; ++i)
-        values.push_back (parameterAt (session, i).getValue());
-
-    return values;
 }
 
 void expectValues (vyrhost::PluginSession& session, const std::vector<float>& expected)
@@ -70,7 +47,7 @@ TEST_P (BandStateTest, FreshStateRoundTripChangesNoParameter)
     auto target = loadModule (GetParam());
     ASSERT_TRUE (source != nullptr && target != nullptr);
 
-    const auto expected = valuesOf (*source);
+    const auto expected = parameterValues (*source, numPluginParameters);
     target->setState (source->getState());
 
     // Within float rounding: a Q default off its parameter's grid would come back snapped to it.
@@ -82,10 +59,10 @@ TEST_P (BandStateTest, StateWrittenBeforeABandEditRestoresItsAbsence)
     auto session = loadModule (GetParam());
     ASSERT_NE (session, nullptr);
     const auto before = session->getState();
-    const auto defaults = valuesOf (*session);
+    const auto defaults = parameterValues (*session, numPluginParameters);
 
-    parameterAt (*session, bandIndex (0, bandOnOffset)).setValueNotifyingHost (1.0f);
-    parameterAt (*session, bandIndex (0, bandGainOffset)).setValueNotifyingHost ((12.0f + 36.0f) / 72.0f);
+    bandParameter (*session, 0, onParameter).setValueNotifyingHost (1.0f);
+    bandParameter (*session, 0, gainParameter).setValueNotifyingHost ((12.0f + 36.0f) / 72.0f);
     EXPECT_NEAR (gainAt1kHz (*session), 12.0, 0.05) << "a new band acts as soon as it is switched on";
 
     session->setState (before);

@@ -1,3 +1,4 @@
+#include "BandParameters.h"
 #include "BuiltModules.h"
 
 #include <algorithm>
@@ -12,39 +13,20 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int numGlobalParameters = 22;
-constexpr int numParametersPerBand = 23;
-
 constexpr int gainScaleParameter = 7;
-
-enum BandParameter
-{
-    typeParameter = 0, qParameter, gainParameter, frequencyParameter, octaveParameter, modeParameter, onParameter, enabledParameter,
-    dynamicEnabledParameter, autoThresholdParameter, sideChainParameter, rangeParameter, thresholdParameter
-};
-
-juce::AudioProcessorParameter& bandParameter (vyrhost::PluginSession& session, BandParameter which)
-{
-    return *session.getInstance().getParameters()[numGlobalParameters + (int) which];
-}
-
-float normalisedFrequency (float hz) { return juce::NormalisableRange<float> (10.0f, 30000.0f, 0.01f, 0.17236994f).convertTo0to1 (hz); }
-float normalisedGain (float dB) { return juce::NormalisableRange<float> (-36.0f, 36.0f, 0.01f).convertTo0to1 (dB); }
-float normalisedQ (float q) { return juce::NormalisableRange<float> (0.025f, 40.0f, 0.0001f, 0.18665241f).convertTo0to1 (q); }
-float normalisedRange (float dB) { return juce::NormalisableRange<float> (-36.0f, 36.0f, 0.1f).convertTo0to1 (dB); }
 
 /** Band 1 on, with the given type, frequency, Q, gain and slope index. */
 void setUpBand (vyrhost::PluginSession& session, int type, float hz, float q, float gainDb, int slope)
 {
-    bandParameter (session, onParameter).setValueNotifyingHost (1.0f);
+    bandParameter (session, 0, onParameter).setValueNotifyingHost (1.0f);
     // A fresh band follows its Enabled switch only once it has been toggled.
-    bandParameter (session, enabledParameter).setValueNotifyingHost (0.0f);
-    bandParameter (session, enabledParameter).setValueNotifyingHost (1.0f);
-    bandParameter (session, typeParameter).setValueNotifyingHost ((float) type / 7.0f);
-    bandParameter (session, qParameter).setValueNotifyingHost (normalisedQ (q));
-    bandParameter (session, frequencyParameter).setValueNotifyingHost (normalisedFrequency (hz));
-    bandParameter (session, gainParameter).setValueNotifyingHost (normalisedGain (gainDb));
-    bandParameter (session, octaveParameter).setValueNotifyingHost ((float) slope / 5.0f);
+    bandParameter (session, 0, enabledParameter).setValueNotifyingHost (0.0f);
+    bandParameter (session, 0, enabledParameter).setValueNotifyingHost (1.0f);
+    bandParameter (session, 0, typeParameter).setValueNotifyingHost ((float) type / 7.0f);
+    bandParameter (session, 0, qParameter).setValueNotifyingHost (normalisedQ (q));
+    bandParameter (session, 0, frequencyParameter).setValueNotifyingHost (normalisedFrequency (hz));
+    bandParameter (session, 0, gainParameter).setValueNotifyingHost (normalisedGain (gainDb));
+    bandParameter (session, 0, octaveParameter).setValueNotifyingHost ((float) slope / 5.0f);
 }
 
 /** Runs numBlocks blocks of a -20 dBFS 1 kHz tone (silent before block toneFrom) through the
@@ -144,8 +126,8 @@ float clickOfStep (const BuiltModule& module, const Step& step, int blockSize, b
             transport.playing = true;
         if (b == stepBlock)
         {
-            bandParameter (*session, gainParameter).setValueNotifyingHost (normalisedGain (step.toGainDb));
-            bandParameter (*session, frequencyParameter).setValueNotifyingHost (normalisedFrequency (step.toHz));
+            bandParameter (*session, 0, gainParameter).setValueNotifyingHost (normalisedGain (step.toGainDb));
+            bandParameter (*session, 0, frequencyParameter).setValueNotifyingHost (normalisedFrequency (step.toHz));
         }
     });
 
@@ -202,7 +184,7 @@ TEST (ModuleChangeGlide, SlopedBandPassDoesNotBurstOnAQJump)
             const int jumpBlock = std::max (4, 48000 / blockSize);
             const auto out = runTone (*session, blockSize, 2 * jumpBlock, 0, [&] (int b) {
                 if (b == jumpBlock)
-                    bandParameter (*session, qParameter).setValueNotifyingHost (normalisedQ (jump.toQ));
+                    bandParameter (*session, 0, qParameter).setValueNotifyingHost (normalisedQ (jump.toQ));
             });
             session->getInstance().releaseResources();
 
@@ -225,9 +207,9 @@ TEST (ModuleChangeGlide, DynamicFlatTopBellMovesByRangeTimesGainScale)
         ASSERT_NE (session, nullptr);
         setUpBand (*session, 0, 1000.0f, 4.0f, 0.0f, 2);
         session->getInstance().getParameters()[gainScaleParameter]->setValueNotifyingHost (gainScale / 2.0f);
-        bandParameter (*session, dynamicEnabledParameter).setValueNotifyingHost (1.0f);
-        bandParameter (*session, rangeParameter).setValueNotifyingHost (normalisedRange (rangeDb));
-        bandParameter (*session, thresholdParameter).setValueNotifyingHost (0.1f); // -90 dB: fully engaged
+        bandParameter (*session, 0, dynamicEnabledParameter).setValueNotifyingHost (1.0f);
+        bandParameter (*session, 0, rangeParameter).setValueNotifyingHost (normalisedRange (rangeDb));
+        bandParameter (*session, 0, thresholdParameter).setValueNotifyingHost (0.1f); // -90 dB: fully engaged
         prepare (*session, 512);
 
         const auto out = runTone (*session, 512, 188, 0, [] (int) {});

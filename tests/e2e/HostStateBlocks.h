@@ -37,6 +37,13 @@ inline juce::MemoryBlock pluginBlockOf (const BuiltModule& module, const juce::M
     return {};
 }
 
+/** The plug-in's own state document inside whatever the module's format wraps around it. */
+inline std::unique_ptr<juce::XmlElement> pluginDocument (const BuiltModule& module, vyrhost::PluginSession& session)
+{
+    const auto block = pluginBlockOf (module, session.getState());
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
 /** A host state of the module's format that carries the given plug-in block. */
 inline juce::MemoryBlock hostStateFor (const BuiltModule& module, vyrhost::PluginSession& session, const juce::MemoryBlock& block)
 {

@@ -1,39 +1,10 @@
 #include "BuiltModules.h"
-
-#include <cstring>
+#include "HostStateBlocks.h"
 
 namespace
 {
 /** Host order is the same in every format (VST3 appends its MIDI controller parameters). */
 constexpr int volumeIndex = 1, panIndex = 2, midiLearnIndex = 10;
-
-/** The plug-in's own state document, whatever the format wraps around it. */
-std::unique_ptr<juce::XmlElement> pluginDocument (const BuiltModule& module, vyrhost::PluginSession& session)
-{
-    auto state = session.getState();
-
-    if (juce::String (module.format) == "VST3")
-    {
-        // JUCE's VST3 host keeps the component's block as base64 under "IComponent".
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-        const auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
-
-        if (component == nullptr)
-            return {};
-
-        state.reset();
-        state.fromBase64Encoding (component->getAllSubText());
-    }
-
-    // The block may start with a format header; the document starts at JUCE's binary XML magic.
-    const auto* bytes = static_cast<const char*> (state.getData());
-
-    for (size_t i = 0; i + 4 <= state.getSize(); ++i)
-        if (std::memcmp (bytes + i, "VC2!", 4) == 0)
-            return juce::AudioProcessor::getXmlFromBinary (bytes + i, (int) (state.getSize() - i));
-
-    return {};
-}
 
 class MidiLearnTest : public ::testing::TestWithParam<BuiltModule> {};
 

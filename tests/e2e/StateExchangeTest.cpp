@@ -1,3 +1,4 @@
+#include "BandParameters.h"
 #include "BuiltModules.h"
 #include "HostStateBlocks.h"
 
@@ -7,14 +8,12 @@
 namespace
 {
 constexpr int numPluginParameters = 390;
-constexpr int numGlobalParameters = 22;
-constexpr int numParametersPerBand = 23;
 
 bool isMidiMetaParameter (int index) { return index >= 10 && index <= 13; }
 
 /** Band reserves travel in no document: they are left at their defaults. */
 bool isBandReserve (int index) { return index >= numGlobalParameters && (index - numGlobalParameters) % numParametersPerBand >= 15; }
-bool isBandOn (int index) { return index >= numGlobalParameters && (index - numGlobalParameters) % numParametersPerBand == 6; }
+bool isBandOn (int index) { return index >= numGlobalParameters && (index - numGlobalParameters) % numParametersPerBand == onParameter; }
 
 /** Every saved parameter away from its default; every band on, since a band that is off is saved
     without its values. */
