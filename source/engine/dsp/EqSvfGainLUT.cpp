@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 template <typename Kernel>
 EqSvfGainLUT<Kernel>::EqSvfGainLUT()
@@ -79,27 +80,86 @@ GainTableEntry EqSvfGainLUT<Kernel>::sample (float gainDb, float offsetDb) noexc
 template <typename Kernel>
 void EqSvfGainLUT<Kernel>::sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        out[i] = lookup (gainDb + offsetsDb[i] * offsetScale);
+    float gains[lookupChunk];
+    for (int start = 0; start < n; start += lookupChunk)
+    {
+        const int m = std::min (lookupChunk, n - start);
+        for (int i = 0; i < m; ++i)
+            gains[i] = gainDb + offsetsDb[start + i] * offsetScale;
+        lookupBlock (gains, out + start, m);
+    }
 }
 
 template <typename Kernel>
 GainTableEntry EqSvfGainLUT<Kernel>::lookup (float gainDb) noexcept
 {
+    return interpolate<true> (gainDb);
+}
+
+template <typename Kernel>
+void EqSvfGainLUT<Kernel>::lookupBlock (const float* gainsDb, GainTableEntry* out, int n) noexcept
+{
+    if (count > 0 && n > 0)
+    {
+        // The rows a lookup reads rise with its gain (a NaN reads row 0): the rows from the lowest
+        // gain's to the highest gain's are all the piece can read, so they are designed up front
+        // and the lookups need no check.
+        float lowest = std::numeric_limits<float>::infinity(), highest = -lowest;
+        bool notANumber = false;
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = gainsDb[i];
+            notANumber = notANumber || std::isnan (g);
+            lowest = g < lowest ? g : lowest;
+            highest = g > highest ? g : highest;
+        }
+
+        const size_t first = notANumber || ! (lowest <= highest) ? 0 : rowsRead (lowest).first;
+        const size_t last = lowest <= highest ? rowsRead (highest).second : 0;
+        for (size_t r = first; r <= last; ++r)
+            row (r);
+    }
+
+    for (int i = 0; i < n; ++i)
+        out[i] = interpolate<false> (gainsDb[i]);
+}
+
+template <typename Kernel>
+double EqSvfGainLUT<Kernel>::positionOf (float gainDb) const noexcept
+{
     const float x = std::max (std::min (gainDb, EqSetting::MaximalDbGain), -EqSetting::MaximalDbGain);
-    const double pos = 2.0 * ((double) x - minGainDb);
+    return 2.0 * ((double) x - minGainDb);
+}
+
+template <typename Kernel>
+std::pair<size_t, size_t> EqSvfGainLUT<Kernel>::rowsRead (float gainDb) const noexcept
+{
+    const double pos = positionOf (gainDb);
+    if (! (pos > 0.0) || count == 1)
+        return { 0, 0 };
+    if (pos >= (double) (count - 1))
+        return { (size_t) (count - 1), (size_t) (count - 1) };
+    return { (size_t) pos, (size_t) pos + 1 };
+}
+
+template <typename Kernel>
+template <bool designMissingRows>
+GainTableEntry EqSvfGainLUT<Kernel>::interpolate (float gainDb) noexcept
+{
+    const auto at = [this] (size_t i) -> const GainTableEntry& { return designMissingRows ? row (i) : entries[i]; };
+    const double pos = positionOf (gainDb);
 
     if (count == 0) // no build (a range that was not a number): nothing to design
         return entries[0];
     if (! (pos > 0.0) || count == 1) // NaN lands on row 0 too
-        return row (0);
+        return at (0);
     if (pos >= (double) (count - 1))
-        return row ((size_t) (count - 1));
+        return at ((size_t) (count - 1));
 
     const auto i = (size_t) pos;
     const double t = pos - (double) i;
-    const auto& r0 = row (i);
-    const auto& r1 = row (i + 1);
+    const auto& r0 = at (i);
+    const auto& r1 = at (i + 1);
     return { r0.g + t * (r1.g - r0.g), r0.k + t * (r1.k - r0.k), r0.m0 + t * (r1.m0 - r0.m0),
              r0.m1 + t * (r1.m1 - r0.m1), r0.m2 + t * (r1.m2 - r0.m2) };
 }

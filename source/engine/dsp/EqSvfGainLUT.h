@@ -4,7 +4,9 @@
 #include "StateVariableFilter.h"
 #include "StateVariableFilterMultiChannelQuarl.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 /** Gain table over the kernel's own design: row i holds the coefficients for minGainDb + 0.5 i dB.
@@ -46,6 +48,12 @@ protected:
     /** Row lookup at a gain in dB: clamped to +-36 dB and to the rows, linear between them. */
     [[nodiscard]] GainTableEntry lookup (float gainDb) noexcept;
 
+    /** out[i] = lookup (gainsDb[i]) for n gains, with one check for undesigned rows per call. */
+    void lookupBlock (const float* gainsDb, GainTableEntry* out, int n) noexcept;
+
+    /** Pieces of this many samples at a time on the stack of sampleBlock. */
+    static constexpr int lookupChunk = 64;
+
     /** Row i of the current build, designed first if no lookup has read it yet. */
     const GainTableEntry& row (size_t i) noexcept
     {
@@ -61,6 +69,15 @@ protected:
     double maxGainDb = 0.0;
 
 private:
+    /** Row position of a gain: 2 (gain - minGainDb) after limiting the gain to +-36 dB. */
+    [[nodiscard]] double positionOf (float gainDb) const noexcept;
+
+    /** The first and last row a lookup at gainDb reads (a table with rows). */
+    [[nodiscard]] std::pair<size_t, size_t> rowsRead (float gainDb) const noexcept;
+
+    template <bool designMissingRows>
+    [[nodiscard]] GainTableEntry interpolate (float gainDb) noexcept;
+
     std::vector<std::uint32_t> rowBuild; ///< the build whose design each row holds
     std::uint32_t build = 1;
     float rowFrequency = 0.0f, rowQ = 0.0f; ///< the kernel design the base table's rows take

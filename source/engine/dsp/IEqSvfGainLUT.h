@@ -5,7 +5,9 @@
 /** Kernel coefficients of one section at one gain; a1..a3 follow from g and k. */
 struct GainTableEntry
 {
-    double g = 0.0, k = 0.0, m0 = 0.0, m1 = 0.0, m2 = 0.0;
+    // No member initialisers: the dynamic filters keep arrays of these on the stack that every
+    // lookup overwrites, and zeroing them first cost as much as a lookup piece.
+    double g, k, m0, m1, m2;
 };
 
 /** A table of section coefficients over gain in 0.5 dB rows, built once after a change of the band
