@@ -7,6 +7,8 @@
 // The AVX kernels are compiled for AVX alone and chosen at run time, so the library still runs on any
 // x86-64. AVX without FMA: no multiply-add can be fused, which keeps the results bit-identical.
 #define VYR_AVX __attribute__ ((target ("avx")))
+// AVX-512 has multiply-adds of its own: contraction is switched off so that none is fused.
+#define VYR_AVX512 __attribute__ ((target ("avx512f"), optimize ("fp-contract=off")))
 
 namespace
 {
@@ -312,6 +314,158 @@ struct SkewedPairs
     __m128d tail1 = _mm_setzero_pd(), tail2 = _mm_setzero_pd();
 };
 
+//==============================================================================
+/** Lanes 2 j, 2 j + 1: section j of a quad (left, right). */
+VYR_AVX512 inline __m512d quadOf (const Section* const* s, double Section::*field) noexcept
+{
+    return _mm512_set_pd (s[3]->*field, s[3]->*field, s[2]->*field, s[2]->*field,
+                          s[1]->*field, s[1]->*field, s[0]->*field, s[0]->*field);
+}
+
+VYR_AVX512 inline __m512d quadOf (const Section* const* s, double (Section::*state)[2]) noexcept
+{
+    return _mm512_set_pd ((s[3]->*state)[1], (s[3]->*state)[0], (s[2]->*state)[1], (s[2]->*state)[0],
+                          (s[1]->*state)[1], (s[1]->*state)[0], (s[0]->*state)[1], (s[0]->*state)[0]);
+}
+
+/** Quads: four sections, both channels of each, in one AVX-512 register; a skewed pass as in
+    SkewedPairs (with its shortcut for bells), but with each section two samples behind the one before, so that a section's input
+    was computed two iterations earlier. With one sample, every iteration waits for the whole latency
+    of the previous one's step (the register-crossing shift, the step, the rounding to float); with
+    two, consecutive iterations overlap, and with half the instructions of the pairs and twice their
+    registers, the states, coefficients and both outputs stay in registers. */
+template <int numQuads, bool bells>
+struct SkewedQuads
+{
+    static constexpr int numSections = 4 * numQuads;
+    static constexpr int lag = 2;                      ///< samples between consecutive sections
+    static constexpr int skew = lag * (numSections - 1); ///< input to output, in samples
+
+    // The unmasked forms of a few intrinsics trip GCC 12's uninitialised-value warning in its own
+    // header; the masked forms with every lane set are the same instructions.
+    static constexpr __mmask8 allLanes = 0xff;
+
+    VYR_AVX512 explicit SkewedQuads (Section* const* s) noexcept : sections (s)
+    {
+        for (int q = 0; q < numQuads; ++q)
+        {
+            const Section* const* quad = s + 4 * q;
+            a1[q] = quadOf (quad, &Section::a1);
+            a2[q] = quadOf (quad, &Section::a2);
+            a3[q] = quadOf (quad, &Section::a3);
+            m0[q] = quadOf (quad, &Section::m0);
+            m1[q] = quadOf (quad, &Section::m1);
+            m2[q] = quadOf (quad, &Section::m2);
+            s1[q] = quadOf (quad, &Section::ic1eq);
+            s2[q] = quadOf (quad, &Section::ic2eq);
+            y[q] = _mm512_setzero_pd();
+            yBefore[q] = _mm512_setzero_pd();
+        }
+    }
+
+    VYR_AVX512 void run (float* left, float* right, int n) noexcept
+    {
+        int t = 0;
+        for (; t < std::min (skew, n); ++t)
+            advance<true> (t, left, right, n);
+        for (; t < n; ++t)
+            advance<false> (t, left, right, n);
+        for (; t < n + skew; ++t)
+            advance<true> (t, left, right, n);
+
+        alignas (64) double v1[numSections * 2], v2[numSections * 2];
+        for (int q = 0; q < numQuads; ++q)
+        {
+            _mm512_store_pd (v1 + 8 * q, s1[q]);
+            _mm512_store_pd (v2 + 8 * q, s2[q]);
+        }
+        for (int j = 0; j < numSections; ++j)
+            for (int c = 0; c < 2; ++c)
+            {
+                sections[j]->ic1eq[c] = v1[2 * j + c];
+                sections[j]->ic2eq[c] = v2[2 * j + c];
+            }
+    }
+
+    /** SkewedPairs' step on eight lanes. */
+    VYR_AVX512 __m512d step (int q, __m512d x, __m512d& v1, __m512d& v2) const noexcept
+    {
+        const __m512d two = _mm512_set1_pd (2.0);
+        const __m512d e = _mm512_sub_pd (x, v2);
+        const __m512d bp = _mm512_add_pd (_mm512_mul_pd (a1[q], v1), _mm512_mul_pd (a2[q], e));
+        const __m512d lp = _mm512_add_pd (_mm512_add_pd (v2, _mm512_mul_pd (a2[q], v1)), _mm512_mul_pd (a3[q], e));
+        v1 = _mm512_sub_pd (_mm512_mul_pd (two, bp), v1);
+        v2 = _mm512_sub_pd (_mm512_mul_pd (two, lp), v2);
+        const __m512d out = bells ? _mm512_add_pd (x, _mm512_mul_pd (m1[q], bp))
+                                  : _mm512_add_pd (_mm512_add_pd (_mm512_mul_pd (m0[q], x), _mm512_mul_pd (m1[q], bp)), _mm512_mul_pd (m2[q], lp));
+        return _mm512_mask_cvtps_pd (x, allLanes, _mm512_mask_cvtpd_ps (_mm256_setzero_ps(), allLanes, out));
+    }
+
+    /** Iteration t: section j works on sample t - lag j. */
+    template <bool edge>
+    VYR_AVX512 void advance (int t, float* left, float* right, int n) noexcept
+    {
+        // Highest quad first: each takes its predecessor's last section and its own first three, all
+        // of the iteration before the previous one. Unrolled, so that the registers stay registers.
+#pragma GCC unroll 4
+        for (int q = numQuads - 1; q >= 0; --q)
+        {
+            __m512d before;
+            if (q > 0)
+                before = yBefore[q - 1];
+            else
+            {
+                const __m128d x = ! edge || t < n ? _mm_set_pd ((double) right[t], (double) left[t]) : _mm_setzero_pd();
+                before = _mm512_castps_pd (_mm512_insertf32x4 (_mm512_setzero_ps(), _mm_castpd_ps (x), 3));
+            }
+            const __m512d in = _mm512_castsi512_pd (_mm512_mask_alignr_epi64 (_mm512_castpd_si512 (before), allLanes, _mm512_castpd_si512 (yBefore[q]),
+                                                                              _mm512_castpd_si512 (before), 6));
+            yBefore[q] = y[q];
+
+            if constexpr (! edge)
+            {
+                y[q] = step (q, in, s1[q], s2[q]);
+            }
+            else
+            {
+                __m512d v1 = s1[q], v2 = s2[q];
+                y[q] = step (q, in, v1, v2);
+                // Sections outside the block keep their states.
+                __mmask8 keep = 0;
+                for (int j = 0; j < 4; ++j)
+                    if (const int sample = t - lag * (4 * q + j); sample >= 0 && sample < n)
+                        keep = (__mmask8) (keep | (3u << (2 * j)));
+                s1[q] = _mm512_mask_mov_pd (s1[q], keep, v1);
+                s2[q] = _mm512_mask_mov_pd (s2[q], keep, v2);
+            }
+        }
+
+        if (const int last = t - skew; ! edge || last >= 0)
+        {
+            const __m128d out = _mm_castps_pd (_mm512_mask_extractf32x4_ps (_mm_setzero_ps(), 0xf, _mm512_castpd_ps (y[numQuads - 1]), 3));
+            left[last] = (float) _mm_cvtsd_f64 (out);
+            right[last] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (out, out));
+        }
+    }
+
+    Section* const* sections;
+    __m512d a1[numQuads], a2[numQuads], a3[numQuads], m0[numQuads], m1[numQuads], m2[numQuads];
+    __m512d s1[numQuads], s2[numQuads];
+    __m512d y[numQuads];       ///< the quads' outputs of the last iteration
+    __m512d yBefore[numQuads]; ///< and of the one before
+};
+
+template <int numQuads, bool bells>
+VYR_AVX512 void runQuads (Section* const* s, float* left, float* right, int n) noexcept
+{
+    SkewedQuads<numQuads, bells> quads (s);
+    quads.run (left, right, n);
+}
+
+// Static initialisation may run before libgcc has read the CPU's features, hence the explicit init.
+const bool hasAvx = (__builtin_cpu_init(), __builtin_cpu_supports ("avx"));
+const bool hasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports ("avx512f"));
+
 template <int numPairs, bool withTail, bool leak>
 VYR_AVX void runPairs (Section* const* s, float* left, float* right, int n) noexcept
 {
@@ -319,6 +473,16 @@ VYR_AVX void runPairs (Section* const* s, float* left, float* right, int n) noex
     bool bells = ! leak;
     for (int j = 0; bells && j < 2 * numPairs; ++j)
         bells = s[j]->m0 == 1.0 && s[j]->m2 == 0.0;
+
+    // Whole quads without leak (the steady bands' passes) go to AVX-512 where there is one.
+    if constexpr (numPairs % 2 == 0 && ! withTail && ! leak)
+    {
+        if (hasAvx512)
+        {
+            bells ? runQuads<numPairs / 2, true> (s, left, right, n) : runQuads<numPairs / 2, false> (s, left, right, n);
+            return;
+        }
+    }
 
     if (bells)
     {
@@ -391,9 +555,6 @@ VYR_AVX void runAvx (Section* const* s, int numSections, float* left, float* rig
         default: runSections<1, leak> (s, left, right, n); break;
     }
 }
-
-// Static initialisation may run before libgcc has read the CPU's features, hence the explicit init.
-const bool hasAvx = (__builtin_cpu_init(), __builtin_cpu_supports ("avx"));
 } // namespace
 
 //==============================================================================

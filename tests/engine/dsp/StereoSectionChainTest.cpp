@@ -11,8 +11,8 @@ namespace
 {
 using Section = StereoSectionChain::Section;
 
-/** Sections of mixed shapes, corners and gains, with states from a burst of noise. */
-std::vector<Section> makeSections (int count, std::minstd_rand& random)
+/** Sections of mixed shapes (or bells only), corners and gains, with states from a burst of noise. */
+std::vector<Section> makeSections (int count, std::minstd_rand& random, bool bellsOnly = false)
 {
     const FLT_TYPE shapes[] = { Bell, LowShelf, HighPass, HighShelf, LowPass, Notch, BandPass, AllPass };
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
@@ -25,7 +25,7 @@ std::vector<Section> makeSections (int count, std::minstd_rand& random)
         s.gainDb = 24.0f * unit (random) - 12.0f;
         s.amplitude = std::pow (10.0f, s.gainDb / 40.0f);
         s.amplitudeRoot = std::sqrt (s.amplitude);
-        s.update (30.0f * std::pow (600.0f, unit (random)), 0.3f + 5.0f * unit (random), shapes[j % 8]);
+        s.update (30.0f * std::pow (600.0f, unit (random)), 0.3f + 5.0f * unit (random), bellsOnly ? Bell : shapes[j % 8]);
         for (int c = 0; c < 2; ++c)
         {
             s.ic1eq[c] = unit (random) - 0.5;
@@ -67,11 +67,14 @@ struct Case
 {
     int sections;
     int samples;
+    bool bellsOnly = false; ///< the bells' own kernels
 };
 
 // Section counts around the pass size and the pairing (odd, even, one, more than one pass); block
-// lengths shorter than the skew, around it, and long.
-constexpr Case cases[] = { { 1, 64 }, { 2, 1 }, { 3, 2 }, { 5, 7 }, { 7, 37 }, { 8, 8 }, { 9, 100 }, { 16, 512 }, { 19, 3 }, { 33, 129 } };
+// lengths shorter than the skew, around it, and long; chains of bells alone, whose passes of four
+// and eight sections have kernels of their own with a longer skew.
+constexpr Case cases[] = { { 1, 64 }, { 2, 1 }, { 3, 2 }, { 5, 7 }, { 7, 37 }, { 8, 8 }, { 9, 100 }, { 16, 512 }, { 19, 3 }, { 33, 129 },
+                           { 4, 5, true }, { 8, 13, true }, { 8, 15, true }, { 12, 64, true }, { 16, 512, true }, { 7, 9, true } };
 } // namespace
 
 TEST (StereoSectionChainTest, CascadeIsBitIdenticalToTheSectionsOneByOne)
@@ -79,9 +82,9 @@ TEST (StereoSectionChainTest, CascadeIsBitIdenticalToTheSectionsOneByOne)
     for (const bool leak : { false, true })
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (testing::Message() << c.sections << " sections, " << c.samples << " samples, leak " << leak);
+            SCOPED_TRACE (testing::Message() << c.sections << " sections, " << c.samples << " samples, leak " << leak << ", bells only " << c.bellsOnly);
             std::minstd_rand random ((unsigned) (c.sections * 1000 + c.samples));
-            auto expected = makeSections (c.sections, random);
+            auto expected = makeSections (c.sections, random, c.bellsOnly);
             auto actual = expected;
 
             std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
