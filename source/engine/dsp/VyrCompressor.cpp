@@ -56,8 +56,10 @@ float VyrCompressor::processGainChange (float c) noexcept
     float r = envelope;
     if (! delayLine.empty())
     {
+        // delaySamples < size (setSampleRate): one wrap at most, without a division per sample.
         const auto size = delayLine.size();
-        r = delayLine[(delayWrite + size - delaySamples) % size];
+        const auto back = delayWrite + size - delaySamples;
+        r = delayLine[back >= size ? back - size : back];
         delayLine[delayWrite] = envelope;
         delayWrite = delayWrite + 1 == size ? 0 : delayWrite + 1;
     }
