@@ -192,6 +192,11 @@ public:
         target.mouseWheelMove (event (target, at, mods, false), details);
     }
 
+    /** The pointer enters, moves over or leaves the target with no button down. */
+    static void enter (juce::Component& target, juce::Point<float> at = {}) { target.mouseEnter (event (target, at, {}, false)); }
+    static void move (juce::Component& target, juce::Point<float> at) { target.mouseMove (event (target, at, {}, false)); }
+    static void exit (juce::Component& target, juce::Point<float> at = {}) { target.mouseExit (event (target, at, {}, false)); }
+
     static bool key (juce::Component& target, const juce::KeyPress& keyPress) { return target.keyPressed (keyPress); }
 
     /** Types a text into a label's editor and confirms it, as with the return key. */

@@ -147,10 +147,8 @@ TEST_F (VyrGraphicEqSettingTest, ButtonsWriteTheBandOnClicksOnlyNeverOnHover)
 
     for (auto* button : { &enabled, &solo })
     {
-        button->mouseEnter (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                              button, button, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false));
-        button->mouseExit (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                             button, button, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false));
+        Hand::enter (*button);
+        Hand::exit (*button);
     }
 
     // Switching bands sets the switch without touching either band.
@@ -172,8 +170,7 @@ TEST_F (VyrGraphicEqSettingTest, ButtonsWriteTheBandOnClicksOnlyNeverOnHover)
     Hand::click (solo);
     EXPECT_TRUE (band().solo);
     // Hiding the panel (the mouse leaves the view) releases solo.
-    view.mouseExit (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 900.0f, 590.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                      &view, &view, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false));
+    Hand::exit (view, { 900.0f, 590.0f });
     EXPECT_FALSE (band().solo);
 }
 

@@ -568,11 +568,7 @@ TEST_F (VyrGraphicEqTest, HoveringAHandleShowsItsBandInThePanelWithoutSelectingO
     view.selectEqWhenPossible (0);
     host.clear();
 
-    const auto move = [this] (juce::Point<float> at)
-    {
-        view.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                          &view, &view, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 0, false));
-    };
+    const auto move = [this] (juce::Point<float> at) { Hand::move (view, at); };
 
     move (handleOf (1));
     EXPECT_EQ (view.settingPanel->getEditedBand(), &band (1));
