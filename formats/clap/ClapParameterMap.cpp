@@ -1,7 +1,6 @@
 #include "ClapParameterMap.h"
 
 #include <cmath>
-#include <functional>
 
 namespace vyrclap
 {

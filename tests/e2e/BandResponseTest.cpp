@@ -5,7 +5,6 @@
 #include "engine/dsp/EqFilterAdvanced.h"
 
 #include <cmath>
-#include <limits>
 
 // A fresh instance, driven only through the band parameters a user touches, must sound as the band
 // says it does: measured sine gains against textbook values and against the band's own response.

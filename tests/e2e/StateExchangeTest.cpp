@@ -3,7 +3,6 @@
 #include "HostStateBlocks.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "ClapHostParameter.h"
 
-#include <cmath>
+#include <limits>
 #include <limits>
 
 namespace vyrhost

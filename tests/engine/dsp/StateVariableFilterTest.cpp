@@ -8,7 +8,6 @@
 #include <complex>
 #include <limits>
 #include <random>
-#include <vector>
 
 namespace
 {
