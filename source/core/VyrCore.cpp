@@ -140,8 +140,9 @@ void VyrCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
         processPiece (offset, juce::jmin (preparedBlockSize, numSamples - offset), inCount, outCount);
 
     // After the whole block: controller changes affect the audio from the next block on.
-    for (int i = 0; i < numSamples; ++i)
-        processMidiPerSample (i);
+    if (! midi.isEmpty())
+        for (int i = 0; i < numSamples; ++i)
+            processMidiPerSample (i);
 }
 
 void VyrCore::updateTransport()
