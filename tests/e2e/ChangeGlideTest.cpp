@@ -1,3 +1,4 @@
+#include "../SignalMeasures.h"
 #include "BandParameters.h"
 #include "BuiltModules.h"
 
@@ -67,14 +68,6 @@ void prepare (vyrhost::PluginSession& session, int blockSize)
     instance.prepareToPlay (sampleRate, blockSize);
 }
 
-float peak (const std::vector<float>& x, size_t from, size_t to)
-{
-    float largest = 0.0f;
-    for (size_t i = from; i < to; ++i)
-        largest = std::max (largest, std::abs (x[i]));
-    return largest;
-}
-
 /** The host's transport, as the module sees it through the host's process context. */
 struct Transport final : juce::AudioPlayHead
 {
@@ -131,13 +124,9 @@ float clickOfStep (const BuiltModule& module, const Step& step, int blockSize, b
         }
     });
 
-    float largest = 0.0f;
-    for (size_t i = (size_t) (stepBlock * blockSize); i + 1 < out.size(); ++i)
-        largest = std::max (largest, std::abs (out[i + 1] - 2.0f * out[i] + out[i - 1]));
-
     instance.releaseResources();
     instance.setPlayHead (nullptr);
-    return largest;
+    return largestSecondDifference (out, (size_t) (stepBlock * blockSize), out.size());
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "../ScopedTemporaryHome.h"
+#include "../SignalMeasures.h"
 #include "../TransportPlayHead.h"
 #include "core/VyrCore.h"
 
@@ -108,14 +109,6 @@ std::vector<float> render (Event event, const Step& step, int blockSize)
     core.setPlayHead (nullptr);
     return out;
 }
-
-float largestSecondDifferenceFrom (const std::vector<float>& x, int from)
-{
-    float largest = 0.0f;
-    for (size_t i = (size_t) std::max (from, 1); i + 1 < x.size(); ++i)
-        largest = std::max (largest, std::abs (x[i + 1] - 2.0f * x[i] + x[i - 1]));
-    return largest;
-}
 } // namespace
 
 TEST (TransportGlideTest, AStepAfterTransportStartBypassOrResetIsNoHarderThanWithoutThem)
@@ -127,13 +120,14 @@ TEST (TransportGlideTest, AStepAfterTransportStartBypassOrResetIsNoHarderThanWit
         for (const int blockSize : { 64, 512, 2048 })
         {
             const auto reference = render (Event::none, step, blockSize);
-            const int stepStart = (std::max (2, 9600 / blockSize) + std::max (2, 4096 / blockSize)) * blockSize - 1;
-            const auto clickWithout = largestSecondDifferenceFrom (reference, stepStart);
+            const auto stepStart = (size_t) ((std::max (2, 9600 / blockSize) + std::max (2, 4096 / blockSize)) * blockSize - 1);
+            const auto clickWithout = largestSecondDifference (reference, stepStart, reference.size());
 
             for (const auto event : { Event::transportStart, Event::bypassedBlock, Event::reset })
             {
                 SCOPED_TRACE (testing::Message() << step.name << " after " << nameOf (event) << ", blocks of " << blockSize);
-                const auto click = largestSecondDifferenceFrom (render (event, step, blockSize), stepStart);
+                const auto out = render (event, step, blockSize);
+                const auto click = largestSecondDifference (out, stepStart, out.size());
                 EXPECT_LE (click, clickWithout * 1.05f + 1.0e-4f) << "without: " << clickWithout;
             }
         }

@@ -1,3 +1,4 @@
+#include "../../SignalMeasures.h"
 #include "BandSetup.h"
 #include "SineResponse.h"
 #include "core/EqSetting.h"
@@ -23,23 +24,6 @@ constexpr float toneAmplitude = 0.1f; // -20 dBFS
 float tone (int i)
 {
     return toneAmplitude * (float) std::sin (2.0 * pi * toneHz * (double) i / sampleRate);
-}
-
-/** Largest second difference of x over [from, to): how hard the waveform bends, a click's mark. */
-float largestSecondDifference (const std::vector<float>& x, int from, int to)
-{
-    float largest = 0.0f;
-    for (int i = std::max (from, 1); i < std::min (to, (int) x.size() - 1); ++i)
-        largest = std::max (largest, std::abs (x[(size_t) i + 1] - 2.0f * x[(size_t) i] + x[(size_t) i - 1]));
-    return largest;
-}
-
-float peak (const std::vector<float>& x, int from, int to)
-{
-    float largest = 0.0f;
-    for (int i = from; i < to; ++i)
-        largest = std::max (largest, std::abs (x[(size_t) i]));
-    return largest;
 }
 
 /** Runs a stereo processor over the tone in blocks, calling change (block index) before each block.
@@ -113,8 +97,8 @@ TEST (ChangeGlideTest, AChangeAfterAResetGlidesAsWithoutTheReset)
             const auto reference = render (false);
             const auto afterReset = render (true);
             const int from = stepBlock * blockSize - 1;
-            const float clickWithout = largestSecondDifference (reference, from, (int) reference.size());
-            const float clickAfterReset = largestSecondDifference (afterReset, from, (int) afterReset.size());
+            const float clickWithout = largestSecondDifference (reference, (size_t) from, reference.size());
+            const float clickAfterReset = largestSecondDifference (afterReset, (size_t) from, afterReset.size());
             EXPECT_LE (clickAfterReset, clickWithout * 1.05f + 1.0e-4f) << "without the reset: " << clickWithout;
         }
 }
@@ -173,8 +157,8 @@ TEST (ChangeGlideTest, SlopedBandPassAndSoloedBellDoNotBurstOnQOrSlopeJumps)
                 }
             });
 
-            const int jumpAt = settleBlocks * blockSize;
-            const int end = (int) out.size();
+            const size_t jumpAt = (size_t) (settleBlocks * blockSize);
+            const size_t end = out.size();
             const float before = peak (out, jumpAt - 4800, jumpAt);
             const float after = peak (out, end - 4800, end);
             const float during = peak (out, jumpAt, end);
