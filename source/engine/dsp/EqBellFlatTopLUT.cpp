@@ -81,12 +81,6 @@ void EqBellFlatTopLUT::sampleBlock (float, const float* offsetsDb, float offsetS
 {
     const float staticGainDb = mainSetting.gainScale * mainSetting.gain;
     const auto sections = (float) sectionCount();
-    float gains[lookupChunk];
-    for (int start = 0; start < n; start += lookupChunk)
-    {
-        const int m = std::min (lookupChunk, n - start);
-        for (int i = 0; i < m; ++i)
-            gains[i] = staticGainDb + offsetsDb[start + i] * offsetScale * sections;
-        lookupBlock (gains, out + start, m);
-    }
+    for (int i = 0; i < n; ++i)
+        out[i] = lookup (staticGainDb + offsetsDb[i] * offsetScale * sections);
 }

@@ -7,11 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 template <typename Kernel>
 EqSvfGainLUT<Kernel>::EqSvfGainLUT()
-    : entries ((size_t) maxRows), rowBuild ((size_t) maxRows, 0)
+    : entries ((size_t) maxRows)
 {
 }
 
@@ -35,13 +34,8 @@ int EqSvfGainLUT<Kernel>::prepareRows (double lo, double hi) noexcept
     minGainDb = lo;
     maxGainDb = hi;
     count = hi >= lo ? std::min ((int) std::ceil (2.0 * (hi - lo)) + 1, maxRows) : 0;
-
-    // A new build number leaves every row undesigned; when the numbers wrap, old marks are wiped.
-    if (++build == 0)
-    {
-        std::fill (rowBuild.begin(), rowBuild.end(), 0u);
-        build = 1;
-    }
+    designedFirst = 1;
+    designedLast = 0;
     return count;
 }
 
@@ -52,8 +46,32 @@ void EqSvfGainLUT<Kernel>::storeRow (int i, float sectionGainDb, float frequency
     kernel.amplitudeRoot = fastPow2 (0.5f * fastLog2 (kernel.amplitude));
     kernel.gainDb = sectionGainDb;
     kernel.update (frequency, q, shape);
-    entries[(size_t) i] = { (double) kernel.g, (double) kernel.k, kernel.m0, kernel.m1, kernel.m2 };
-    rowBuild[(size_t) i] = build;
+    const auto r = (size_t) i;
+    entries[r] = { (double) kernel.g, (double) kernel.k, kernel.m0, kernel.m1, kernel.m2 };
+
+    if (designedFirst > designedLast)
+        designedFirst = designedLast = r;
+    else if (r + 1 == designedFirst)
+        designedFirst = r;
+    else if (r == designedLast + 1)
+        designedLast = r;
+}
+
+template <typename Kernel>
+void EqSvfGainLUT<Kernel>::designRows (size_t first, size_t last) noexcept
+{
+    if (designedFirst > designedLast)
+    {
+        for (size_t r = first; r <= last; ++r)
+            designRow ((int) r);
+        return;
+    }
+
+    // Outward from the designed run, so that it stays one run (rows in a gap between are designed too).
+    while (first < designedFirst)
+        designRow ((int) designedFirst - 1);
+    while (last > designedLast)
+        designRow ((int) designedLast + 1);
 }
 
 template <typename Kernel>
@@ -80,86 +98,36 @@ GainTableEntry EqSvfGainLUT<Kernel>::sample (float gainDb, float offsetDb) noexc
 template <typename Kernel>
 void EqSvfGainLUT<Kernel>::sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept
 {
-    float gains[lookupChunk];
-    for (int start = 0; start < n; start += lookupChunk)
-    {
-        const int m = std::min (lookupChunk, n - start);
-        for (int i = 0; i < m; ++i)
-            gains[i] = gainDb + offsetsDb[start + i] * offsetScale;
-        lookupBlock (gains, out + start, m);
-    }
+    for (int i = 0; i < n; ++i)
+        out[i] = lookup (gainDb + offsetsDb[i] * offsetScale);
 }
 
 template <typename Kernel>
 GainTableEntry EqSvfGainLUT<Kernel>::lookup (float gainDb) noexcept
 {
-    return interpolate<true> (gainDb);
-}
-
-template <typename Kernel>
-void EqSvfGainLUT<Kernel>::lookupBlock (const float* gainsDb, GainTableEntry* out, int n) noexcept
-{
-    if (count > 0 && n > 0)
-    {
-        // The rows a lookup reads rise with its gain (a NaN reads row 0): the rows from the lowest
-        // gain's to the highest gain's are all the piece can read, so they are designed up front
-        // and the lookups need no check.
-        float lowest = std::numeric_limits<float>::infinity(), highest = -lowest;
-        bool notANumber = false;
-        for (int i = 0; i < n; ++i)
-        {
-            const float g = gainsDb[i];
-            notANumber = notANumber || std::isnan (g);
-            lowest = g < lowest ? g : lowest;
-            highest = g > highest ? g : highest;
-        }
-
-        const size_t first = notANumber || ! (lowest <= highest) ? 0 : rowsRead (lowest).first;
-        const size_t last = lowest <= highest ? rowsRead (highest).second : 0;
-        for (size_t r = first; r <= last; ++r)
-            row (r);
-    }
-
-    for (int i = 0; i < n; ++i)
-        out[i] = interpolate<false> (gainsDb[i]);
-}
-
-template <typename Kernel>
-double EqSvfGainLUT<Kernel>::positionOf (float gainDb) const noexcept
-{
     const float x = std::max (std::min (gainDb, EqSetting::MaximalDbGain), -EqSetting::MaximalDbGain);
-    return 2.0 * ((double) x - minGainDb);
-}
-
-template <typename Kernel>
-std::pair<size_t, size_t> EqSvfGainLUT<Kernel>::rowsRead (float gainDb) const noexcept
-{
-    const double pos = positionOf (gainDb);
-    if (! (pos > 0.0) || count == 1)
-        return { 0, 0 };
-    if (pos >= (double) (count - 1))
-        return { (size_t) (count - 1), (size_t) (count - 1) };
-    return { (size_t) pos, (size_t) pos + 1 };
-}
-
-template <typename Kernel>
-template <bool designMissingRows>
-GainTableEntry EqSvfGainLUT<Kernel>::interpolate (float gainDb) noexcept
-{
-    const auto at = [this] (size_t i) -> const GainTableEntry& { return designMissingRows ? row (i) : entries[i]; };
-    const double pos = positionOf (gainDb);
+    const double pos = 2.0 * ((double) x - minGainDb);
 
     if (count == 0) // no build (a range that was not a number): nothing to design
         return entries[0];
-    if (! (pos > 0.0) || count == 1) // NaN lands on row 0 too
-        return at (0);
-    if (pos >= (double) (count - 1))
-        return at ((size_t) (count - 1));
 
-    const auto i = (size_t) pos;
+    size_t i = 0, j = 0; // the rows read: one at the ends (NaN lands on row 0 too), else two
+    if (pos >= (double) (count - 1) && count > 1)
+        i = j = (size_t) (count - 1);
+    else if (pos > 0.0 && count > 1)
+    {
+        i = (size_t) pos;
+        j = i + 1;
+    }
+
+    if (i < designedFirst || j > designedLast)
+        designRows (i, j);
+    if (i == j)
+        return entries[i];
+
     const double t = pos - (double) i;
-    const auto& r0 = at (i);
-    const auto& r1 = at (i + 1);
+    const auto& r0 = entries[i];
+    const auto& r1 = entries[j];
     return { r0.g + t * (r1.g - r0.g), r0.k + t * (r1.k - r0.k), r0.m0 + t * (r1.m0 - r0.m0),
              r0.m1 + t * (r1.m1 - r0.m1), r0.m2 + t * (r1.m2 - r0.m2) };
 }

@@ -5,13 +5,11 @@
 #include "StateVariableFilterMultiChannelQuarl.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <utility>
 #include <vector>
 
 /** Gain table over the kernel's own design: row i holds the coefficients for minGainDb + 0.5 i dB.
 
-    A build only records what the rows depend on; each row is designed when a lookup first reads it.
+    A build only records what the rows depend on; each row is designed when a lookup first reaches it.
     A dynamic band's gain rarely sweeps its whole range within one build (and under automation every
     block builds anew), so most rows are never needed, and a lazily designed row is the same row. */
 template <typename Kernel>
@@ -34,33 +32,20 @@ public:
     void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept override;
 
 protected:
-    /** Sets minGainDb, maxGainDb and count for rows from lo to hi dB, both limited to +-36 dB, and
-        marks every row undesigned; returns the number of rows (0 when the range is empty or not a
+    /** Sets minGainDb, maxGainDb and count for rows from lo to hi dB, both limited to +-36 dB, with
+        no row designed yet; returns the number of rows (0 when the range is empty or not a
         number). */
     int prepareRows (double lo, double hi) noexcept;
 
-    /** Designs the kernel at a section gain in dB and stores the result as row i, now designed. */
+    /** Designs the kernel at a section gain in dB and stores the result as row i; a row next to the
+        designed ones (or the first) counts as designed. */
     void storeRow (int i, float sectionGainDb, float frequency, float q, FLT_TYPE shape) noexcept;
 
-    /** Designs row i of the current build (called once per row and build, on first use). */
+    /** Designs row i of the current build (on its first use). */
     virtual void designRow (int i) noexcept;
 
     /** Row lookup at a gain in dB: clamped to +-36 dB and to the rows, linear between them. */
     [[nodiscard]] GainTableEntry lookup (float gainDb) noexcept;
-
-    /** out[i] = lookup (gainsDb[i]) for n gains, with one check for undesigned rows per call. */
-    void lookupBlock (const float* gainsDb, GainTableEntry* out, int n) noexcept;
-
-    /** Pieces of this many samples at a time on the stack of sampleBlock. */
-    static constexpr int lookupChunk = 64;
-
-    /** Row i of the current build, designed first if no lookup has read it yet. */
-    const GainTableEntry& row (size_t i) noexcept
-    {
-        if (rowBuild[i] != build)
-            designRow ((int) i);
-        return entries[i];
-    }
 
     std::vector<GainTableEntry> entries;
     Kernel kernel;
@@ -69,17 +54,12 @@ protected:
     double maxGainDb = 0.0;
 
 private:
-    /** Row position of a gain: 2 (gain - minGainDb) after limiting the gain to +-36 dB. */
-    [[nodiscard]] double positionOf (float gainDb) const noexcept;
+    /** Designs the rows first .. last that are not designed yet. */
+    void designRows (size_t first, size_t last) noexcept;
 
-    /** The first and last row a lookup at gainDb reads (a table with rows). */
-    [[nodiscard]] std::pair<size_t, size_t> rowsRead (float gainDb) const noexcept;
-
-    template <bool designMissingRows>
-    [[nodiscard]] GainTableEntry interpolate (float gainDb) noexcept;
-
-    std::vector<std::uint32_t> rowBuild; ///< the build whose design each row holds
-    std::uint32_t build = 1;
+    // The designed rows of the current build are one run, first .. last (empty while first > last):
+    // a lookup checks it with two comparisons, and a gain that moves designs the rows it passes.
+    size_t designedFirst = 1, designedLast = 0;
     float rowFrequency = 0.0f, rowQ = 0.0f; ///< the kernel design the base table's rows take
     FLT_TYPE rowShape {};
 };

@@ -192,3 +192,24 @@ TEST (EqBellFlatTopLUTTest, RowsReadAfterTheBandMovedOnHoldTheDesignOfTheirBuild
         expectEntry (first.sample (0.0f, c.sectionOffset), designed (0.5f * c.total, 1500.0f, 3.0f, Bell, 48000.0f));
     }
 }
+
+TEST (EqSvfGainLUTTest, LookupsThatJumpAroundReadTheSameRowsAsAFreshTable)
+{
+    // Rows are designed as lookups reach them; wherever the gain jumps (down, up, across rows not
+    // designed yet, to the ends, NaN), each lookup must equal the one of a table that nothing read yet.
+    const auto build = [] (Table& t) {
+        t.setSampleRate (48000.0f);
+        t.buildTable (700.0f, 0.9f, HighShelf, -12.0f, 12.0f);
+    };
+
+    Table reused;
+    build (reused);
+    const float gains[] = { 5.2f, -10.1f, 11.7f, 0.3f, 5.6f, -12.0f, 12.0f, 40.0f, std::nanf (""), -3.25f, 4.9f };
+    for (float g : gains)
+    {
+        SCOPED_TRACE (testing::Message() << g << " dB");
+        Table fresh;
+        build (fresh);
+        expectEntry (reused.sample (g, 0.0f), fresh.sample (g, 0.0f));
+    }
+}
