@@ -41,9 +41,17 @@ ITreeStateWrapper::TextToFloat prefixedLevelValue (const juce::String& prefix)
     return [prefix] (const juce::String& text) { return levelValue (withoutPrefix (text, prefix)); };
 }
 
+/** The integer part of a percentage. A value parsed from a typed whole number may lie a float
+    rounding below it (31 % parses to 0.65499997): that still shows the number typed, not one less. */
+int wholePercent (float percent)
+{
+    const auto nearest = std::round (percent);
+    return (int) (std::abs (percent - nearest) < 1.0e-3f ? nearest : percent);
+}
+
 juce::String panText (float v, int)
 {
-    return juce::String ((int) (v * 200.0f - 100.0f)) + " %";
+    return juce::String (wholePercent (v * 200.0f - 100.0f)) + " %";
 }
 
 float panValue (const juce::String& text)
@@ -53,7 +61,7 @@ float panValue (const juce::String& text)
 
 juce::String scaleText (float v, int)
 {
-    return "SCALE " + juce::String ((int) (v * 200.0f)) + " %";
+    return "SCALE " + juce::String (wholePercent (v * 200.0f)) + " %";
 }
 
 float scaleValue (const juce::String& text)
