@@ -92,3 +92,16 @@ set_tests_properties(e2e.editorOpenCloseKeepsParameters PROPERTIES
     RESOURCE_LOCK "x11-display"
     PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests"
     FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")
+
+# What outside validators check with an editor open: opened and closed ten times while audio
+# runs, two instances' editors at once, parameters set from another thread meanwhile.
+add_test(NAME e2e.validatorEditorChecks
+    COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
+            $<TARGET_FILE:VyrEqEndToEndTests>
+            --gtest_filter=Modules/ValidatorChecksTest.EditorOpened*:Modules/ValidatorChecksTest.ParametersSetFromAnotherThreadWhileTheEditor*)
+set_tests_properties(e2e.validatorEditorChecks PROPERTIES
+    LABELS "e2e;gui"
+    TIMEOUT 300
+    RESOURCE_LOCK "x11-display"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 6 tests"
+    FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")

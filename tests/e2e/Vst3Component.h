@@ -25,6 +25,9 @@ public:
     /** False for an instance of another format. */
     [[nodiscard]] bool isValid() const noexcept { return component != nullptr; }
 
+    /** The component itself, for the calls a host makes beyond state (valid instances only). */
+    [[nodiscard]] Steinberg::Vst::IComponent& get() const noexcept { return *component; }
+
     /** The component state (empty when the component gives none). */
     [[nodiscard]] juce::MemoryBlock getState() const
     {
