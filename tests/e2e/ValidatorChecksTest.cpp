@@ -800,7 +800,10 @@ TEST (ValidatorChecksVst3, BusesArrangementsAndActivationAnswerAsDeclared)
     ASSERT_EQ (processor->getBusArrangement (Vst::kInput, 0, arrangement), kResultTrue);
     EXPECT_EQ (arrangement, Vst::SpeakerArr::kStereo);
 
-    // Activation and processing switched on and off repeatedly, the side chain with them.
+    // Activation and processing switched on and off repeatedly, the side chain with them; the
+    // main buses on, as a host switches them on before it processes.
+    EXPECT_EQ (component.activateBus (Vst::kAudio, Vst::kInput, 0, true), kResultOk);
+    EXPECT_EQ (component.activateBus (Vst::kAudio, Vst::kOutput, 0, true), kResultOk);
     Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, 48000.0 };
     ASSERT_EQ (processor->setupProcessing (setup), kResultOk);
     EXPECT_EQ (processor->getTailSamples(), Vst::kInfiniteTail);
@@ -816,6 +819,56 @@ TEST (ValidatorChecksVst3, BusesArrangementsAndActivationAnswerAsDeclared)
     }
 
     EXPECT_EQ (component.activateBus (Vst::kAudio, Vst::kInput, 1, false), kResultOk);
+
+    // Processing driven directly: a call without audio (a parameter flush), blocks up to the
+    // announced size, and a block longer than announced, which is answered with silence.
+    EXPECT_EQ (component.setActive (true), kResultOk);
+    EXPECT_EQ (processor->setProcessing (true), kResultOk);
+    Vst::ProcessData flush {};
+    flush.processMode = Vst::kRealtime;
+    flush.symbolicSampleSize = Vst::kSample32;
+    EXPECT_EQ (processor->process (flush), kResultOk);
+
+    const auto sine = *vyrhost::makeTestSignal ("sine:1000:-12", 2, 1024, 48000.0);
+    juce::AudioBuffer<float> input (4, 1024), output (2, 1024);
+    float* outputs[] = { output.getWritePointer (0), output.getWritePointer (1) };
+    float* mainInputs[] = { input.getWritePointer (0), input.getWritePointer (1) };
+    float* sideInputs[] = { input.getWritePointer (2), input.getWritePointer (3) };
+    Vst::AudioBusBuffers inputBuses[2] {}, outputBus {};
+    inputBuses[0].numChannels = inputBuses[1].numChannels = outputBus.numChannels = 2;
+    inputBuses[0].channelBuffers32 = mainInputs;
+    inputBuses[1].channelBuffers32 = sideInputs;
+    outputBus.channelBuffers32 = outputs;
+
+    const auto processBlock = [&] (int samples)
+    {
+        input.clear();
+        input.copyFrom (0, 0, sine, 0, 0, samples);
+        input.copyFrom (1, 0, sine, 1, 0, samples);
+        output.clear();
+        Vst::ProcessData data {};
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = samples;
+        data.numInputs = 2;
+        data.numOutputs = 1;
+        data.inputs = inputBuses;
+        data.outputs = &outputBus;
+        return processor->process (data);
+    };
+
+    for (int block = 0; block < 40; ++block)
+    {
+        ASSERT_EQ (processBlock (480), kResultOk);
+        EXPECT_EQ (outputBus.silenceFlags, 0u);
+    }
+
+    processBlock (1024);
+    EXPECT_EQ (output.getMagnitude (0, 1024), 0.0f);
+    EXPECT_EQ (outputBus.silenceFlags, 3u);
+
+    EXPECT_EQ (processor->setProcessing (false), kResultOk);
+    EXPECT_EQ (component.setActive (false), kResultOk);
 
     // The hosted instance still gives the band's response.
     setBell (*session);
