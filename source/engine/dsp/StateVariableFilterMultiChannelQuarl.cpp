@@ -1,9 +1,6 @@
 #include "StateVariableFilterMultiChannelQuarl.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <limits>
 
 namespace
 {
@@ -14,42 +11,6 @@ constexpr double piRoot2 = 4.442882938158366;
 // The fixed zero of the matched low-pass and band-pass, (pi - 2) / (pi + 2): it keeps the gain
 // near Nyquist close to the analog prototype instead of forcing a zero at z = -1.
 constexpr double rho = 0.22203094070331456;
-
-/** The gain factor G = 10^(gainDb / 20) of one section gain, and a shelf's fourth roots of it. */
-struct GainTerms
-{
-    float gainDb = std::numeric_limits<float>::quiet_NaN();
-    double G = 1.0, quarterRoot = 1.0, inverseQuarterRoot = 1.0;
-    bool hasRoots = false;
-};
-
-/** The terms of the last few section gains designed on this thread. The sections of a cascade
-    share one gain, and the same row of a shelf's eight section tables too (the tables differ in Q
-    only), so their designs follow one another at a handful of gains: pow runs once per gain. */
-thread_local GainTerms recentGains[4];
-
-GainTerms& termsFor (float gainDb) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &gainDb, sizeof (bits));
-    GainTerms& t = recentGains[(bits * 2654435761u) >> 30];
-    if (! (t.gainDb == gainDb)) // a NaN never matches and is computed anew
-    {
-        t.gainDb = gainDb;
-        t.G = std::pow (10.0, 0.05 * (double) gainDb);
-        t.hasRoots = false;
-    }
-    return t;
-}
-
-void shelfRoots (GainTerms& t) noexcept
-{
-    if (t.hasRoots)
-        return;
-    t.quarterRoot = std::sqrt (std::sqrt (t.G));
-    t.inverseQuarterRoot = std::pow (t.G, -0.25);
-    t.hasRoots = true;
-}
 } // namespace
 
 template <int NumChannels>
@@ -87,14 +48,38 @@ double StateVariableFilterMultiChannelQuarl<NumChannels>::warpedFrequency (float
 }
 
 template <int NumChannels>
+double StateVariableFilterMultiChannelQuarl<NumChannels>::gainFactor() noexcept
+{
+    if (this->gainDb != gainFactorFor)
+    {
+        gainFactorValue = std::pow (10.0, 0.05 * (double) this->gainDb);
+        gainFactorFor = this->gainDb;
+        hasShelfRoots = false;
+    }
+    return gainFactorValue;
+}
+
+template <int NumChannels>
+void StateVariableFilterMultiChannelQuarl<NumChannels>::shelfRoots (double G, double& quarterRoot, double& inverseQuarterRoot) noexcept
+{
+    if (! hasShelfRoots)
+    {
+        quarterRootValue = std::sqrt (std::sqrt (G));
+        inverseQuarterRootValue = std::pow (G, -0.25);
+        hasShelfRoots = true;
+    }
+    quarterRoot = quarterRootValue;
+    inverseQuarterRoot = inverseQuarterRootValue;
+}
+
+template <int NumChannels>
 void StateVariableFilterMultiChannelQuarl<NumChannels>::update (float newFrequency, float newQ, FLT_TYPE newType) noexcept
 {
     this->frequency = newFrequency;
     this->q = newQ;
     this->type = newType;
 
-    GainTerms& terms = termsFor (this->gainDb);
-    const double G = terms.G;
+    const double G = gainFactor();
     const double W = warpedFrequency (newFrequency);
     const double zeta = 0.5 / (double) std::max (newQ, 0.0001f);
     const double mu = 2.0 * zeta * zeta - 1.0;
@@ -112,8 +97,9 @@ void StateVariableFilterMultiChannelQuarl<NumChannels>::update (float newFrequen
             break;
         case LowShelf:
         {
-            shelfRoots (terms);
-            const double below = terms.inverseQuarterRoot * W, above = terms.quarterRoot * W;
+            double quarterRoot, inverseQuarterRoot;
+            shelfRoots (G, quarterRoot, inverseQuarterRoot);
+            const double below = inverseQuarterRoot * W, above = quarterRoot * W;
             zeros = matchedPolynomial (below * below, mu);
             poles = matchedPolynomial (above * above, mu);
             X = G / (1.0 + zeros.c1 + zeros.c2);
@@ -126,8 +112,9 @@ void StateVariableFilterMultiChannelQuarl<NumChannels>::update (float newFrequen
             break;
         case HighShelf:
         {
-            shelfRoots (terms);
-            const double above = terms.quarterRoot * W, below = terms.inverseQuarterRoot * W;
+            double quarterRoot, inverseQuarterRoot;
+            shelfRoots (G, quarterRoot, inverseQuarterRoot);
+            const double above = quarterRoot * W, below = inverseQuarterRoot * W;
             zeros = matchedPolynomial (above * above, mu);
             poles = matchedPolynomial (below * below, mu);
             X = 1.0 / (1.0 + zeros.c1 + zeros.c2);

@@ -29,12 +29,19 @@ private:
     static Polynomial matchedPolynomial (double squaredFrequency, double damping) noexcept;
     bool storeMatched (double X, Polynomial zeros, Polynomial poles) noexcept;
 
-    /** The prewarped frequency W for a frequency at the current rate, kept while the frequency and
-        rate hold: successive designs of one kernel (a gain table's rows) mostly share it. */
+    /** The prewarped frequency W for a frequency at the current rate, and the gain factor G with
+        the shelves' fourth roots for the current gainDb, each kept while its inputs hold: successive
+        designs of one kernel mostly change only one of the two (a gain table's rows share the
+        frequency, a block design's sections the gain). */
     [[nodiscard]] double warpedFrequency (float newFrequency) noexcept;
+    [[nodiscard]] double gainFactor() noexcept;
+    void shelfRoots (double G, double& quarterRoot, double& inverseQuarterRoot) noexcept;
 
     float warpedFor = std::numeric_limits<float>::quiet_NaN(), warpedAtRate = std::numeric_limits<float>::quiet_NaN();
     double warped = 0.0;
+    float gainFactorFor = std::numeric_limits<float>::quiet_NaN();
+    double gainFactorValue = 1.0, quarterRootValue = 1.0, inverseQuarterRootValue = 1.0;
+    bool hasShelfRoots = false;
 };
 
 extern template class StateVariableFilterMultiChannelQuarl<2>;
