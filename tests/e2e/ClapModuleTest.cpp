@@ -4,6 +4,7 @@
 #include "BuiltModules.h"
 #include "ClapModule.h"
 #include "ClapPluginInstance.h"
+#include "HostStateBlocks.h"
 #include "TestSignals.h"
 
 #include <dlfcn.h>
@@ -34,25 +35,6 @@ juce::Array<juce::AudioProcessorParameter*> ownParameters (PluginSession& sessio
         parameters.removeRange (bypass, parameters.size() - bypass);
 
     return parameters;
-}
-
-/** The processor's own state block inside the VST3 host's state (JUCE keeps it as "IComponent"). */
-juce::MemoryBlock vst3ComponentState (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock component;
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (const auto* element = xml->getChildByName ("IComponent"))
-            component.fromBase64Encoding (element->getAllSubText());
-    return component;
-}
-
-juce::MemoryBlock asVst3HostState (const juce::MemoryBlock& componentState)
-{
-    juce::XmlElement xml ("VST3PluginState");
-    xml.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
-    juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (xml, state);
-    return state;
 }
 
 void expectSameParameterValues (PluginSession& a, PluginSession& b)
@@ -220,7 +202,7 @@ TEST (ClapModuleTest, StateSavedByEitherModuleRestoresInTheOther)
     const auto clapState = clap->getState();
     ASSERT_GT (clapState.getSize(), 0u);
 
-    vst3->setState (asVst3HostState (clapState));
+    vst3->setState (vst3HostState (clapState));
     ASSERT_TRUE (clapInstance (*clapReader).loadState (clapState.getData(), clapState.getSize()));
     expectSameParameterValues (*clapReader, *vst3);
     EXPECT_NEAR (vst3->findParameter (hostIdOf ("volume"))->getValue(), 0.3f, 1.0e-6f);
@@ -301,7 +283,7 @@ TEST (ClapModuleTest, HostAutomationDuringProcessingReachesTheProcessor)
     instance.processBlock (block, midi);
     instance.releaseResources();
 
-    vst3->setState (asVst3HostState (clap->getState()));
+    vst3->setState (vst3HostState (clap->getState()));
     EXPECT_NEAR (vst3->findParameter (hostIdOf ("pan"))->getValue(), 0.9f, 1.0e-6f);
     EXPECT_NEAR (vst3->findParameter (hostIdOf ("volume"))->getValue(), 0.6f, 1.0e-6f);
 }

@@ -5,24 +5,35 @@
 #include <algorithm>
 #include <cstring>
 
+/** The processor's own state inside a VST3 host's state, where JUCE's host keeps it base64-encoded
+    as "IComponent"; empty when there is none. */
+inline juce::MemoryBlock vst3ComponentState (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock component;
+
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (const auto* element = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (element->getAllSubText());
+
+    return component;
+}
+
+/** A VST3 host's state that carries the processor's own state. */
+inline juce::MemoryBlock vst3HostState (const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (state, result);
+    return result;
+}
+
 /** The plug-in's own block (copyXmlToBinary: "VC2!", length, text, zero) inside what a host
     format stores: VST3 hosts keep it base64-encoded in the component state, VST2 hosts in an
     FXB bank chunk, CLAP hosts as it is. */
 inline juce::MemoryBlock pluginBlockOf (const BuiltModule& module, const juce::MemoryBlock& hostState)
 {
-    juce::MemoryBlock data (hostState);
-
-    if (juce::String (module.format) == "VST3")
-    {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-
-        if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
-            return {};
-
-        data.reset();
-        data.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
-    }
-
+    const auto data = juce::String (module.format) == "VST3" ? vst3ComponentState (hostState) : hostState;
     const auto* bytes = static_cast<const char*> (data.getData());
 
     for (size_t i = 0; i + 8 < data.getSize(); ++i)
@@ -50,13 +61,7 @@ inline juce::MemoryBlock hostStateFor (const BuiltModule& module, vyrhost::Plugi
     const juce::String format (module.format);
 
     if (format == "VST3")
-    {
-        juce::XmlElement state ("VST3PluginState");
-        state.createNewChildElement ("IComponent")->addTextElement (block.toBase64Encoding());
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (state, result);
-        return result;
-    }
+        return vst3HostState (block);
 
     if (format == "VST2")
     {
