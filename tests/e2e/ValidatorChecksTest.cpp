@@ -821,7 +821,10 @@ TEST (ValidatorChecksVst3, BusesArrangementsAndActivationAnswerAsDeclared)
     EXPECT_EQ (component.activateBus (Vst::kAudio, Vst::kInput, 1, false), kResultOk);
 
     // Processing driven directly: a call without audio (a parameter flush), blocks up to the
-    // announced size, and a block longer than announced, which is answered with silence.
+    // announced size that pass a sine through the fresh instance unchanged once its start-up fade
+    // is over, and a block longer than announced, which is answered with silence.
+    EXPECT_EQ (component.activateBus (Vst::kAudio, Vst::kInput, 0, true), kResultOk);
+    EXPECT_EQ (component.activateBus (Vst::kAudio, Vst::kOutput, 0, true), kResultOk);
     EXPECT_EQ (component.setActive (true), kResultOk);
     EXPECT_EQ (processor->setProcessing (true), kResultOk);
     Vst::ProcessData flush {};
@@ -845,7 +848,10 @@ TEST (ValidatorChecksVst3, BusesArrangementsAndActivationAnswerAsDeclared)
         input.clear();
         input.copyFrom (0, 0, sine, 0, 0, samples);
         input.copyFrom (1, 0, sine, 1, 0, samples);
-        output.clear();
+        // Through the channel pointers: the component writes there, behind the buffer's back.
+        for (auto* channel : outputs)
+            std::fill (channel, channel + 1024, 1.0f);
+
         Vst::ProcessData data {};
         data.processMode = Vst::kRealtime;
         data.symbolicSampleSize = Vst::kSample32;
@@ -863,6 +869,8 @@ TEST (ValidatorChecksVst3, BusesArrangementsAndActivationAnswerAsDeclared)
         EXPECT_EQ (outputBus.silenceFlags, 0u);
     }
 
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (output.getRMSLevel (0, 0, 480) / sine.getRMSLevel (0, 0, 480)), 0.0f, 0.01f);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (output.getRMSLevel (1, 0, 480) / sine.getRMSLevel (1, 0, 480)), 0.0f, 0.01f);
     processBlock (1024);
     EXPECT_EQ (output.getMagnitude (0, 1024), 0.0f);
     EXPECT_EQ (outputBus.silenceFlags, 3u);
