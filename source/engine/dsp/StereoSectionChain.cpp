@@ -8,7 +8,12 @@
 // x86-64. AVX without FMA: no multiply-add can be fused, which keeps the results bit-identical.
 #define VYR_AVX __attribute__ ((target ("avx")))
 // AVX-512 has multiply-adds of its own: contraction is switched off so that none is fused.
-#define VYR_AVX512 __attribute__ ((target ("avx512f"), optimize ("fp-contract=off")))
+#if defined (__clang__)
+ #pragma STDC FP_CONTRACT OFF
+ #define VYR_AVX512 __attribute__ ((target ("avx512f")))
+#else
+ #define VYR_AVX512 __attribute__ ((target ("avx512f"), optimize ("fp-contract=off")))
+#endif
 
 namespace
 {
