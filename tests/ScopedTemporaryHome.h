@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "UniqueTemporaryFolder.h"
+
 #include <cstdlib>
 
 /** Points HOME at a fresh temporary folder for the life of a test process, so that processors
@@ -11,10 +13,8 @@ class ScopedTemporaryHome
 public:
     ScopedTemporaryHome()
         : previous (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : ""),
-          folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("vyreq-home", {}, false))
+          folder (makeUniqueTemporaryFolder ("vyreq-home"))
     {
-        folder.createDirectory();
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 

@@ -1,4 +1,5 @@
 #include "../PendingMessages.h"
+#include "../UniqueTemporaryFolder.h"
 #include "ActionRecorder.h"
 #include "core/VyrCore.h"
 #include "core/VyrEqStateHandler.h"
@@ -172,9 +173,8 @@ protected:
         if (const char* previous = std::getenv ("HOME"))
             previousHome = previous;
 
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("VyrStateDocumentTest", {}, false);
-        ASSERT_TRUE (home.createDirectory().wasOk());
+        home = makeUniqueTemporaryFolder ("VyrStateDocumentTest");
+        ASSERT_TRUE (home.isDirectory());
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
 

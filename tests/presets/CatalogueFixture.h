@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../UniqueTemporaryFolder.h"
 #include "presets/ChangePresetUtil.h"
 #include "presets/VyrPresetListBox.h"
 
@@ -17,7 +18,7 @@ class CatalogueFixture
 {
 public:
     CatalogueFixture()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vyreq-presets", {}, false))
+        : root (makeUniqueTemporaryFolder ("vyreq-presets"))
     {
         root.createDirectory();
         write ("Top.vyreq", "<vyr/>");

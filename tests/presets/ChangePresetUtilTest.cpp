@@ -79,8 +79,8 @@ TEST (ChangePresetUtil, NextPresetStepsWithoutWrapping)
 
 TEST (ChangePresetUtil, NoPresetFilesMeansNoLoad)
 {
-    const auto empty = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vyreq-empty", {}, false);
-    ASSERT_TRUE (empty.createDirectory());
+    const auto empty = makeUniqueTemporaryFolder ("vyreq-empty");
+    ASSERT_TRUE (empty.isDirectory());
 
     for (const auto& directory : { empty.getFullPathName(), empty.getChildFile ("missing").getFullPathName() })
     {

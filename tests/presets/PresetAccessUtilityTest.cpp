@@ -27,7 +27,7 @@ protected:
 
     // Each test starts without a remembered folder.
     ScopedTemporaryHome home;
-    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vyreq-save", {}, false) };
+    const juce::File folder { makeUniqueTemporaryFolder ("vyreq-save") };
     VyrCore processor;
     PresetAccessUtility utility { processor, nullptr, *processor.properties, processor.getDefaultPresetDirectory() };
     juce::StringArray questions, failures;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../UniqueTemporaryFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <unistd.h>
@@ -34,8 +36,7 @@ public:
     [[nodiscard]] juce::String directory() const { return root.getFullPathName() + "/"; }
     [[nodiscard]] juce::String path (const juce::String& relative) const { return root.getChildFile (relative).getFullPathName(); }
 
-    const juce::File root { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("vyreq-presets", {}, false) };
+    const juce::File root { makeUniqueTemporaryFolder ("vyreq-presets") };
 
     JUCE_DECLARE_NON_COPYABLE (PresetTreeFixture)
 };
