@@ -136,6 +136,14 @@ VyrEqStateHandler::VyrEqStateHandler (Params& params, EqSetting* bands, int numB
             treeState.addParameterListener (getBandPrefix (band) + *suffix, this);
 
     for (int band = 0; band < numBands; ++band)
+    {
+        const auto prefix = getBandPrefix (band);
+        heldParameters.push_back ({ treeState.getRawParameterValue (prefix + paramBandGain),
+                                    treeState.getRawParameterValue (prefix + paramBandOctave),
+                                    treeState.getRawParameterValue (prefix + paramDynamicEnabled) });
+    }
+
+    for (int band = 0; band < numBands; ++band)
         settings[band].callback = notifiers.add (new EqSettingsParameterNotify (params.parameterMap,
                                                                                 getBandPrefix (band),
                                                                                 &params.undoManager));
@@ -174,44 +182,61 @@ void VyrEqStateHandler::parameterChanged (const juce::String& parameterId, float
 
     const auto band = tens * 10 + units;
 
-    if (juce::isPositiveAndBelow (band, numBands))
-        applyParameterValue (settings[band], parameterId, v);
+    if (! juce::isPositiveAndBelow (band, numBands))
+        return;
+
+    const auto& held = heldParameters[(size_t) band];
+    const auto plain = [] (const std::atomic<float>* value) { return value != nullptr ? value->load() : 0.0f; };
+    applyParameterValue (settings[band], parameterId, v, { plain (held.gain), plain (held.dbOctave), plain (held.dynamicEnabled) });
 }
 
 void VyrEqStateHandler::readParameters (const Params& params, EqSetting& r, int band)
 {
     const auto prefix = getBandPrefix (band);
+    const auto held = readTypeRuledValues (params, band);
 
-    // The type last, so that its rules act on the values just read, as they would have when the
-    // type was set after them.
-    for (auto it = listenedSuffixes().rbegin(); it != listenedSuffixes().rend(); ++it)
+    for (const auto* suffix : listenedSuffixes())
     {
-        const auto id = prefix + **it;
+        const auto id = prefix + *suffix;
 
         if (const auto* parameter = params.parameterMap[id])
-            applyParameterValue (r, id, parameter->convertFrom0to1 (parameter->getValue()));
+            applyParameterValue (r, id, parameter->convertFrom0to1 (parameter->getValue()), held);
     }
 }
 
-void VyrEqStateHandler::applyParameterValue (EqSetting& r, const juce::String& parameterId, float v)
+VyrEqStateHandler::TypeRuledValues VyrEqStateHandler::readTypeRuledValues (const Params& params, int band)
+{
+    const auto prefix = getBandPrefix (band);
+    const auto plain = [&] (const juce::String& suffix)
+    {
+        const auto* parameter = params.parameterMap[prefix + suffix];
+        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
+    };
+
+    return { plain (paramBandGain), plain (paramBandOctave), plain (paramDynamicEnabled) };
+}
+
+void VyrEqStateHandler::applyParameterValue (EqSetting& r, const juce::String& parameterId, float v, const TypeRuledValues& held)
 {
     const auto isOn = v >= 0.5f;
 
-    // Mirrors the record's setters (limits, type rules, flags) without calling its callbacks;
-    // `changed` is raised last to publish the fields to the audio thread.
+    // Mirrors the record's setters (limits, flags) without calling its callbacks; `changed` is
+    // raised last to publish the fields to the audio thread. A gain, slope or dynamics switch that
+    // the band's type ignores plays neutral, and comes back from its parameter when the type uses
+    // it again: the record is the type rules applied to the parameters, whatever order a host set
+    // them in, so a state of the parameters restores exactly what played.
     if (parameterId.contains (paramBandType))
     {
         r.type = (int) v;
+        r.dbOctave = EqSetting::hasDbOctave (r.type) ? (int) held.dbOctave : 0;
+        r.gain = EqSetting::hasGain (r.type) ? juce::jlimit (-EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, held.gain) : 0.0f;
 
-        if (! EqSetting::hasDbOctave (r.type))
-            r.dbOctave = 0;
+        const auto allowsDynamics = EqSetting::hasDynamics (r.type);
+        const auto dynamic = allowsDynamics && held.dynamicEnabled >= 0.5f;
 
-        if (! EqSetting::hasGain (r.type))
-            r.gain = 0.0f;
-
-        if (! EqSetting::hasDynamics (r.type))
+        if (dynamic != r.dynamicEnabled || ! allowsDynamics)
         {
-            r.dynamicEnabled = false;
+            r.dynamicEnabled = dynamic;
             r.currentDynamicGainDb = 0.0f;
             r.dynamicDirty = true;
         }
@@ -227,7 +252,7 @@ void VyrEqStateHandler::applyParameterValue (EqSetting& r, const juce::String& p
     }
     else if (parameterId.contains (paramBandGain))
     {
-        r.gain = juce::jlimit (-EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, v);
+        r.gain = EqSetting::hasGain (r.type) ? juce::jlimit (-EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, v) : 0.0f;
         r.dirty = true;
         raiseChanged (r);
     }
@@ -239,7 +264,7 @@ void VyrEqStateHandler::applyParameterValue (EqSetting& r, const juce::String& p
     }
     else if (parameterId.contains (paramBandOctave))
     {
-        r.dbOctave = (int) v;
+        r.dbOctave = EqSetting::hasDbOctave (r.type) ? (int) v : 0;
         r.dirty = true;
         raiseChanged (r);
     }
@@ -260,7 +285,7 @@ void VyrEqStateHandler::applyParameterValue (EqSetting& r, const juce::String& p
     }
     else if (parameterId.contains (paramDynamicEnabled))
     {
-        r.dynamicEnabled = isOn;
+        r.dynamicEnabled = isOn && EqSetting::hasDynamics (r.type);
         r.currentDynamicGainDb = 0.0f;
         r.dirty = true;
         r.dynamicDirty = true;

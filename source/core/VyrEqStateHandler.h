@@ -3,6 +3,9 @@
 #include "EqSettingsParameterNotify.h"
 #include "ITreeStateWrapper.h"
 
+#include <atomic>
+#include <vector>
+
 class EqSetting;
 class Params;
 
@@ -30,6 +33,16 @@ public:
     /** Sets a band record to the current values of the band's parameters, with the record's limits
         and type rules, raising its flags but calling none of its callbacks. */
     static void readParameters (const Params& params, EqSetting& band, int bandIndex);
+
+    /** The plain values of the three band parameters that a type may ignore. Their parameters keep
+        what the host set; the record plays them only while its type uses them. */
+    struct TypeRuledValues
+    {
+        float gain = 0.0f, dbOctave = 0.0f, dynamicEnabled = 0.0f;
+    };
+
+    /** The type-ruled values the band's parameters hold now. */
+    [[nodiscard]] static TypeRuledValues readTypeRuledValues (const Params& params, int bandIndex);
 
     //==============================================================================
     /** Creates the 23 parameters of each band, band by band, into the layout and the map. */
@@ -59,10 +72,22 @@ public:
     inline static const juce::String paramDynamicRelease { "BandDynamicRelease" };
 
 private:
-    /** One band parameter's plain value into its record, as the listener writes it. */
-    static void applyParameterValue (EqSetting& band, const juce::String& parameterId, float plainValue);
+    /** One band parameter's plain value into its record, as the listener writes it. A type change
+        takes the type-ruled values from held, so the record follows the parameters whatever order
+        the host set them in. */
+    static void applyParameterValue (EqSetting& band, const juce::String& parameterId, float plainValue,
+                                     const TypeRuledValues& held);
+
+    /** The tree's plain values of one band's type-ruled parameters, read without a lock. */
+    struct HeldParameters
+    {
+        const std::atomic<float>* gain = nullptr;
+        const std::atomic<float>* dbOctave = nullptr;
+        const std::atomic<float>* dynamicEnabled = nullptr;
+    };
 
     const int numBands;
+    std::vector<HeldParameters> heldParameters;
     juce::OwnedArray<EqSettingsParameterNotify> notifiers;
     EqSetting* const settings;
     juce::AudioProcessorValueTreeState& treeState;

@@ -193,7 +193,15 @@ void readBand (EqSetting& band, const juce::XmlElement& element, const BandLimit
     if (element.hasAttribute ("type"))
         band.setType (readIntegerLimited (element, "type", band.type, limits.type));
 
-    real ("q", band.q, limits.q, &EqSetting::setQ);
+    // The setter takes a Q at its lower bound for an unusable one and gives 0.1; the parameter can
+    // hold that bound, so a state of it asks for the smallest Q above it, which the parameter's
+    // grid snaps back onto the bound.
+    if (element.hasAttribute ("q"))
+    {
+        const auto q = (float) readLimited (element, "q", (double) band.q, limits.q);
+        band.setQ (q > EqSetting::minQ ? q : std::nextafter (EqSetting::minQ, EqSetting::maxQ));
+    }
+
     real ("gain", band.gain, limits.gain, &EqSetting::setGain);
     real ("frequency", band.frequency, limits.frequency, &EqSetting::setFrequency);
     truncated ("dboctave", band.dbOctave, limits.dbOctave, &EqSetting::setDbOctave);
@@ -212,17 +220,24 @@ void readBand (EqSetting& band, const juce::XmlElement& element, const BandLimit
     real ("DynamicRelease", band.dynamicReleaseSec, limits.releaseSec, &EqSetting::setDynamicReleaseSec);
 }
 
-void writeBand (juce::XmlElement& element, const EqSetting& band)
+/** A band that is on. A gain, slope or dynamics switch its type ignores plays neutral but keeps
+    the value the host set in its parameter; the element carries that value, and the reader, which
+    applies the type first, gives the parameter back exactly that. */
+void writeBand (juce::XmlElement& element, const EqSetting& band, const VyrEqStateHandler::TypeRuledValues& held)
 {
+    const auto gain = EqSetting::hasGain (band.type) ? band.gain : held.gain;
+    const auto dbOctave = EqSetting::hasDbOctave (band.type) ? band.dbOctave : (int) held.dbOctave;
+    const auto dynamicEnabled = EqSetting::hasDynamics (band.type) ? band.dynamicEnabled : held.dynamicEnabled >= 0.5f;
+
     element.setAttribute ("type", band.type);
     element.setAttribute ("q", (double) band.q);
-    element.setAttribute ("gain", (double) band.gain);
+    element.setAttribute ("gain", (double) gain);
     element.setAttribute ("frequency", (double) band.frequency);
-    element.setAttribute ("dboctave", band.dbOctave);
+    element.setAttribute ("dboctave", dbOctave);
     element.setAttribute ("mode", band.mode);
     element.setAttribute ("on", 1);
     element.setAttribute ("enabled", band.enabled ? 1 : 0);
-    element.setAttribute ("DynamicEnabled", band.dynamicEnabled ? 1 : 0);
+    element.setAttribute ("DynamicEnabled", dynamicEnabled ? 1 : 0);
     element.setAttribute ("DynamicAutoThreshold", band.dynamicAutoThreshold ? 1 : 0);
     element.setAttribute ("DynamicSideChain", band.dynamicSideChain ? 1 : 0);
     element.setAttribute ("DynamicRange", (double) band.dynamicRange);
@@ -544,14 +559,14 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::write (bool withColours) con
         auto* eq = program->createNewChildElement ("parametriceq");
         eq->setAttribute (visibleRangeAttribute, (double) bands.getReference (0).visibleDecibelRange);
 
-        for (const auto& live : bands)
+        for (int index = 0; index < bands.size(); ++index)
         {
             // The copy takes each field once, so one band's attributes come from one moment.
-            const EqSetting band (live);
+            const EqSetting band (bands.getReference (index));
             auto* element = eq->createNewChildElement ("eq");
 
             if (band.on)
-                writeBand (*element, band);
+                writeBand (*element, band, VyrEqStateHandler::readTypeRuledValues (*core.params, index));
         }
     }
 

@@ -14,8 +14,8 @@ float plainValue (VyrCore& core, int band, const juce::String& suffix)
     return parameter->convertFrom0to1 (parameter->getValue());
 }
 
-/** Every band record against its parameters. The type rules excuse the values a type ignores
-    (automation of a notch keeps the gain parameter, the band plays 0 dB). */
+/** Every band record against its parameters. A value its type ignores plays neutral whatever
+    the parameter holds (automation of a notch keeps the gain parameter, the band plays 0 dB). */
 void expectRecordsMatchParameters (VyrCore& core)
 {
     using H = VyrEqStateHandler;
@@ -39,18 +39,9 @@ void expectRecordsMatchParameters (VyrCore& core)
         EXPECT_FLOAT_EQ (r.dynamicAttackSec, EqSetting::parameterToAttackSec (value (H::paramDynamicAttack)));
         EXPECT_FLOAT_EQ (r.dynamicReleaseSec, EqSetting::parameterToReleaseSec (value (H::paramDynamicRelease)));
 
-        if (EqSetting::hasGain (r.type))
-        {
-            EXPECT_FLOAT_EQ (r.gain, value (H::paramBandGain));
-        }
-        if (EqSetting::hasDbOctave (r.type))
-        {
-            EXPECT_EQ (r.dbOctave, (int) value (H::paramBandOctave));
-        }
-        if (EqSetting::hasDynamics (r.type))
-        {
-            EXPECT_EQ (r.dynamicEnabled, value (H::paramDynamicEnabled) >= 0.5f);
-        }
+        EXPECT_FLOAT_EQ (r.gain, EqSetting::hasGain (r.type) ? value (H::paramBandGain) : 0.0f);
+        EXPECT_EQ (r.dbOctave, EqSetting::hasDbOctave (r.type) ? (int) value (H::paramBandOctave) : 0);
+        EXPECT_EQ (r.dynamicEnabled, EqSetting::hasDynamics (r.type) && value (H::paramDynamicEnabled) >= 0.5f);
     }
 }
 
@@ -160,3 +151,102 @@ TEST_F (BandRecordSyncTest, SavedPresetCarriesItsOwnNameAndUnknownMapEntriesSurv
     EXPECT_EQ (map->getChildElement (0)->getIntAttribute ("controllernumber"), 9);
 }
 } // namespace
+
+//==============================================================================
+/** A gain, slope and dynamics switch set from the host on a band whose type ignores some of them,
+    before or after the type: the band plays only what its type uses, the parameters keep what the
+    host set, and a state carries both to a fresh instance exactly. */
+TEST_F (BandRecordSyncTest, ValuesATypeIgnoresPlayNeutralAndRoundTripInEitherOrder)
+{
+    using H = VyrEqStateHandler;
+    constexpr int band = 2;
+
+    const auto setPlain = [] (VyrCore& core, const juce::String& suffix, float plain)
+    {
+        auto* parameter = core.params->getParameter (H::getBandPrefix (band) + suffix);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+
+    for (const auto type : { EqSetting::Bell, EqSetting::LowPass, EqSetting::HighPass, EqSetting::Notch,
+                             EqSetting::BandPass, EqSetting::Tilt })
+    {
+        for (const bool typeFirst : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << "type " << (int) type << (typeFirst ? ", set first" : ", set last"));
+            VyrCore source;
+            setPlain (source, H::paramBandOn, 1.0f);
+            setPlain (source, H::paramBandQ, EqSetting::minQ); // the setter's guard takes it for an unusable Q
+
+            if (typeFirst)
+                setPlain (source, H::paramBandType, (float) type);
+
+            setPlain (source, H::paramBandGain, 28.72f);
+            setPlain (source, H::paramBandOctave, 3.0f);
+            setPlain (source, H::paramDynamicEnabled, 1.0f);
+
+            if (! typeFirst)
+                setPlain (source, H::paramBandType, (float) type);
+
+            const auto& played = source.engine->eqSettings.getReference (band);
+            EXPECT_FLOAT_EQ (played.gain, EqSetting::hasGain (type) ? 28.72f : 0.0f);
+            EXPECT_EQ (played.dbOctave, EqSetting::hasDbOctave (type) ? 3 : 0);
+            EXPECT_EQ (played.dynamicEnabled, EqSetting::hasDynamics (type));
+            EXPECT_FLOAT_EQ (plainValue (source, band, H::paramBandGain), 28.72f);
+            expectRecordsMatchParameters (source);
+
+            juce::MemoryBlock state;
+            source.getStateInformation (state);
+
+            VyrCore copy;
+            copy.setStateInformation (state.getData(), (int) state.getSize());
+
+            for (auto* parameter : source.getParameters())
+            {
+                const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID;
+
+                if (! id.startsWith ("midi") && ! id.contains ("Reserve"))
+                {
+                    EXPECT_EQ (copy.params->getParameter (id)->getValue(), parameter->getValue()) << id;
+                }
+            }
+
+            const auto& restored = copy.engine->eqSettings.getReference (band);
+            EXPECT_EQ (restored.gain, played.gain);
+            EXPECT_EQ (restored.dbOctave, played.dbOctave);
+            EXPECT_EQ (restored.dynamicEnabled, played.dynamicEnabled);
+
+            juce::MemoryBlock again;
+            copy.getStateInformation (again);
+            EXPECT_EQ (again, state) << "the restored instance saves other bytes";
+        }
+    }
+}
+
+/** The values a type ignores come back into play as the host left them once the type uses them
+    again; the band never plays a value its parameter doesn't show. */
+TEST_F (BandRecordSyncTest, TypeSwitchedBackPlaysTheValuesItsParametersHold)
+{
+    using H = VyrEqStateHandler;
+    VyrCore core;
+    const auto setPlain = [&] (const juce::String& suffix, float plain)
+    {
+        auto* parameter = core.params->getParameter (H::getBandPrefix (6) + suffix);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+
+    setPlain (H::paramBandGain, 6.0f);
+    setPlain (H::paramBandOctave, 2.0f);
+    setPlain (H::paramDynamicEnabled, 1.0f);
+    setPlain (H::paramBandType, (float) EqSetting::Notch);
+
+    const auto& band = core.engine->eqSettings.getReference (6);
+    EXPECT_EQ (band.gain, 0.0f);
+    EXPECT_EQ (band.dbOctave, 0);
+    EXPECT_FALSE (band.dynamicEnabled);
+
+    setPlain (H::paramBandType, (float) EqSetting::Bell);
+    EXPECT_FLOAT_EQ (band.gain, 6.0f);
+    EXPECT_EQ (band.dbOctave, 2);
+    EXPECT_TRUE (band.dynamicEnabled);
+    expectRecordsMatchParameters (core);
+}

@@ -317,7 +317,7 @@ TEST (VyrEqStateHandlerTest, HostAutomationReachesTheRecordWithoutCallingBack)
     }
 }
 
-TEST (VyrEqStateHandlerTest, TypeAutomationAppliesTheTypeRulesToTheRecordOnly)
+TEST (VyrEqStateHandlerTest, TypeRulesActOnTheRecordWhateverOrderTheHostSetsTheParametersIn)
 {
     using H = VyrEqStateHandler;
     BridgeFixture f;
@@ -346,13 +346,18 @@ TEST (VyrEqStateHandlerTest, TypeAutomationAppliesTheTypeRulesToTheRecordOnly)
     EXPECT_FLOAT_EQ (f.plain (band, H::paramDynamicEnabled), 1.0f);
     EXPECT_EQ (f.host.events.size(), 1);
 
-    // Slope and dynamics automation skip the type test.
+    // Slope and dynamics automation on a type that ignores them reach the parameters only; the
+    // record takes them once the type uses them.
     f.automate (band, H::paramBandOctave, 3.0f);
-    EXPECT_EQ (record.dbOctave, 3);
+    EXPECT_EQ (record.dbOctave, 0);
     f.automate (band, H::paramBandType, (float) EqSetting::LowPass);
+    EXPECT_EQ (record.dbOctave, 3);
     f.automate (band, H::paramDynamicEnabled, 0.0f);
     f.automate (band, H::paramDynamicEnabled, 1.0f);
+    EXPECT_FALSE (record.dynamicEnabled);
+    f.automate (band, H::paramBandType, (float) EqSetting::HighShelf);
     EXPECT_TRUE (record.dynamicEnabled);
+    EXPECT_FLOAT_EQ (record.gain, 6.0f);
 }
 
 TEST (VyrEqStateHandlerTest, UndoOfABandEditReachesTheRecord)

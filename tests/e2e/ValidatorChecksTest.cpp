@@ -377,10 +377,29 @@ TEST_P (ValidatorChecksTest, SilenceThroughNeutralBandsIsSilenceAndLongSilenceLe
 }
 
 //==================================================================================================
-/** Bell, low shelf and high shelf: the types that use every band setting. A band of another type
-    keeps the gain and dynamics a host set on it, but a state restore drops them, so such a band
-    saves other bytes after a restore. */
-constexpr float gainTypes[] = { 0.0f, 1.0f, 3.0f };
+/** Every type a host can choose, on the bands that are on (the odd ones): bands 1, 5, 9 and 13
+    get theirs before their other values, so a type that ignores the gain, slope or dynamics
+    switch still has them set by the host afterwards; bands 3, 7, 11 and 15 get theirs last. */
+int bandType (int band)
+{
+    return band / 2;
+}
+
+bool typeSetFirst (int band)
+{
+    return band % 4 == 1;
+}
+
+/** The type of the band whose type parameter this index is, when that band gets it first. */
+std::optional<int> typeChosenFirst (int index)
+{
+    const auto band = (index - globalParameterCount) / parametersPerBand;
+
+    if (index >= globalParameterCount && (index - globalParameterCount) % parametersPerBand == 0 && typeSetFirst (band))
+        return bandType (band);
+
+    return {};
+}
 
 /** Random values on every parameter a state carries, whole-number ones on their steps; the odd
     bands on, the even ones off. */
@@ -391,7 +410,10 @@ void setRandomValues (vyrhost::PluginSession& session, unsigned seed)
 
     for (int index = 0; index < pluginParameterCount; ++index)
     {
-        if (isMidiSwitch (index))
+        if (const auto type = typeChosenFirst (index))
+            parameterAt (session, index).setValueNotifyingHost ((float) *type / 7.0f);
+
+        if (isMidiSwitch (index) || typeChosenFirst (index))
             continue;
 
         const auto steps = (float) wholeNumberMaximum (index);
@@ -402,7 +424,9 @@ void setRandomValues (vyrhost::PluginSession& session, unsigned seed)
     for (int band = 0; band < 16; ++band)
     {
         parameterAt (session, bandIndex (band, 6)).setValueNotifyingHost (band % 2 == 1 ? 1.0f : 0.0f);
-        parameterAt (session, bandIndex (band, 0)).setValueNotifyingHost (gainTypes[(size_t) band % std::size (gainTypes)] / 7.0f);
+
+        if (! typeSetFirst (band))
+            parameterAt (session, bandIndex (band, 0)).setValueNotifyingHost ((float) bandType (band) / 7.0f);
     }
 }
 
@@ -476,7 +500,11 @@ TEST_P (ValidatorChecksTest, StateRestoresEveryRandomValueAndSavesTheSameBytesAg
         }
         else
         {
-            EXPECT_NEAR (restored[(size_t) index], set, 0.01f);
+            // Near a skewed range's end a host's value between the plug-in's steps lies further
+            // off in normalised terms; the plug-in then shows the value the host asked for.
+            const auto shown = parameterAt (*source, index).getCurrentValueAsText();
+            EXPECT_TRUE (std::abs (restored[(size_t) index] - set) <= 0.01f || parameterAt (*copy, index).getCurrentValueAsText() == shown)
+                << "set " << set << " (" << shown << "), restored " << restored[(size_t) index];
         }
     }
 
@@ -1127,15 +1155,20 @@ TEST (ValidatorChecksClap, StateOfFlushedRandomValuesLoadsIntoAFreshInstanceAndS
     std::mt19937 random (9);
     ClapEvents events;
 
+    // A band's type is its first parameter: one chosen here precedes the band's random values.
     for (int index = 0; index < (int) infos.size(); ++index)
-        if (! isMidiSwitch (index))
+        if (const auto type = typeChosenFirst (index))
+            events.add (infos[(size_t) index].id, *type);
+        else if (! isMidiSwitch (index))
             events.add (infos[(size_t) index].id, randomClapValue (infos[(size_t) index], random));
 
     // The odd bands on, the even ones off: a band saved while off carries no settings.
     for (int band = 0; band < 16; ++band)
     {
         events.add (infos[(size_t) bandIndex (band, 6)].id, band % 2);
-        events.add (infos[(size_t) bandIndex (band, 0)].id, gainTypes[(size_t) band % std::size (gainTypes)]);
+
+        if (! typeSetFirst (band))
+            events.add (infos[(size_t) bandIndex (band, 0)].id, bandType (band));
     }
 
     source.params->flush (source.plugin, &events.in, &events.out);

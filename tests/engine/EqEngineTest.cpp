@@ -427,8 +427,8 @@ TEST (EqEngine, ListenerKeepsTheMidiLearnState)
 
 TEST (EqEngine, DynamicOnFromTheHostIsIgnoredOnATypeWithoutDynamics)
 {
-    // The bridge keeps the host's "Dynamic On" in the record whatever the type; the engine runs no
-    // dynamics for a type that has none, so the band sounds exactly as with the switch off.
+    // The host's "Dynamic On" stays in its parameter whatever the type; a type that has no dynamics
+    // plays with the switch off, so the band sounds exactly as with the switch off.
     struct Case
     {
         const char* name;
@@ -450,7 +450,7 @@ TEST (EqEngine, DynamicOnFromTheHostIsIgnoredOnATypeWithoutDynamics)
             f.set ("Eq00BandDynamicRange", -24.0f);
             f.set ("Eq00BandDynamicThreshold", 0.1f); // -90 dB: a real dynamic band would be fully engaged
             f.set ("Eq00BandDynamicEnabled", dynamicOn ? 1.0f : 0.0f);
-            EXPECT_EQ (f.engine.eqSettings[0].dynamicEnabled, dynamicOn) << "the record keeps what the host set";
+            EXPECT_FALSE (f.engine.eqSettings[0].dynamicEnabled) << "the record plays what the type allows";
 
             auto left = whiteNoise (24000, 3, 0.5f), right = whiteNoise (24000, 4, 0.5f);
             f.run (left, right, 512);
