@@ -193,13 +193,16 @@ void readBand (EqSetting& band, const juce::XmlElement& element, const BandLimit
     if (element.hasAttribute ("type"))
         band.setType (readIntegerLimited (element, "type", band.type, limits.type));
 
-    // The setter takes a Q at its lower bound for an unusable one and gives 0.1; the parameter can
-    // hold that bound, so a state of it asks for the smallest Q above it, which the parameter's
-    // grid snaps back onto the bound.
+    // The setter takes a Q at its lower bound for an unusable one and gives 0.1. The parameter can
+    // hold that bound (a host sets it), and a state of it writes exactly the bound: that asks for
+    // the smallest Q above it, which the parameter's grid snaps back onto the bound. A Q below
+    // the bound still gets the setter's 0.1.
     if (element.hasAttribute ("q"))
     {
         const auto q = (float) readLimited (element, "q", (double) band.q, limits.q);
-        band.setQ (q > EqSetting::minQ ? q : std::nextafter (EqSetting::minQ, EqSetting::maxQ));
+        const auto written = readNumber (element, "q");
+        const auto atLowerBound = written.has_value() && (float) *written == EqSetting::minQ;
+        band.setQ (atLowerBound ? std::nextafter (EqSetting::minQ, EqSetting::maxQ) : q);
     }
 
     real ("gain", band.gain, limits.gain, &EqSetting::setGain);

@@ -481,6 +481,8 @@ TEST_F (VyrStateDocumentTest, ValuesOutsideTheirRangesAreLimitedAndGarbageTakesT
         { "gain NaN", "", "gain=\"NaN\"", [&] { EXPECT_FLOAT_EQ (band.gain, 0.0f); } },
         { "Q huge", "", "q=\"4e38\"", [&] { EXPECT_FLOAT_EQ (band.q, 40.0f); } },
         { "Q garbage", "", "q=\"-\"", [&] { EXPECT_NEAR (band.q, 0.707f, 1.0e-3); } },
+        { "Q at the lower bound", "", "q=\"0.025\"", [&] { EXPECT_EQ (band.q, 0.025f); } },
+        { "Q below the lower bound", "", "q=\"0.01\"", [&] { EXPECT_FLOAT_EQ (band.q, 0.1f); } },
         { "dynamic range", "", "DynamicRange=\"-1e9\"", [&] { EXPECT_FLOAT_EQ (band.dynamicRange, -36.0f); } },
         { "threshold", "", "DynamicThreshold=\"-1000\"", [&] { EXPECT_FLOAT_EQ (band.dynamicThresholdDb, -100.0f); } },
         { "attack", "", "DynamicAttack=\"50\"", [&] { EXPECT_FLOAT_EQ (band.dynamicAttackSec, 1.0f); } },
