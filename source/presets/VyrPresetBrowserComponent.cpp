@@ -1,5 +1,6 @@
 #include "VyrPresetBrowserComponent.h"
 
+#include "ChangePresetUtil.h"
 #include "DesktopOpener.h"
 #include "PresetFileActions.h"
 #include "core/VyrEqConstants.h"

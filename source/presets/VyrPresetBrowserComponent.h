@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ChangePresetUtil.h"
 #include "PresetAccessUtility.h"
 #include "PresetInfoComponent.h"
 #include "VyrFileBrowserTextButtonComponent.h"
