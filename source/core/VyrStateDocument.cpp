@@ -2,6 +2,7 @@
 
 #include "VyrCore.h"
 #include "VyrEqStateHandler.h"
+#include "presets/AtomicFileWriter.h"
 #include "presets/VyrPresetListBox.h"
 #include "engine/EqEngine.h"
 
@@ -763,26 +764,8 @@ juce::Result VyrStateDocument::savePresetFile (const juce::File& file) const
     document->getFirstChildElement()->setAttribute (programNameAttribute, file.getFileNameWithoutExtension());
 
     // The framework's default format: XML declaration, lines wrapped at 60 characters, "\r\n".
-    const auto text = document->toString();
-    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (out.failedToOpen())
-            return juce::Result::fail ("The preset " + file.getFullPathName() + " cannot be written: " + out.getStatus().getErrorMessage());
-
-        const auto utf8 = text.toUTF8();
-        const auto size = utf8.sizeInBytes() - 1;
-        out.write (utf8.getAddress(), size);
-        out.flush(); // also syncs to disk, so a full disk shows here and not after the rename
-
-        if (out.getStatus().failed() || out.getPosition() != (juce::int64) size)
-            return juce::Result::fail ("The preset " + file.getFullPathName() + " cannot be written: " + out.getStatus().getErrorMessage());
-    }
-
-    if (temporary.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8() || ! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("The preset " + file.getFullPathName() + " cannot be replaced.");
+    if (const auto written = AtomicFileWriter::replaceWithText (file, document->toString()); written.failed())
+        return written;
 
     core.programName.store (file.getFileNameWithoutExtension());
     core.programFullPath.store (file.getFullPathName());
