@@ -10,14 +10,14 @@ void ChangePresetUtil::nextPreset (IVyrProcessorInterface& processor, bool recur
         processor.loadPreset (files.getReference (target).getFullPathName());
 }
 
-juce::Array<juce::File> ChangePresetUtil::findPresetFiles (const juce::File& folder, bool recursive)
+juce::Array<juce::File> ChangePresetUtil::findPresetFiles (const juce::File& folder, bool recursive, const juce::String& extension)
 {
     if (! folder.isDirectory())
         return {};
 
     auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, recursive, "*",
                                         juce::File::FollowSymlinks::noCycles);
-    files.removeIf ([] (const juce::File& file) { return ! isPresetFile (file); });
+    files.removeIf ([&extension] (const juce::File& file) { return ! isPresetFile (file, extension); });
     sortByPath (files);
     return files;
 }

@@ -17,7 +17,8 @@ public:
 
     /** The preset files of folder in path order (sortByPath). Folders reached again through a
         symbolic link are skipped, so a link loop ends the walk. */
-    [[nodiscard]] static juce::Array<juce::File> findPresetFiles (const juce::File& folder, bool recursive);
+    [[nodiscard]] static juce::Array<juce::File> findPresetFiles (const juce::File& folder, bool recursive,
+                                                                  const juce::String& extension = presetFileNameExtension);
 
     /** A visible file with the extension (without its dot) in any letter case. Hidden files are
         left out: an interrupted atomic save leaves its temporary file hidden beside the target. */

@@ -43,11 +43,7 @@ void PopupMenuPresets::addFolder (juce::PopupMenu& menu, std::map<int, juce::Str
 
     openFolders.add (resolved);
 
-    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*");
-    files.removeIf ([&extension] (const juce::File& file) { return ! ChangePresetUtil::isPresetFile (file, extension); });
-    ChangePresetUtil::sortByPath (files);
-
-    for (const auto& file : files)
+    for (const auto& file : ChangePresetUtil::findPresetFiles (folder, false, extension))
     {
         const auto id = firstPresetId + itemCount++;
         const auto path = file.getFullPathName();
