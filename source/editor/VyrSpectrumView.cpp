@@ -167,5 +167,7 @@ void VyrSpectrumView::timerCallback()
         clear();
     }
 
-    repaint();
+    // Switched off it shows only its background, which changes only with the theme.
+    if (drawSpectrum)
+        repaint();
 }

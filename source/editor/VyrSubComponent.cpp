@@ -254,7 +254,10 @@ void VyrSubComponent::installActions()
 
     onPress (*midiMenuButton, [this] { showMidiMenu(); });
 
-    spectrumButton->onClick = [this] { spectrumView->drawSpectrum = spectrumButton->getToggleState(); };
+    spectrumButton->onClick = [this] {
+        spectrumView->drawSpectrum = spectrumButton->getToggleState();
+        spectrumView->repaint();
+    };
 
     volumeArrow->onClick = [this] {
         const auto shown = volumeArrow->getToggleState();
