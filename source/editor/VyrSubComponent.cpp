@@ -435,16 +435,25 @@ void VyrSubComponent::timerCallback()
     curveView->timerCallback();
     spectrumView->timerCallback();
 
-    meter->outputPeakLeft = engine.outputPeaks[0].getPeak();
-    meter->outputPeakRight = engine.outputPeaks[1].getPeak();
-    meter->loudnessLeft = engine.lufs.getMeanSquare (0);
-    meter->loudnessRight = engine.lufs.getMeanSquare (1);
+    // Silence or a stopped transport leaves the values as they were: nothing to repaint then.
+    bool meterChanged = false;
+    const auto update = [&meterChanged] (auto& shown, auto value) {
+        meterChanged = meterChanged || shown != value;
+        shown = value;
+    };
+
+    update (meter->outputPeakLeft, engine.outputPeaks[0].getPeak());
+    update (meter->outputPeakRight, engine.outputPeaks[1].getPeak());
+    update (meter->loudnessLeft, engine.lufs.getMeanSquare (0));
+    update (meter->loudnessRight, engine.lufs.getMeanSquare (1));
 
     for (size_t i = 0; i < engine.midSidePeaks.size(); ++i)
-        meter->midSideLevels[i] = engine.midSidePeaks[i].getPeak();
+        update (meter->midSideLevels[i], engine.midSidePeaks[i].getPeak());
 
-    meter->midSideMode = engine.isMidSideMode();
-    meter->repaint();
+    update (meter->midSideMode, engine.isMidSideMode());
+
+    if (meterChanged)
+        meter->repaint();
 }
 
 //==============================================================================
