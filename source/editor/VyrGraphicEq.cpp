@@ -499,7 +499,6 @@ void VyrGraphicEq<Filter>::mouseDown (const juce::MouseEvent& e)
 
     closeGestures (gestureBands);
     gestureBands = openGestures (band (selectedBand));
-    gestureActive = true;
     draggingHandle = true;
 
     dragStart = band (selectedBand);
@@ -572,12 +571,7 @@ template <typename Filter>
 void VyrGraphicEq<Filter>::mouseUp (const juce::MouseEvent&)
 {
     draggingHandle = false;
-
-    if (gestureActive)
-    {
-        closeGestures (gestureBands);
-        gestureActive = false;
-    }
+    closeGestures (gestureBands);
 
     if (lassoRect.getWidth() > 5.0f)
         selectBandsInLasso();

@@ -120,7 +120,6 @@ public:
     float shadowMargin = 40.0f;
     /** The dragged band's values at the press. */
     EqSetting dragStart;
-    bool gestureActive = false;
     bool draggingHandle = false;
     juce::Rectangle<float> lassoRect { -1.0f, -1.0f, 0.0f, 0.0f };
 
