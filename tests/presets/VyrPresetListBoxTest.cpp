@@ -114,8 +114,7 @@ TEST (VyrPresetListBox, FavouritesAreMatchedIgnoringCaseAndRewrittenWhenAStarIsC
 TEST (VyrPresetListBox, AFailedFavouritesWriteKeepsTheOldFileAndSaysSo)
 {
     const CatalogueFixture tree;
-    const auto favourites = tree.write ("favorite.txt", "");
-    favourites.replaceWithText ("Drums  Kick 2", false, false, nullptr);
+    const auto favourites = tree.write ("favorite.txt", "Drums  Kick 2");
 
     VyrPresetListBox list (1.0f, tree.root.getFullPathName());
     CatalogueFixture::scan (list, tree.root);
