@@ -1,3 +1,4 @@
+#include "BandParameters.h"
 #include "BuiltModules.h"
 #include "EditorScreenshot.h"
 #include "PluginParameters.h"
@@ -11,13 +12,8 @@
 namespace
 {
 constexpr int numPluginParameters = 390;
-constexpr int numGlobalParameters = 22;
-constexpr int numParametersPerBand = 23;
 constexpr int selectedBandIndex = 9;
-constexpr int typeOffset = 0, gainOffset = 2, frequencyOffset = 3, onOffset = 6, dynamicOffset = 8, rangeOffset = 11;
 constexpr int settleMs = 400;
-
-int bandIndex (int band, int offset) { return numGlobalParameters + band * numParametersPerBand + offset; }
 
 /** Exactly equal: the editor writes nothing, so not even a rounding may differ. */
 void expectValues (vyrhost::PluginSession& session, const std::vector<float>& expected)
@@ -30,33 +26,27 @@ void expectValues (vyrhost::PluginSession& session, const std::vector<float>& ex
     }
 }
 
-/** The band frequency parameter's range (skewed, in Hz), to set a frequency as a host does. */
-float frequencyParameterValue (float hz)
-{
-    return juce::NormalisableRange<float> (10.0f, 30000.0f, 0.01f, 0.17236994f).convertTo0to1 (hz);
-}
-
 /** Two bands as a user sets them up: a high-pass at 40 Hz and a bell at 250 Hz, +6 dB, whose
     dynamics cut by up to 6 dB (so that no row control reads the same on both bands). Normalised
     values as the host sends them (VST2 parses no text), and the text each must read back as. */
 struct BandValue
 {
     int band;
-    int offset;
+    BandParameter which;
     float normalised;
     const char* text;
 };
 
 const BandValue twoBands[] = {
-    { 0, typeOffset, 4.0f / 7.0f, "4" },
-    { 0, frequencyOffset, frequencyParameterValue (40.0f), "40.00" },
-    { 0, onOffset, 1.0f, "1" },
-    { 1, typeOffset, 0.0f, "0" },
-    { 1, frequencyOffset, frequencyParameterValue (250.0f), "250.00" },
-    { 1, gainOffset, 42.0f / 72.0f, "6.00" },
-    { 1, onOffset, 1.0f, "1" },
-    { 1, dynamicOffset, 1.0f, "1" },
-    { 1, rangeOffset, 30.0f / 72.0f, "-6.0dB" },
+    { 0, typeParameter, 4.0f / 7.0f, "4" },
+    { 0, frequencyParameter, normalisedFrequency (40.0f), "40.00" },
+    { 0, onParameter, 1.0f, "1" },
+    { 1, typeParameter, 0.0f, "0" },
+    { 1, frequencyParameter, normalisedFrequency (250.0f), "250.00" },
+    { 1, gainParameter, 42.0f / 72.0f, "6.00" },
+    { 1, onParameter, 1.0f, "1" },
+    { 1, dynamicEnabledParameter, 1.0f, "1" },
+    { 1, rangeParameter, 30.0f / 72.0f, "-6.0dB" },
 };
 
 /** The global controls away from their defaults, by parameter index: volume, pan, phase, mid/side
@@ -70,7 +60,7 @@ void expectTwoBands (vyrhost::PluginSession& session)
 {
     for (const auto& value : twoBands)
     {
-        auto& parameter = parameterAt (session, bandIndex (value.band, value.offset));
+        auto& parameter = bandParameter (session, value.band, value.which);
         EXPECT_EQ (parameter.getCurrentValueAsText(), value.text) << "band " << value.band << " " << parameter.getName (64);
     }
 }
@@ -162,6 +152,13 @@ protected:
             GTEST_SKIP() << "no X display to open the editor on";
     }
 
+    /** A fresh instance that loaded the two-band preset as its default preset. */
+    static std::unique_ptr<vyrhost::PluginSession> loadWithTwoBands (const BuiltModule& module)
+    {
+        const ScopedDefaultPreset preset (twoBandPreset);
+        return loadModule (module);
+    }
+
     /** Shows the editor, runs whileShown, closes it; fails the test when it cannot be shown.
         whileProcessing: audio runs on a thread of its own meanwhile, as in a playing DAW. */
     static void openAndClose (vyrhost::PluginSession& session, const std::function<void()>& whileShown = {},
@@ -203,22 +200,14 @@ protected:
 
 TEST_P (EditorOpenCloseTest, DefaultPresetWithTwoBandsKeepsEveryValue)
 {
-    std::unique_ptr<vyrhost::PluginSession> session;
-    {
-        const ScopedDefaultPreset preset (twoBandPreset);
-        session = loadModule (GetParam());
-    }
+    const auto session = loadWithTwoBands (GetParam());
     ASSERT_NE (session, nullptr);
     expectOpenAndCloseChangeNothing (*session);
 }
 
 TEST_P (EditorOpenCloseTest, DefaultPresetKeepsEveryValueWhileAudioRuns)
 {
-    std::unique_ptr<vyrhost::PluginSession> session;
-    {
-        const ScopedDefaultPreset preset (twoBandPreset);
-        session = loadModule (GetParam());
-    }
+    const auto session = loadWithTwoBands (GetParam());
     ASSERT_NE (session, nullptr);
     expectOpenAndCloseChangeNothing (*session, true);
 }
@@ -229,7 +218,7 @@ TEST_P (EditorOpenCloseTest, ValuesSetByTheHostStayExact)
     ASSERT_NE (session, nullptr);
 
     for (const auto& value : twoBands)
-        parameterAt (*session, bandIndex (value.band, value.offset)).setValueNotifyingHost (value.normalised);
+        bandParameter (*session, value.band, value.which).setValueNotifyingHost (value.normalised);
 
     for (const auto& [index, normalised] : globalsSet)
         parameterAt (*session, index).setValueNotifyingHost (normalised);
@@ -241,11 +230,7 @@ TEST_P (EditorOpenCloseTest, ValuesSetByTheHostStayExact)
 
 TEST_P (EditorOpenCloseTest, SwitchingTheSelectedBandWritesNoBand)
 {
-    std::unique_ptr<vyrhost::PluginSession> session;
-    {
-        const ScopedDefaultPreset preset (twoBandPreset);
-        session = loadModule (GetParam());
-    }
+    const auto session = loadWithTwoBands (GetParam());
     ASSERT_NE (session, nullptr);
     auto before = parameterValues (*session, numPluginParameters);
     auto& selectedBand = parameterAt (*session, selectedBandIndex);
