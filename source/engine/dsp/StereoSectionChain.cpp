@@ -189,23 +189,14 @@ struct SkewedPairs
         operation order. */
     VYR_AVX static __m256d step (__m256d x, __m256d& v1, __m256d& v2, const Coefficients& k) noexcept
     {
-        if constexpr (bells)
-        {
-            const __m256d e = _mm256_sub_pd (x, v2);
-            const __m256d bp = _mm256_add_pd (_mm256_mul_pd (k.a1, v1), _mm256_mul_pd (k.a2, e));
-            const __m256d lp = _mm256_add_pd (_mm256_add_pd (v2, _mm256_mul_pd (k.a2, v1)), _mm256_mul_pd (k.a3, e));
-            v1 = _mm256_sub_pd (_mm256_add_pd (bp, bp), v1);
-            v2 = _mm256_sub_pd (_mm256_add_pd (lp, lp), v2);
-            return _mm256_cvtps_pd (_mm256_cvtpd_ps (_mm256_add_pd (x, _mm256_mul_pd (k.m1, bp))));
-        }
-
         const __m256d two = _mm256_set1_pd (2.0);
         const __m256d e = _mm256_sub_pd (x, v2);
         const __m256d bp = _mm256_add_pd (_mm256_mul_pd (k.a1, v1), _mm256_mul_pd (k.a2, e));
         const __m256d lp = _mm256_add_pd (_mm256_add_pd (v2, _mm256_mul_pd (k.a2, v1)), _mm256_mul_pd (k.a3, e));
         v1 = _mm256_sub_pd (_mm256_mul_pd (two, bp), v1);
         v2 = _mm256_sub_pd (_mm256_mul_pd (two, lp), v2);
-        const __m256d out = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k.m0, x), _mm256_mul_pd (k.m1, bp)), _mm256_mul_pd (k.m2, lp));
+        const __m256d out = bells ? _mm256_add_pd (x, _mm256_mul_pd (k.m1, bp))
+                                  : _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k.m0, x), _mm256_mul_pd (k.m1, bp)), _mm256_mul_pd (k.m2, lp));
         return _mm256_cvtps_pd (_mm256_cvtpd_ps (out)); // every section hands a float sample on
     }
 
