@@ -2,6 +2,7 @@
 // strictest, CLAP host checkers), made here through the test host on each built module with
 // fresh instances, so that a module that fails one of them fails here first.
 
+#include "BandParameters.h"
 #include "BuiltModules.h"
 #include "ClapHostContext.h"
 #include "ClapModule.h"
@@ -25,12 +26,10 @@
 namespace
 {
 constexpr int pluginParameterCount = 390;
-constexpr int globalParameterCount = 22;
-constexpr int parametersPerBand = 23;
 
 bool isVst2 (const BuiltModule& module) { return juce::String (module.format) == "VST2"; }
 
-int bandIndex (int band, int offset) { return globalParameterCount + band * parametersPerBand + offset; }
+int bandIndex (int band, int offset) { return numGlobalParameters + band * numParametersPerBand + offset; }
 
 /** The four MIDI-learn switches act on the MIDI map, are not part of a state and spring back by
     themselves ("midiclear"): random settings leave them alone. */
@@ -39,7 +38,7 @@ bool isMidiSwitch (int index) { return index >= 10 && index <= 13; }
 /** The texts a parameter shows at its minimum and its maximum, by host index. */
 std::pair<juce::String, juce::String> extremeTexts (int index)
 {
-    if (index < globalParameterCount)
+    if (index < numGlobalParameters)
     {
         switch (index)
         {
@@ -53,7 +52,7 @@ std::pair<juce::String, juce::String> extremeTexts (int index)
         }
     }
 
-    switch ((index - globalParameterCount) % parametersPerBand)
+    switch ((index - numGlobalParameters) % numParametersPerBand)
     {
         case 0: return { "0", "7" };
         case 1: return { "0.025", "40.000" };
@@ -72,10 +71,10 @@ std::pair<juce::String, juce::String> extremeTexts (int index)
 /** Whole-number parameters: switches, band type, slope, mode, selected band, reserves. */
 bool isWholeNumber (int index)
 {
-    if (index < globalParameterCount)
+    if (index < numGlobalParameters)
         return ! (index == 1 || index == 2 || index == 5 || index == 6 || index == 7);
 
-    const auto offset = (index - globalParameterCount) % parametersPerBand;
+    const auto offset = (index - numGlobalParameters) % numParametersPerBand;
     return ! (offset == 1 || offset == 2 || offset == 3 || (offset >= 11 && offset <= 14));
 }
 
@@ -85,10 +84,10 @@ int wholeNumberMaximum (int index)
     if (index == 9)
         return 15;
 
-    if (index < globalParameterCount)
+    if (index < numGlobalParameters)
         return 1;
 
-    switch ((index - globalParameterCount) % parametersPerBand)
+    switch ((index - numGlobalParameters) % numParametersPerBand)
     {
         case 0: return 7;
         case 4: return 5;
@@ -393,9 +392,9 @@ bool typeSetFirst (int band)
 /** The type of the band whose type parameter this index is, when that band gets it first. */
 std::optional<int> typeChosenFirst (int index)
 {
-    const auto band = (index - globalParameterCount) / parametersPerBand;
+    const auto band = (index - numGlobalParameters) / numParametersPerBand;
 
-    if (index >= globalParameterCount && (index - globalParameterCount) % parametersPerBand == 0 && typeSetFirst (band))
+    if (index >= numGlobalParameters && (index - numGlobalParameters) % numParametersPerBand == 0 && typeSetFirst (band))
         return bandType (band);
 
     return {};
@@ -446,7 +445,7 @@ void expectValues (vyrhost::PluginSession& session, const std::vector<float>& ex
 {
     for (int index = 0; index < pluginParameterCount; ++index)
     {
-        if (! isMidiSwitch (index) && ! (index >= globalParameterCount && (index - globalParameterCount) % parametersPerBand >= 15))
+        if (! isMidiSwitch (index) && ! (index >= numGlobalParameters && (index - numGlobalParameters) % numParametersPerBand >= 15))
         {
             EXPECT_EQ (parameterAt (session, index).getValue(), expected[(size_t) index])
                 << where << ", parameter " << index << " " << parameterAt (session, index).getName (64) << " reads "
@@ -482,15 +481,15 @@ TEST_P (ValidatorChecksTest, StateRestoresEveryRandomValueAndSavesTheSameBytesAg
             continue;
 
         SCOPED_TRACE (testing::Message() << "parameter " << index << " " << parameterAt (*copy, index).getName (64));
-        const auto band = (index - globalParameterCount) / parametersPerBand;
-        const auto offset = (index - globalParameterCount) % parametersPerBand;
+        const auto band = (index - numGlobalParameters) / numParametersPerBand;
+        const auto offset = (index - numGlobalParameters) % numParametersPerBand;
         const auto set = parameterAt (*source, index).getValue();
 
-        if (index >= globalParameterCount && offset >= 15)
+        if (index >= numGlobalParameters && offset >= 15)
         {
             EXPECT_EQ (restored[(size_t) index], 0.0f);
         }
-        else if (index >= globalParameterCount && band % 2 == 0)
+        else if (index >= numGlobalParameters && band % 2 == 0)
         {
             EXPECT_EQ (restored[(size_t) index], fresh[(size_t) index]);
         }
@@ -1201,11 +1200,11 @@ TEST (ValidatorChecksClap, StateOfFlushedRandomValuesLoadsIntoAFreshInstanceAndS
 
     for (int index = 0; index < (int) infos.size(); ++index)
     {
-        const auto band = (index - globalParameterCount) / parametersPerBand;
-        const auto offset = (index - globalParameterCount) % parametersPerBand;
+        const auto band = (index - numGlobalParameters) / numParametersPerBand;
+        const auto offset = (index - numGlobalParameters) % numParametersPerBand;
 
         // Continuous values as close as the state's decimal numbers carry them.
-        if (! isMidiSwitch (index) && (index < globalParameterCount || (band % 2 == 1 && offset < 15)))
+        if (! isMidiSwitch (index) && (index < numGlobalParameters || (band % 2 == 1 && offset < 15)))
         {
             EXPECT_NEAR (copy.value (infos[(size_t) index].id), source.value (infos[(size_t) index].id), 1.0e-6) << infos[(size_t) index].name;
         }
@@ -1277,11 +1276,11 @@ TEST (ValidatorChecksClap, ProcessWithRandomParameterEventsAndActivationCycles)
         if (index == 1 || index == 5 || index == 6 || index == 7)
             return unit * 0.5;
 
-        if (index < globalParameterCount)
+        if (index < numGlobalParameters)
             return index <= 4 ? std::optional<double> (randomClapValue (info, random)) : std::nullopt;
 
-        const auto band = (index - globalParameterCount) / parametersPerBand;
-        const auto offset = (index - globalParameterCount) % parametersPerBand;
+        const auto band = (index - numGlobalParameters) / numParametersPerBand;
+        const auto offset = (index - numGlobalParameters) % numParametersPerBand;
 
         if (band >= 4 || offset == 7 || offset == 10 || offset >= 15)
             return std::nullopt;
@@ -1345,7 +1344,7 @@ TEST (ValidatorChecksClap, ProcessWithRandomParameterEventsAndActivationCycles)
 
             for (const auto& [id, v] : last)
             {
-                if (const auto index = indexOf (id); index < globalParameterCount)
+                if (const auto index = indexOf (id); index < numGlobalParameters)
                 {
                     EXPECT_NEAR (clap.value (id), v, 1.0e-6) << "block " << block << " parameter " << index;
                 }
