@@ -10,15 +10,9 @@ namespace
 {
 using Handler = VyrEqStateHandler;
 
-class BandControlsRowTest : public EditorFixture
+class BandControlsRowTest : public OpenPanelFixture
 {
 protected:
-    void SetUp() override
-    {
-        openEditor();
-        layOutPanelAt (1600, 844);
-    }
-
     juce::Component& row() { return childOf (panel(), "bandControls"); }
     juce::Component& control (const juce::String& id) { return childOf (row(), id); }
 

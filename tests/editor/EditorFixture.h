@@ -124,4 +124,15 @@ protected:
 private:
     juce::AudioProcessorEditor& editorOrOpen() { return editor != nullptr ? *editor : openEditor(); }
 };
+
+/** The editor open, its panel laid out at the logical size 1600 x 844. */
+class OpenPanelFixture : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        openEditor();
+        layOutPanelAt (1600, 844);
+    }
+};
 } // namespace editor_test

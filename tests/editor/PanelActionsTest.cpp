@@ -7,15 +7,9 @@ using namespace editor_test;
 
 namespace
 {
-class PanelActionsTest : public EditorFixture
+class PanelActionsTest : public OpenPanelFixture
 {
 protected:
-    void SetUp() override
-    {
-        openEditor();
-        layOutPanelAt (1600, 844);
-    }
-
     juce::Component& child (const juce::String& id) { return childOf (panel(), id); }
     float volume() { return normalisedValueOf ("volume"); }
 };

@@ -12,15 +12,9 @@ using namespace editor_test;
 namespace
 {
 /** The toolbar, the band strip and the colour-scheme dialog as the main panel places them. */
-class PresetToolbarInPanelTest : public EditorFixture
+class PresetToolbarInPanelTest : public OpenPanelFixture
 {
 protected:
-    void SetUp() override
-    {
-        openEditor();
-        layOutPanelAt (1600, 844);
-    }
-
     PresetComponent& strip() { return *childOf<ToolbarComponent> (panel(), "toolbar").presetStrip; }
 };
 } // namespace
