@@ -228,16 +228,15 @@ void EqEngine::writeOutput (float* left, float* right, int n) noexcept
     const auto volumeTarget = volumeGain.load (std::memory_order_relaxed);
     const auto sign = polarity.load (std::memory_order_relaxed);
 
-    // Settled volume and no fade: the same products with constant factors, which vectorise. A fade
-    // triggered during this block starts with the next one.
+    // Settled volume and no fade: the same products with constant factors (the fade's gain of 1
+    // changes none), which vectorise. A fade triggered during this block starts with the next one.
     if (volumeRamp.current == volumeTarget && fade.isIdle())
     {
         const auto g = volumeTarget;
-        constexpr auto fadeGain = 1.0f;
         for (int j = 0; j < n; ++j)
         {
-            left[j] = workLeft[(size_t) j] * g * sign * fadeGain;
-            right[j] = g * workRight[(size_t) j] * sign * fadeGain;
+            left[j] = workLeft[(size_t) j] * g * sign;
+            right[j] = g * workRight[(size_t) j] * sign;
         }
         return;
     }
