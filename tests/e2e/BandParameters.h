@@ -7,6 +7,10 @@
 constexpr int numGlobalParameters = 22;
 constexpr int numParametersPerBand = 23;
 
+/** The plug-in's own parameters, the 16 bands' included; a VST3 host sees MIDI controller
+    parameters after them. */
+constexpr int numPluginParameters = 390;
+
 /** Offsets of a band's parameters inside its block. */
 enum BandParameter
 {
@@ -15,9 +19,12 @@ enum BandParameter
     thresholdParameter, attackParameter, releaseParameter
 };
 
+/** The list index of a band's parameter at an offset inside its block. */
+inline int bandParameterIndex (int band, int offset) { return numGlobalParameters + band * numParametersPerBand + offset; }
+
 inline juce::AudioProcessorParameter& bandParameter (vyrhost::PluginSession& session, int band, BandParameter which)
 {
-    return *session.getInstance().getParameters()[numGlobalParameters + band * numParametersPerBand + (int) which];
+    return *session.getInstance().getParameters()[bandParameterIndex (band, (int) which)];
 }
 
 /** The plain ranges of the band parameters, as a user reads them on the plug-in's controls. */

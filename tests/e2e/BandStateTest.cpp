@@ -10,10 +10,7 @@
 // What a host saves, restores and reads back from a fresh instance.
 namespace
 {
-constexpr int numPluginParameters = 390;
 constexpr int volumeIndex = 1, midiLearnIndex = 10, midiClearIndex = 11;
-
-int bandIndex (int band, int offset) { return numGlobalParameters + band * numParametersPerBand + offset; }
 
 int numMapEntries (const BuiltModule& module, vyrhost::PluginSession& session)
 {
@@ -163,12 +160,12 @@ std::map<int, std::pair<int, int>> steppedRanges()
 
     for (int band = 0; band < 16; ++band)
     {
-        ranges[bandIndex (band, 0)] = { 0, 7 }; // type
-        ranges[bandIndex (band, 4)] = { 0, 5 }; // slope
-        ranges[bandIndex (band, 5)] = { 0, 4 }; // channel mode
+        ranges[bandParameterIndex (band, 0)] = { 0, 7 }; // type
+        ranges[bandParameterIndex (band, 4)] = { 0, 5 }; // slope
+        ranges[bandParameterIndex (band, 5)] = { 0, 4 }; // channel mode
 
         for (const auto offset : { 6, 7, 8, 9, 10, 15, 16, 17, 18, 19, 20, 21, 22 })
-            ranges[bandIndex (band, offset)] = { 0, 1 };
+            ranges[bandParameterIndex (band, offset)] = { 0, 1 };
     }
 
     return ranges;
@@ -220,13 +217,13 @@ TEST (ClapBandStateTest, ValuesFlushedOutsideProcessingReachTheBandsAndSurviveSa
     // Band 2: a high-pass at 24 dB per octave, 250 Hz, Q 2, and band 3: a -9 dB dynamic low shelf
     // with its detector set, all flushed while the plug-in is inactive.
     const std::vector<std::pair<int, float>> edits {
-        { bandIndex (2, 6), 1.0f }, { bandIndex (2, 0), 4.0f / 7.0f }, { bandIndex (2, 4), 1.0f / 5.0f },
-        { bandIndex (2, 3), juce::NormalisableRange<float> (10.0f, 30000.0f, 0.01f, 0.17236994f).convertTo0to1 (250.0f) },
-        { bandIndex (2, 1), juce::NormalisableRange<float> (0.025f, 40.0f, 1.0e-4f, 0.18665241f).convertTo0to1 (2.0f) },
-        { bandIndex (3, 6), 1.0f }, { bandIndex (3, 0), 1.0f / 7.0f }, { bandIndex (3, 2), (36.0f - 9.0f) / 72.0f },
-        { bandIndex (3, 8), 1.0f }, { bandIndex (3, 9), 1.0f }, { bandIndex (3, 11), 0.3f },
+        { bandParameterIndex (2, 6), 1.0f }, { bandParameterIndex (2, 0), 4.0f / 7.0f }, { bandParameterIndex (2, 4), 1.0f / 5.0f },
+        { bandParameterIndex (2, 3), normalisedFrequency (250.0f) },
+        { bandParameterIndex (2, 1), normalisedQ (2.0f) },
+        { bandParameterIndex (3, 6), 1.0f }, { bandParameterIndex (3, 0), 1.0f / 7.0f }, { bandParameterIndex (3, 2), (36.0f - 9.0f) / 72.0f },
+        { bandParameterIndex (3, 8), 1.0f }, { bandParameterIndex (3, 9), 1.0f }, { bandParameterIndex (3, 11), 0.3f },
         // A threshold and a release whose conversion to dB and seconds and back is off by a bit.
-        { bandIndex (3, 12), 0.013f }, { bandIndex (3, 13), 0.3f }, { bandIndex (3, 14), 0.199f },
+        { bandParameterIndex (3, 12), 0.013f }, { bandParameterIndex (3, 13), 0.3f }, { bandParameterIndex (3, 14), 0.199f },
     };
 
     for (const auto& [index, value] : edits)

@@ -11,7 +11,6 @@
 // xvfb-run as its own CTest); skipped without one.
 namespace
 {
-constexpr int numPluginParameters = 390;
 constexpr int selectedBandIndex = 9;
 constexpr int settleMs = 400;
 

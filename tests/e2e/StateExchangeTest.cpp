@@ -6,8 +6,6 @@
 
 namespace
 {
-constexpr int numPluginParameters = 390;
-
 bool isMidiMetaParameter (int index) { return index >= 10 && index <= 13; }
 
 /** Band reserves travel in no document: they are left at their defaults. */

@@ -25,11 +25,7 @@
 
 namespace
 {
-constexpr int pluginParameterCount = 390;
-
 bool isVst2 (const BuiltModule& module) { return juce::String (module.format) == "VST2"; }
-
-int bandIndex (int band, int offset) { return numGlobalParameters + band * numParametersPerBand + offset; }
 
 /** The four MIDI-learn switches act on the MIDI map, are not part of a state and spring back by
     themselves ("midiclear"): random settings leave them alone. */
@@ -131,7 +127,7 @@ public:
             const auto& target = which < (int) std::size (globals) ? globals[which] : band[(size_t) (which - (int) std::size (globals)) % std::size (band)];
             const auto index = which < (int) std::size (globals)
                                  ? target.offset
-                                 : bandIndex ((which - (int) std::size (globals)) / (int) std::size (band), target.offset);
+                                 : bandParameterIndex ((which - (int) std::size (globals)) / (int) std::size (band), target.offset);
             parameterAt (session, index).setValueNotifyingHost (target.low + (target.high - target.low) * unit (random));
         }
     }
@@ -202,11 +198,10 @@ void prepare (vyrhost::PluginSession& session, double rate, int blockSize, bool 
 /** Band 0 as a bell of +6 dB at 1 kHz, Q 0.707: a 1 kHz sine comes out 6 dB louder. */
 void setBell (vyrhost::PluginSession& session)
 {
-    parameterAt (session, bandIndex (0, 6)).setValueNotifyingHost (1.0f);
-    parameterAt (session, bandIndex (0, 0)).setValueNotifyingHost (0.0f);
-    parameterAt (session, bandIndex (0, 2)).setValueNotifyingHost (42.0f / 72.0f);
-    parameterAt (session, bandIndex (0, 3)).setValueNotifyingHost (
-        juce::NormalisableRange<float> (10.0f, 30000.0f, 0.01f, 0.17236994f).convertTo0to1 (1000.0f));
+    parameterAt (session, bandParameterIndex (0, 6)).setValueNotifyingHost (1.0f);
+    parameterAt (session, bandParameterIndex (0, 0)).setValueNotifyingHost (0.0f);
+    parameterAt (session, bandParameterIndex (0, 2)).setValueNotifyingHost (42.0f / 72.0f);
+    parameterAt (session, bandParameterIndex (0, 3)).setValueNotifyingHost (normalisedFrequency (1000.0f));
 }
 
 /** The level change in dB of a 1 kHz sine through the instance, measured after it settled. */
@@ -233,7 +228,7 @@ TEST_P (ValidatorChecksTest, EveryParameterRoundTripsThroughItsTextAndShowsItsRa
     std::mt19937 random (7);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
 
-    for (int index = 0; index < pluginParameterCount; ++index)
+    for (int index = 0; index < numPluginParameters; ++index)
     {
         auto& parameter = parameterAt (*session, index);
         SCOPED_TRACE (testing::Message() << "parameter " << index << " " << parameter.getName (64));
@@ -344,7 +339,7 @@ TEST_P (ValidatorChecksTest, SilenceThroughNeutralBandsIsSilenceAndLongSilenceLe
 
     // Every band on as a bell of 0 dB.
     for (int band = 0; band < 16; ++band)
-        parameterAt (*session, bandIndex (band, 6)).setValueNotifyingHost (1.0f);
+        parameterAt (*session, bandParameterIndex (band, 6)).setValueNotifyingHost (1.0f);
 
     constexpr double rate = 44100.0;
     const auto silence = vyrhost::makeTestSignal ("silence", 2, (int) rate, rate);
@@ -355,10 +350,9 @@ TEST_P (ValidatorChecksTest, SilenceThroughNeutralBandsIsSilenceAndLongSilenceLe
 
     // A ringing band (a 40 Hz bell of +12 dB at Q 40) fed noise, then ten seconds of silence: the
     // tail decays towards zero without passing through subnormal numbers.
-    parameterAt (*session, bandIndex (0, 1)).setValueNotifyingHost (1.0f);
-    parameterAt (*session, bandIndex (0, 2)).setValueNotifyingHost (48.0f / 72.0f);
-    parameterAt (*session, bandIndex (0, 3)).setValueNotifyingHost (
-        juce::NormalisableRange<float> (10.0f, 30000.0f, 0.01f, 0.17236994f).convertTo0to1 (40.0f));
+    parameterAt (*session, bandParameterIndex (0, 1)).setValueNotifyingHost (1.0f);
+    parameterAt (*session, bandParameterIndex (0, 2)).setValueNotifyingHost (48.0f / 72.0f);
+    parameterAt (*session, bandParameterIndex (0, 3)).setValueNotifyingHost (normalisedFrequency (40.0f));
     auto input = *vyrhost::makeTestSignal ("noise:-6", 2, (int) rate * 11, rate);
 
     for (int ch = 0; ch < 2; ++ch)
@@ -407,7 +401,7 @@ void setRandomValues (vyrhost::PluginSession& session, unsigned seed)
     std::mt19937 random (seed);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
 
-    for (int index = 0; index < pluginParameterCount; ++index)
+    for (int index = 0; index < numPluginParameters; ++index)
     {
         if (const auto type = typeChosenFirst (index))
             parameterAt (session, index).setValueNotifyingHost ((float) *type / 7.0f);
@@ -422,10 +416,10 @@ void setRandomValues (vyrhost::PluginSession& session, unsigned seed)
 
     for (int band = 0; band < 16; ++band)
     {
-        parameterAt (session, bandIndex (band, 6)).setValueNotifyingHost (band % 2 == 1 ? 1.0f : 0.0f);
+        parameterAt (session, bandParameterIndex (band, 6)).setValueNotifyingHost (band % 2 == 1 ? 1.0f : 0.0f);
 
         if (! typeSetFirst (band))
-            parameterAt (session, bandIndex (band, 0)).setValueNotifyingHost ((float) bandType (band) / 7.0f);
+            parameterAt (session, bandParameterIndex (band, 0)).setValueNotifyingHost ((float) bandType (band) / 7.0f);
     }
 }
 
@@ -436,14 +430,14 @@ std::vector<float> valuesRestoredFrom (const juce::MemoryBlock& state, const Bui
 {
     auto reference = loadModule (module);
     reference->setState (state);
-    return parameterValues (*reference, pluginParameterCount);
+    return parameterValues (*reference, numPluginParameters);
 }
 
 /** Every parameter a state sets (the band reserves travel in none: a restore leaves them as
     they were). */
 void expectValues (vyrhost::PluginSession& session, const std::vector<float>& expected, const juce::String& where)
 {
-    for (int index = 0; index < pluginParameterCount; ++index)
+    for (int index = 0; index < numPluginParameters; ++index)
     {
         if (! isMidiSwitch (index) && ! (index >= numGlobalParameters && (index - numGlobalParameters) % numParametersPerBand >= 15))
         {
@@ -467,7 +461,7 @@ TEST_P (ValidatorChecksTest, StateRestoresEveryRandomValueAndSavesTheSameBytesAg
 
     copy->setState (state);
     EXPECT_EQ (copy->getState(), state) << "the restored instance saves other bytes";
-    const auto restored = parameterValues (*copy, pluginParameterCount);
+    const auto restored = parameterValues (*copy, numPluginParameters);
 
     // The values set on bands that are on and on the global parameters come back (whole numbers
     // exactly, the others as close as the state's decimal numbers carry them); a band saved while
@@ -475,7 +469,7 @@ TEST_P (ValidatorChecksTest, StateRestoresEveryRandomValueAndSavesTheSameBytesAg
     // reserves travel in no state.
     const auto fresh = valuesRestoredFrom (loadModule (GetParam())->getState(), GetParam());
 
-    for (int index = 0; index < pluginParameterCount; ++index)
+    for (int index = 0; index < numPluginParameters; ++index)
     {
         if (isMidiSwitch (index))
             continue;
@@ -685,7 +679,7 @@ TEST_P (ValidatorChecksTest, EditorOpenedTenTimesWhileProcessingAndTwoEditorsAtO
     auto second = loadModule (GetParam());
     ASSERT_TRUE (session != nullptr && second != nullptr);
     setBell (*session);
-    const auto values = parameterValues (*session, pluginParameterCount);
+    const auto values = parameterValues (*session, numPluginParameters);
 
     for (int round = 0; round < 10; ++round)
     {
@@ -702,7 +696,7 @@ TEST_P (ValidatorChecksTest, EditorOpenedTenTimesWhileProcessingAndTwoEditorsAtO
     EXPECT_TRUE (innerShown) << innerError;
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 
-    for (int index = 0; index < pluginParameterCount; ++index)
+    for (int index = 0; index < numPluginParameters; ++index)
         EXPECT_EQ (parameterAt (*session, index).getValue(), values[(size_t) index]) << "parameter " << index;
 
     // Still processing as before.
@@ -1060,10 +1054,10 @@ TEST (ValidatorChecksClap, ParameterInfoIsConsistentAndTextsRoundTrip)
     ClapDirect clap;
     ASSERT_TRUE (clap.isValid());
     const auto infos = clap.infos();
-    ASSERT_EQ (infos.size(), (size_t) pluginParameterCount);
+    ASSERT_EQ (infos.size(), (size_t) numPluginParameters);
     std::set<clap_id> ids;
 
-    for (int index = 0; index < pluginParameterCount; ++index)
+    for (int index = 0; index < numPluginParameters; ++index)
     {
         const auto& info = infos[(size_t) index];
         SCOPED_TRACE (testing::Message() << "parameter " << index << " " << info.name);
@@ -1143,7 +1137,7 @@ TEST (ValidatorChecksClap, ParameterInfoIsConsistentAndTextsRoundTrip)
     EXPECT_FALSE (clap.params->value_to_text (clap.plugin, unknown, 0.5, text, sizeof (text)));
     EXPECT_FALSE (clap.params->text_to_value (clap.plugin, unknown, "1", &v));
     clap_param_info_t beyond {};
-    EXPECT_FALSE (clap.params->get_info (clap.plugin, (uint32_t) pluginParameterCount, &beyond));
+    EXPECT_FALSE (clap.params->get_info (clap.plugin, (uint32_t) numPluginParameters, &beyond));
 }
 
 TEST (ValidatorChecksClap, StateOfFlushedRandomValuesLoadsIntoAFreshInstanceAndSavesTheSameBytes)
@@ -1164,10 +1158,10 @@ TEST (ValidatorChecksClap, StateOfFlushedRandomValuesLoadsIntoAFreshInstanceAndS
     // The odd bands on, the even ones off: a band saved while off carries no settings.
     for (int band = 0; band < 16; ++band)
     {
-        events.add (infos[(size_t) bandIndex (band, 6)].id, band % 2);
+        events.add (infos[(size_t) bandParameterIndex (band, 6)].id, band % 2);
 
         if (! typeSetFirst (band))
-            events.add (infos[(size_t) bandIndex (band, 0)].id, bandType (band));
+            events.add (infos[(size_t) bandParameterIndex (band, 0)].id, bandType (band));
     }
 
     source.params->flush (source.plugin, &events.in, &events.out);
@@ -1317,7 +1311,7 @@ TEST (ValidatorChecksClap, ProcessWithRandomParameterEventsAndActivationCycles)
 
             for (int e = 0; e < 8; ++e)
             {
-                const auto index = std::uniform_int_distribution<int> (0, pluginParameterCount - 1) (random);
+                const auto index = std::uniform_int_distribution<int> (0, numPluginParameters - 1) (random);
 
                 if (const auto v = boundedValue (index, random))
                     events.add (infos[(size_t) index].id, *v, (uint32_t) e * frames / 8);
