@@ -73,6 +73,7 @@ VyrGraphicEq<Filter>::VyrGraphicEq (juce::Array<EqSetting>& bandArray, std::func
     }
 
     drawnBands.resize ((size_t) bands.size());
+    drawnResponses.resize ((size_t) bands.size());
 
     for (auto* display : bandDisplays)
         display->filter->setSampleRate (displaySampleRate);
@@ -844,6 +845,11 @@ void VyrGraphicEq<Filter>::paintBandCurves (juce::Graphics& g, std::vector<float
     const auto range = getRange();
     const auto n = (int) sums[0].size();
 
+    std::vector<float> columnFrequencies ((size_t) n);
+
+    for (int x = 0; x < n; ++x)
+        columnFrequencies[(size_t) x] = xToFrequency ((float) x);
+
     for (int i = 0; i < bands.size(); ++i)
     {
         auto& record = band (i);
@@ -858,7 +864,9 @@ void VyrGraphicEq<Filter>::paintBandCurves (juce::Graphics& g, std::vector<float
         const auto dynamic = record.dynamicEnabled;
 
         // A dynamic band is redrawn every time with the gain the engine applies right now.
-        if (record.dirty || dynamic)
+        const auto filterChanged = record.dirty || dynamic;
+
+        if (filterChanged)
         {
             curve.updateSettingsDirectViewEq (juce::jlimit (-EqSetting::MaximalDbGain, EqSetting::MaximalDbGain,
                                                             record.gainScale * record.gain + record.currentDynamicGainDb));
@@ -870,6 +878,17 @@ void VyrGraphicEq<Filter>::paintBandCurves (juce::Graphics& g, std::vector<float
 
         record.dirty = false;
 
+        // An unchanged band keeps its columns: only a new design or width needs them computed again.
+        auto& response = drawnResponses[(size_t) i];
+
+        if (filterChanged || response.size() != (size_t) n)
+        {
+            response.resize ((size_t) n);
+
+            for (int x = 0; x < n; ++x)
+                response[(size_t) x] = std::max (curve.getMagnitudeInDecibel (columnFrequencies[(size_t) x]), -120.0f);
+        }
+
         juce::Path bandPath, dynamicPath;
         bandPath.startNewSubPath (-10.0f, halfH);
         dynamicPath.startNewSubPath (-10.0f, halfH);
@@ -878,12 +897,11 @@ void VyrGraphicEq<Filter>::paintBandCurves (juce::Graphics& g, std::vector<float
 
         for (int x = 0; x < n; ++x)
         {
-            const auto f = xToFrequency ((float) x);
-            const auto m = std::max (curve.getMagnitudeInDecibel (f), -120.0f);
+            const auto m = response[(size_t) x];
             bandPath.lineTo ((float) x, halfH - halfH * m / range);
 
             if (record.enabled && dynamic)
-                dynamicPath.lineTo ((float) x, halfH - halfH * dynamicCurve.getMagnitudeInDecibel (f) / range);
+                dynamicPath.lineTo ((float) x, halfH - halfH * dynamicCurve.getMagnitudeInDecibel (columnFrequencies[(size_t) x]) / range);
 
             if (contributes)
                 sums[record.mode][(size_t) x] += m;

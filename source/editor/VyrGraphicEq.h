@@ -173,6 +173,8 @@ private:
 
     juce::Array<EqSetting>& bands;
     std::vector<DrawnBand> drawnBands;
+    /** Each band curve's dB at each pixel column (not below -120) as last drawn. */
+    std::vector<std::vector<float>> drawnResponses;
     /** Bands whose gestures the current press opened, closed at the release whatever the selection
         has become meanwhile. */
     std::vector<EqSetting*> gestureBands;
