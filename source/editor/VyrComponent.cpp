@@ -4,8 +4,6 @@
 #include "core/VyrCore.h"
 #include "core/VyrProperties.h"
 
-#include <cmath>
-
 namespace
 {
 // Single-precision reciprocals of the logical size: the stored factors are products in float.
