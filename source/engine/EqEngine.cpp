@@ -134,7 +134,8 @@ void EqEngine::process (float* left, float* right, float* sideChainLeft, float* 
 void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, float* sideChainRight, int n) noexcept
 {
     // Only the analyser reads the dry signal, and only while the editor shows the spectrum.
-    const auto analysing = editorShowing.load (std::memory_order_relaxed) && showSpectrum.load (std::memory_order_relaxed);
+    const auto show = editorShowing.load (std::memory_order_relaxed);
+    const auto analysing = show && showSpectrum.load (std::memory_order_relaxed);
 
     std::copy (left, left + n, workLeft.begin());
     std::copy (right, right + n, workRight.begin());
@@ -157,7 +158,6 @@ void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, fl
     if (! bypassed.load (std::memory_order_relaxed))
         writeOutput (left, right, n);
 
-    const auto show = editorShowing.load (std::memory_order_relaxed);
     analyzers->getAnalyzer().pushBlock ({ dryLeft.data(), dryRight.data(), sideChainLeft, sideChainRight, left, right },
                                         n,
                                         analysing);
