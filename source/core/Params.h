@@ -16,10 +16,7 @@
 class Params final : public ITreeStateWrapper
 {
 public:
-    static constexpr int numGlobalParameters = 22;
     static constexpr int numBands = 16;
-    static constexpr int numParametersPerBand = 23;
-    static constexpr int numParameters = numGlobalParameters + numBands * numParametersPerBand;
 
     /** Undo history bounds: the unit limit alone would keep only a dozen parameter changes, the
         transaction minimum keeps the last 1000 edits whatever their size. */
