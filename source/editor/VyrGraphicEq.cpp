@@ -67,19 +67,15 @@ VyrGraphicEq<Filter>::VyrGraphicEq (juce::Array<EqSetting>& bandArray, std::func
     {
         auto& record = band (i);
         const juce::Colour colour ((juce::uint32) bandColours[i % 9].getHexValue32());
-        bandDisplays.add (new BandDisplay { std::make_unique<Filter> (record), &record, colour });
-        dynamicDisplays.add (new BandDisplay { std::make_unique<Filter> (record), &record, colour });
+        auto* curve = bandDisplays.add (new BandDisplay { std::make_unique<Filter> (record), &record, colour });
+        auto* dynamicCurve = dynamicDisplays.add (new BandDisplay { std::make_unique<Filter> (record), &record, colour });
+        curve->filter->setSampleRate (displaySampleRate);
+        dynamicCurve->filter->setSampleRate (displaySampleRate);
         record.dirty = true;
     }
 
     drawnBands.resize ((size_t) bands.size());
     drawnResponses.resize ((size_t) bands.size());
-
-    for (auto* display : bandDisplays)
-        display->filter->setSampleRate (displaySampleRate);
-
-    for (auto* display : dynamicDisplays)
-        display->filter->setSampleRate (displaySampleRate);
 
     updateDisplayPosition (true);
     renderPanelShadow();
