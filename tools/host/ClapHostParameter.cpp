@@ -1,7 +1,6 @@
 #include "ClapHostParameter.h"
 
 #include <limits>
-#include <limits>
 
 namespace vyrhost
 {
