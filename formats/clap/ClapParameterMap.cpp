@@ -124,9 +124,9 @@ double ClapParameterMap::toClapValue (const juce::AudioProcessorParameter& param
     if (steps.isEmpty())
         return (double) clamped;
 
-    const auto value = dynamic_cast<const juce::RangedAudioParameter*> (&parameter) != nullptr
-                         ? (double) static_cast<const juce::RangedAudioParameter&> (parameter).convertFrom0to1 (clamped)
-                         : steps.getStart() + (double) clamped * steps.getLength();
+    const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter);
+    const auto value = ranged != nullptr ? (double) ranged->convertFrom0to1 (clamped)
+                                         : steps.getStart() + (double) clamped * steps.getLength();
     return juce::jlimit ((double) steps.getStart(), (double) steps.getEnd(), std::round (value));
 }
 
