@@ -9,6 +9,23 @@ constexpr int bandCount = 16;
 constexpr int boxInset = 15;
 /** Where the pointer turns into the sideways-drag cursor: the box's ends. */
 constexpr int dragHandleWidth = 40;
+
+/** The first band that is on, stepping from selected by step with wrapping; selected (wrapped) when
+    no other band is on. */
+int firstBandOnFrom (int selected, int step, const std::function<bool (int)>& isOn)
+{
+    int band = selected;
+
+    for (int j = 1; j <= bandCount; ++j)
+    {
+        band = ((selected + step * j) % bandCount + bandCount) % bandCount;
+
+        if (isOn (band))
+            return band;
+    }
+
+    return band;
+}
 } // namespace
 
 TopMainComponent::TopMainComponent (VyrCore& core, VyrGraphicEq<EqFilterAdvanced>& view)
@@ -68,32 +85,12 @@ int TopMainComponent::draggedX (int startX, int distance, int stripWidth, int vi
 
 int TopMainComponent::previousBand (int selected, const std::function<bool (int)>& isOn)
 {
-    int band = selected;
-
-    for (int j = 1; j <= bandCount; ++j)
-    {
-        band = ((selected - j) % bandCount + bandCount) % bandCount;
-
-        if (isOn (band))
-            return band;
-    }
-
-    return band;
+    return firstBandOnFrom (selected, -1, isOn);
 }
 
 int TopMainComponent::nextBand (int selected, const std::function<bool (int)>& isOn)
 {
-    int band = selected;
-
-    for (int j = 1; j <= bandCount; ++j)
-    {
-        band = ((selected + j) % bandCount + bandCount) % bandCount;
-
-        if (isOn (band))
-            return band;
-    }
-
-    return band;
+    return firstBandOnFrom (selected, 1, isOn);
 }
 
 bool TopMainComponent::isBandOn (int band) const
