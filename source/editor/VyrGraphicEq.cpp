@@ -67,8 +67,8 @@ VyrGraphicEq<Filter>::VyrGraphicEq (juce::Array<EqSetting>& bandArray, std::func
     {
         auto& record = band (i);
         const juce::Colour colour ((juce::uint32) bandColours[i % 9].getHexValue32());
-        auto* curve = bandDisplays.add (new BandDisplay { std::make_unique<Filter> (record), &record, colour });
-        auto* dynamicCurve = dynamicDisplays.add (new BandDisplay { std::make_unique<Filter> (record), &record, colour });
+        auto* curve = bandDisplays.add (new BandDisplay { std::make_unique<Filter> (record), colour });
+        auto* dynamicCurve = dynamicDisplays.add (new BandDisplay { std::make_unique<Filter> (record), colour });
         curve->filter->setSampleRate (displaySampleRate);
         dynamicCurve->filter->setSampleRate (displaySampleRate);
         record.dirty = true;

@@ -88,11 +88,10 @@ public:
     [[nodiscard]] float getRange() const noexcept;
 
     //==============================================================================
-    /** One display filter of a band, with the band's record and colour. */
+    /** One display filter of a band, with the band's colour. */
     struct BandDisplay
     {
         std::unique_ptr<EqFilterBase> filter;
-        EqSetting* band = nullptr; ///< not owned: the engine's live record
         juce::Colour colour;
     };
 
