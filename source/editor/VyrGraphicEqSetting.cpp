@@ -230,9 +230,7 @@ void VyrGraphicEqSetting::releaseValueFieldFocus()
 //==============================================================================
 void VyrGraphicEqSetting::textEditorReturnKeyPressed (juce::TextEditor&)
 {
-    frequencyEditor.giveAwayKeyboardFocus();
-    qEditor.giveAwayKeyboardFocus();
-    gainEditor.giveAwayKeyboardFocus();
+    releaseValueFieldFocus();
 }
 
 void VyrGraphicEqSetting::textEditorFocusLost (juce::TextEditor&)
