@@ -22,6 +22,10 @@ using Section = StereoSectionChain::Section;
 /** Sections per pass over the block; their states stay in registers across it. */
 constexpr int sectionsPerPass = 8;
 
+/** The same for AVX-512's 32 registers: sixteen sections (more spill to memory). With every section's
+    recursion independent within an iteration, fewer passes of more sections overlap more of them. */
+constexpr int quadsPerPass = 4;
+
 constexpr int halfRing = StereoSectionChain::ringLength / 2;
 constexpr int ringMask = StereoSectionChain::ringLength - 1;
 static_assert ((StereoSectionChain::ringLength & ringMask) == 0, "the ring length is a power of two");
@@ -82,6 +86,13 @@ void runSse (Section* const* s, int numSections, float* left, float* right, int 
         case 7: runSections<7, leak> (s, left, right, n); break;
         default: runSections<8, leak> (s, left, right, n); break;
     }
+}
+
+/** Whether every one of the sections mixes its output as a bell does (m0 = 1, m2 = 0): bells, and
+    band-less 0 dB sections, are most of a typical chain and have a shortcut. */
+bool allBells (Section* const* s, int numSections) noexcept
+{
+    return std::all_of (s, s + numSections, [] (const Section* c) { return c->m0 == 1.0 && c->m2 == 0.0; });
 }
 
 //==============================================================================
@@ -328,8 +339,8 @@ VYR_AVX512 inline __m512d quadOf (const Section* const* s, double (Section::*sta
     SkewedPairs (with its shortcut for bells), but with each section two samples behind the one before, so that a section's input
     was computed two iterations earlier. With one sample, every iteration waits for the whole latency
     of the previous one's step (the register-crossing shift, the step, the rounding to float); with
-    two, consecutive iterations overlap, and with half the instructions of the pairs and twice their
-    registers, the states, coefficients and both outputs stay in registers. */
+    two, consecutive iterations overlap. With half the instructions of the pairs and twice their
+    registers, the states and both outputs stay in registers. */
 template <int numQuads, bool bells>
 struct SkewedQuads
 {
@@ -451,11 +462,24 @@ struct SkewedQuads
     __m512d yBefore[numQuads]; ///< and of the one before
 };
 
-template <int numQuads, bool bells>
+template <int numQuads>
 VYR_AVX512 void runQuads (Section* const* s, float* left, float* right, int n) noexcept
 {
-    SkewedQuads<numQuads, bells> quads (s);
-    quads.run (left, right, n);
+    if (allBells (s, 4 * numQuads))
+        SkewedQuads<numQuads, true> (s).run (left, right, n);
+    else
+        SkewedQuads<numQuads, false> (s).run (left, right, n);
+}
+
+VYR_AVX512 void runAvx512 (Section* const* s, int numQuads, float* left, float* right, int n) noexcept
+{
+    switch (numQuads)
+    {
+        case 1: runQuads<1> (s, left, right, n); break;
+        case 2: runQuads<2> (s, left, right, n); break;
+        case 3: runQuads<3> (s, left, right, n); break;
+        default: runQuads<4> (s, left, right, n); break;
+    }
 }
 
 // Static initialisation may run before libgcc has read the CPU's features, hence the explicit init.
@@ -465,22 +489,7 @@ const bool hasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports ("avx512f")
 template <int numPairs, bool withTail, bool leak>
 VYR_AVX void runPairs (Section* const* s, float* left, float* right, int n) noexcept
 {
-    // Bells (and band-less 0 dB sections) are most of a typical chain.
-    bool bells = ! leak;
-    for (int j = 0; bells && j < 2 * numPairs; ++j)
-        bells = s[j]->m0 == 1.0 && s[j]->m2 == 0.0;
-
-    // Whole quads without leak (the steady bands' passes) go to AVX-512 where there is one.
-    if constexpr (numPairs % 2 == 0 && ! withTail && ! leak)
-    {
-        if (hasAvx512)
-        {
-            bells ? runQuads<numPairs / 2, true> (s, left, right, n) : runQuads<numPairs / 2, false> (s, left, right, n);
-            return;
-        }
-    }
-
-    if (bells)
+    if (! leak && allBells (s, 2 * numPairs))
     {
         SkewedPairs<numPairs, withTail, false, false, true> pairs (s, nullptr);
         pairs.run (left, right, n);
@@ -604,12 +613,22 @@ void StereoSectionChain::runVarying (Section* const* s, const SampleCoefficients
 
 void StereoSectionChain::run (Section* const* s, int numSections, bool leak, float* left, float* right, int n) noexcept
 {
-    for (int first = 0; n > 0 && first < numSections; first += sectionsPerPass)
+    for (int first = 0; n > 0 && first < numSections;)
     {
-        const int m = std::min (sectionsPerPass, numSections - first);
-        if (hasAvx)
+        const int remaining = numSections - first;
+        int m = std::min (sectionsPerPass, remaining);
+
+        // Whole quads without leak (the steady bands' passes) go to AVX-512 where there is one.
+        if (hasAvx512 && ! leak && remaining >= 4)
+        {
+            m = 4 * std::min (quadsPerPass, remaining / 4);
+            runAvx512 (s + first, m / 4, left, right, n);
+        }
+        else if (hasAvx)
             leak ? runAvx<true> (s + first, m, left, right, n) : runAvx<false> (s + first, m, left, right, n);
         else
             leak ? runSse<true> (s + first, m, left, right, n) : runSse<false> (s + first, m, left, right, n);
+
+        first += m;
     }
 }
