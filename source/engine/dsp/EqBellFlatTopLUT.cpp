@@ -77,10 +77,12 @@ GainTableEntry EqBellFlatTopLUT::sample (float, float offsetDb) noexcept
     return lookup (staticGainDb + offsetDb * (float) sectionCount());
 }
 
-void EqBellFlatTopLUT::sampleBlock (float, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept
+void EqBellFlatTopLUT::sampleBlock (float, const float* offsetsDb, float offsetScale, GainTableBlock& out, int n) noexcept
 {
     const float staticGainDb = mainSetting.gainScale * mainSetting.gain;
     const auto sections = (float) sectionCount();
+    float gains[GainTableBlock::maxLength];
     for (int i = 0; i < n; ++i)
-        out[i] = lookup (staticGainDb + offsetsDb[i] * offsetScale * sections);
+        gains[i] = staticGainDb + offsetsDb[i] * offsetScale * sections;
+    lookupBlock (gains, out, n);
 }

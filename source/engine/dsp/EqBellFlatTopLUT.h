@@ -29,7 +29,7 @@ public:
     /** gainDb is ignored (the band's static gain is known from the last build); offsetDb is the
         dynamic offset of one section, as the band filter passes it: gain-buffer value x scale / n. */
     [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) noexcept override;
-    void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept override;
+    void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableBlock& out, int n) noexcept override;
 
 protected:
     void designRow (int i) noexcept override;

@@ -2,6 +2,7 @@
 
 #include "EqCalculationUtility.h"
 #include "EqSvfGainLUT.h"
+#include "SimdTargets.h"
 #include "StateVariableFilter.h"
 #include "StateVariableFilterMultiChannelQuarl.h"
 #include "core/EqSetting.h"
@@ -10,6 +11,7 @@
 #include <cassert>
 #include <cmath>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <type_traits>
 
 namespace
@@ -371,6 +373,32 @@ void EqFilterSimple<Kernel>::processBufferSub (float* left, float* right, int n,
         processBlock (MonoChannels { left }, n, gainBufferScale);
 }
 
+namespace
+{
+using Ring = StereoSectionChain::CoefficientRing;
+
+/** EqFilterSimple::coefficientsFor on n table entries into the ring from index at, eight per step:
+    the same operations in the same order. */
+VYR_AVX512 void coefficientsForBlock (const GainTableBlock& e, Ring& ring, int at, int n) noexcept
+{
+    const __m512d one = _mm512_set1_pd (1.0);
+    for (int i = 0; i < n; i += 8)
+    {
+        const auto valid = (__mmask8) (n - i >= 8 ? 0xff : (1u << (n - i)) - 1);
+        const __m512d g = _mm512_maskz_loadu_pd (valid, e.g + i);
+        const __m512d k = _mm512_maskz_loadu_pd (valid, e.k + i);
+        const __m512d a1 = _mm512_div_pd (one, _mm512_add_pd (_mm512_mul_pd (_mm512_add_pd (g, k), g), one));
+        const __m512d a2 = _mm512_mul_pd (a1, g);
+        _mm512_mask_storeu_pd (ring.a1 + at + i, valid, a1);
+        _mm512_mask_storeu_pd (ring.a2 + at + i, valid, a2);
+        _mm512_mask_storeu_pd (ring.a3 + at + i, valid, _mm512_mul_pd (a2, g));
+        _mm512_mask_storeu_pd (ring.m0 + at + i, valid, _mm512_maskz_loadu_pd (valid, e.m0 + i));
+        _mm512_mask_storeu_pd (ring.m1 + at + i, valid, _mm512_maskz_loadu_pd (valid, e.m1 + i));
+        _mm512_mask_storeu_pd (ring.m2 + at + i, valid, _mm512_maskz_loadu_pd (valid, e.m2 + i));
+    }
+}
+} // namespace
+
 template <typename Kernel>
 void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, int count) noexcept
 {
@@ -381,27 +409,32 @@ void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, 
     // range): then one lookup serves the whole piece.
     const bool steady = std::all_of (offsets + 1, offsets + count, [first = offsets[0]] (float o) { return o == first; });
 
-    GainTableEntry entries[StereoSectionChain::ringLength / 2];
+    // A piece starts on a half ring, so its samples are consecutive in the ring.
+    assert (count <= GainTableBlock::maxLength && start % GainTableBlock::maxLength == 0);
+    const int at = start % StereoSectionChain::ringLength;
+
+    GainTableBlock entries;
     for (int j = 0; j < d.numSections; ++j)
     {
         if (d.rowOf[j] != j)
             continue;
 
-        auto* row = d.rows[j];
+        Ring& ring = d.rings[j];
         d.filter.gainTables[(size_t) j]->sampleBlock (d.sectionGainDb, offsets, d.bufferFactor, entries, steady ? 1 : count);
         if (steady)
         {
-            const GainTableEntry& e = entries[0];
-            const Coefficients c = coefficientsFor ({ e.g, e.k, e.m0, e.m1, e.m2 });
+            const Coefficients c = coefficientsFor ({ entries.g[0], entries.k[0], entries.m0[0], entries.m1[0], entries.m2[0] });
             for (int i = 0; i < count; ++i)
-                row[(start + i) % StereoSectionChain::ringLength] = c;
-            continue;
+                ring.set (at + i, c);
         }
-
-        for (int i = 0; i < count; ++i)
+        else if (simd::hasAvx512)
         {
-            const GainTableEntry& e = entries[i];
-            row[(start + i) % StereoSectionChain::ringLength] = coefficientsFor ({ e.g, e.k, e.m0, e.m1, e.m2 });
+            coefficientsForBlock (entries, ring, at, count);
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                ring.set (at + i, coefficientsFor ({ entries.g[i], entries.k[i], entries.m0[i], entries.m1[i], entries.m2[i] }));
         }
     }
 }
@@ -576,7 +609,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
         }
 
         // 24 kB on the stack whatever the block length: the rings are refilled half by half.
-        Coefficients perSample[maxSections][StereoSectionChain::ringLength];
+        StereoSectionChain::CoefficientRing perSample[maxSections];
         DynamicCoefficients pieces { *this, sectionGainDb, bufferFactor, numSections, rowOf, perSample };
 
         // The paired runner has no state leak; only the level detectors leak, and they are never dynamic.
@@ -585,11 +618,11 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
         {
             if (! stateLeak)
             {
-                const Coefficients* rows[maxSections];
+                const StereoSectionChain::CoefficientRing* rows[maxSections];
                 StereoSectionChain::Section* kernels[maxSections];
                 for (int j = 0; j < numSections; ++j)
                 {
-                    rows[j] = perSample[rowOf[j]];
+                    rows[j] = &perSample[rowOf[j]];
                     kernels[j] = &sections[(size_t) j];
                 }
                 StereoSectionChain::runVarying (kernels, rows, numSections, channels.left, channels.right, n, &fillDynamicCoefficients, &pieces);
@@ -603,7 +636,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
             const int m = std::min (piece, n - start);
             fillDynamicCoefficients (&pieces, start, m);
             runSections (numSections, channels.from (start), m, [&] (int j, int i) {
-                return perSample[rowOf[j]][(start + i) % StereoSectionChain::ringLength];
+                return perSample[rowOf[j]].at ((start + i) % StereoSectionChain::ringLength);
             });
         }
 

@@ -147,7 +147,7 @@ private:
         float sectionGainDb, bufferFactor;
         int numSections;
         const int* rowOf;
-        Coefficients (*rows)[StereoSectionChain::ringLength];
+        StereoSectionChain::CoefficientRing* rings;
     };
 
     /** StereoSectionChain::FillRows for the dynamic block path: one gain-table lookup per sample and

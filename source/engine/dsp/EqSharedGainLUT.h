@@ -22,7 +22,7 @@ public:
     void clear() noexcept override { built = false; }
     void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept override;
     [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) noexcept override { return shared.sample (gainDb, offsetDb); }
-    void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept override
+    void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableBlock& out, int n) noexcept override
     {
         shared.sampleBlock (gainDb, offsetsDb, offsetScale, out, n);
     }

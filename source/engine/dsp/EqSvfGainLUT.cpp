@@ -2,11 +2,130 @@
 
 #include "core/EqSetting.h"
 #include "EqCalculationUtility.h"
+#include "SimdTargets.h"
 #include "StateVariableFilter.h"
 #include "StateVariableFilterMultiChannelQuarl.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <immintrin.h>
+
+namespace
+{
+static_assert (sizeof (GainTableEntry) == 5 * sizeof (double), "entries are read as an array of doubles");
+
+/** The rows a lookup reads at row position pos (2 (gain - lowest) dB) in a table of count > 0 rows:
+    one at the ends (a position that is not a number lands on row 0), else two to interpolate. */
+struct RowPair
+{
+    size_t first, second;
+};
+
+RowPair rowsAt (double pos, int count) noexcept
+{
+    if (pos >= (double) (count - 1) && count > 1)
+        return { (size_t) (count - 1), (size_t) (count - 1) };
+    if (pos > 0.0 && count > 1)
+        return { (size_t) pos, (size_t) pos + 1 };
+    return { 0, 0 };
+}
+
+/** The row position of a gain in dB, clamped to +-36 dB (a gain that is not a number stays one). */
+double positionOf (float gainDb, double minGainDb) noexcept
+{
+    const float x = std::max (std::min (gainDb, EqSetting::MaximalDbGain), -EqSetting::MaximalDbGain);
+    return 2.0 * ((double) x - minGainDb);
+}
+
+// The unmasked forms of a few intrinsics trip GCC 12's uninitialised-value warning in its own header;
+// the masked forms with every lane set are the same instructions.
+constexpr __mmask8 allLanes = 0xff;
+
+VYR_AVX512 inline __mmask8 firstLanes (int n) noexcept
+{
+    return (__mmask8) (n >= 8 ? 0xff : (1u << n) - 1);
+}
+
+/** lookup's rows for eight positions, relative to row base: first and second as rowsAt gives them,
+    and whether the position lies between them. */
+struct LaneRows
+{
+    __m512i first, second;
+    __mmask8 between;
+};
+
+VYR_AVX512 inline LaneRows laneRowsAt (__m512d pos, int count, long long base) noexcept
+{
+    const __m512i lastRow = _mm512_set1_epi64 (count - 1 - base);
+    const __mmask8 top = count > 1 ? _mm512_cmp_pd_mask (pos, _mm512_set1_pd ((double) (count - 1)), _CMP_GE_OQ) : 0;
+    const auto between = (__mmask8) (count > 1 ? _mm512_cmp_pd_mask (pos, _mm512_setzero_pd(), _CMP_GT_OQ) & ~top : 0);
+
+    // Truncated as rowsAt's cast; only used where the position lies between two rows, below count.
+    const __m512i whole = _mm512_mask_cvtepi32_epi64 (lastRow, allLanes, _mm512_mask_cvttpd_epi32 (_mm256_setzero_si256(), allLanes, pos));
+    const __m512i first = _mm512_mask_mov_epi64 (_mm512_mask_mov_epi64 (_mm512_set1_epi64 (-base), top, lastRow), between,
+                                                 _mm512_sub_epi64 (whole, _mm512_set1_epi64 (base)));
+    return { first, _mm512_mask_add_epi64 (first, between, first, _mm512_set1_epi64 (1)), between };
+}
+
+/** lookup's positions for n <= GainTableBlock::maxLength gains, and the lowest and highest row
+    lookup reads at them. */
+VYR_AVX512 void positionsOf (const float* gainsDb, int n, double minGainDb, int count, double* pos, size_t& lowest, size_t& highest) noexcept
+{
+    float gains[GainTableBlock::maxLength] = {}; // whole steps of eight
+    std::copy (gainsDb, gainsDb + n, gains);
+
+    const __m256 limit = _mm256_set1_ps (EqSetting::MaximalDbGain);
+    __m512i low = _mm512_set1_epi64 (count), high = _mm512_setzero_si512();
+    for (int i = 0; i < n; i += 8)
+    {
+        const __mmask8 valid = firstLanes (n - i);
+        // std::max (std::min (gain, limit), -limit): a gain that is not a number stays one.
+        const __m256 x = _mm256_max_ps (_mm256_sub_ps (_mm256_setzero_ps(), limit), _mm256_min_ps (limit, _mm256_loadu_ps (gains + i)));
+        const __m512d p = _mm512_mul_pd (_mm512_set1_pd (2.0), _mm512_sub_pd (_mm512_mask_cvtps_pd (_mm512_setzero_pd(), allLanes, x),
+                                                                            _mm512_set1_pd (minGainDb)));
+        _mm512_mask_storeu_pd (pos + i, valid, p);
+
+        const LaneRows rows = laneRowsAt (p, count, 0);
+        low = _mm512_mask_min_epi64 (low, valid, low, rows.first);
+        high = _mm512_mask_max_epi64 (high, valid, high, rows.second);
+    }
+    alignas (64) long long lows[8], highs[8];
+    _mm512_store_epi64 (lows, low);
+    _mm512_store_epi64 (highs, high);
+    lowest = (size_t) *std::min_element (lows, lows + 8);
+    highest = (size_t) *std::max_element (highs, highs + 8);
+}
+
+/** lookup's reading of the rows at n positions whose rows all lie in first .. first + 7, eight
+    positions per step: the eight rows held in registers and each lane picking its own, interpolated
+    with lookup's operations in lookup's order. The rows read are designed. */
+VYR_AVX512 void readRows (const GainTableEntry* rows, size_t first, int count, const double* pos, GainTableBlock& out, int n) noexcept
+{
+    const auto* in = reinterpret_cast<const double*> (rows + first);
+    const __m512i rowOffsets = _mm512_set_epi64 (35, 30, 25, 20, 15, 10, 5, 0);
+    const __mmask8 held = firstLanes (count - (int) first);
+    __m512d fields[5];
+    for (int f = 0; f < 5; ++f)
+        fields[f] = _mm512_mask_i64gather_pd (_mm512_setzero_pd(), held, rowOffsets, in + f, 8);
+
+    double* const to[] = { out.g, out.k, out.m0, out.m1, out.m2 };
+    for (int i = 0; i < n; i += 8)
+    {
+        const __mmask8 valid = firstLanes (n - i);
+        const __m512d p = _mm512_maskz_loadu_pd (valid, pos + i);
+        const LaneRows r = laneRowsAt (p, count, (long long) first);
+        const __m512d t = _mm512_sub_pd (p, _mm512_mask_cvtepi32_pd (p, allLanes, _mm512_mask_cvttpd_epi32 (_mm256_setzero_si256(), allLanes, p)));
+
+        for (int f = 0; f < 5; ++f)
+        {
+            const __m512d r0 = _mm512_mask_permutexvar_pd (fields[f], allLanes, r.first, fields[f]);
+            const __m512d r1 = _mm512_mask_permutexvar_pd (fields[f], allLanes, r.second, fields[f]);
+            _mm512_mask_storeu_pd (to[f] + i, valid, _mm512_mask_add_pd (r0, r.between, r0, _mm512_mul_pd (t, _mm512_sub_pd (r1, r0))));
+        }
+    }
+}
+} // namespace
 
 template <typename Kernel>
 EqSvfGainLUT<Kernel>::EqSvfGainLUT()
@@ -96,30 +215,23 @@ GainTableEntry EqSvfGainLUT<Kernel>::sample (float gainDb, float offsetDb) noexc
 }
 
 template <typename Kernel>
-void EqSvfGainLUT<Kernel>::sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept
+void EqSvfGainLUT<Kernel>::sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableBlock& out, int n) noexcept
 {
+    float gains[GainTableBlock::maxLength];
     for (int i = 0; i < n; ++i)
-        out[i] = lookup (gainDb + offsetsDb[i] * offsetScale);
+        gains[i] = gainDb + offsetsDb[i] * offsetScale;
+    lookupBlock (gains, out, n);
 }
 
 template <typename Kernel>
 GainTableEntry EqSvfGainLUT<Kernel>::lookup (float gainDb) noexcept
 {
-    const float x = std::max (std::min (gainDb, EqSetting::MaximalDbGain), -EqSetting::MaximalDbGain);
-    const double pos = 2.0 * ((double) x - minGainDb);
+    const double pos = positionOf (gainDb, minGainDb);
 
     if (count == 0) // no build (a range that was not a number): nothing to design
         return entries[0];
 
-    size_t i = 0, j = 0; // the rows read: one at the ends (NaN lands on row 0 too), else two
-    if (pos >= (double) (count - 1) && count > 1)
-        i = j = (size_t) (count - 1);
-    else if (pos > 0.0 && count > 1)
-    {
-        i = (size_t) pos;
-        j = i + 1;
-    }
-
+    const auto [i, j] = rowsAt (pos, count);
     if (i < designedFirst || j > designedLast)
         designRows (i, j);
     if (i == j)
@@ -130,6 +242,37 @@ GainTableEntry EqSvfGainLUT<Kernel>::lookup (float gainDb) noexcept
     const auto& r1 = entries[j];
     return { r0.g + t * (r1.g - r0.g), r0.k + t * (r1.k - r0.k), r0.m0 + t * (r1.m0 - r0.m0),
              r0.m1 + t * (r1.m1 - r0.m1), r0.m2 + t * (r1.m2 - r0.m2) };
+}
+
+template <typename Kernel>
+void EqSvfGainLUT<Kernel>::lookupBlock (const float* gainsDb, GainTableBlock& out, int n) noexcept
+{
+    assert (n <= GainTableBlock::maxLength);
+    if (n <= 0)
+        return;
+
+    // A piece whose gain holds still takes one lookup; eight gains are the kernel's step.
+    if (count > 0 && n >= 8 && simd::hasAvx512)
+    {
+        double pos[GainTableBlock::maxLength];
+        size_t lowest = 0, highest = 0;
+        positionsOf (gainsDb, n, minGainDb, count, pos, lowest, highest);
+
+        // A row's design depends only on the build, so designing the piece's rows at once gives the
+        // rows that lookup after lookup would design.
+        if (lowest < designedFirst || highest > designedLast)
+            designRows (lowest, highest);
+
+        // A dynamic gain moves a few rows in a piece at most; a jump reads row by row.
+        if (highest - lowest < 8)
+        {
+            readRows (entries.data(), lowest, count, pos, out, n);
+            return;
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+        out.set (i, lookup (gainsDb[i]));
 }
 
 template class EqSvfGainLUT<StateVariableFilter>;

@@ -29,7 +29,7 @@ public:
     void clear() noexcept override { count = 0; }
     void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept override;
     [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) noexcept override;
-    void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept override;
+    void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableBlock& out, int n) noexcept override;
 
 protected:
     /** Sets minGainDb, maxGainDb and count for rows from lo to hi dB, both limited to +-36 dB, with
@@ -46,6 +46,10 @@ protected:
 
     /** Row lookup at a gain in dB: clamped to +-36 dB and to the rows, linear between them. */
     [[nodiscard]] GainTableEntry lookup (float gainDb) noexcept;
+
+    /** Entry i of out = lookup (gainsDb[i]) for n <= GainTableBlock::maxLength gains, with the same
+        results; eight gains at a time where the processor can. */
+    void lookupBlock (const float* gainsDb, GainTableBlock& out, int n) noexcept;
 
     std::vector<GainTableEntry> entries;
     Kernel kernel;

@@ -10,6 +10,23 @@ struct GainTableEntry
     double g, k, m0, m1, m2;
 };
 
+/** Table entries of up to maxLength consecutive samples, each coefficient in an array of its own. */
+struct GainTableBlock
+{
+    static constexpr int maxLength = 32;
+
+    alignas (64) double g[maxLength], k[maxLength], m0[maxLength], m1[maxLength], m2[maxLength];
+
+    void set (int i, const GainTableEntry& e) noexcept
+    {
+        g[i] = e.g;
+        k[i] = e.k;
+        m0[i] = e.m0;
+        m1[i] = e.m1;
+        m2[i] = e.m2;
+    }
+};
+
 /** A table of section coefficients over gain in 0.5 dB rows, built once after a change of the band
     and looked up per sample by the dynamic bands instead of redesigning the section. A lookup may
     design the rows it reads (tables design their rows on first use), hence non-const.
@@ -37,9 +54,9 @@ public:
         between rows. Only meaningful when hasData(). */
     [[nodiscard]] virtual GainTableEntry sample (float gainDb, float offsetDb) noexcept = 0;
 
-    /** n samples at once: out[i] = sample (gainDb, offsetsDb[i] * offsetScale), one call per block
-        instead of one per sample. */
-    virtual void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableEntry* out, int n) noexcept = 0;
+    /** n <= GainTableBlock::maxLength samples at once: entry i of out = sample (gainDb, offsetsDb[i] *
+        offsetScale), one call per piece of a block instead of one per sample. */
+    virtual void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableBlock& out, int n) noexcept = 0;
 
     /** The table whose rows this one reads. Tables with the same row source give the same entries for
         the same arguments, so a filter looks up once for all the sections that share one. */

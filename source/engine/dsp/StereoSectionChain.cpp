@@ -1,19 +1,10 @@
 #include "StereoSectionChain.h"
 
+#include "SimdTargets.h"
+
 #include <algorithm>
 #include <cassert>
 #include <immintrin.h>
-
-// The AVX kernels are compiled for AVX alone and chosen at run time, so the library still runs on any
-// x86-64. AVX without FMA: no multiply-add can be fused, which keeps the results bit-identical.
-#define VYR_AVX __attribute__ ((target ("avx")))
-// AVX-512 has multiply-adds of its own: contraction is switched off so that none is fused.
-#if defined (__clang__)
- #pragma STDC FP_CONTRACT OFF
- #define VYR_AVX512 __attribute__ ((target ("avx512f")))
-#else
- #define VYR_AVX512 __attribute__ ((target ("avx512f"), optimize ("fp-contract=off")))
-#endif
 
 namespace
 {
@@ -117,7 +108,7 @@ VYR_AVX inline __m256d pairOf (const double* first, const double* second) noexce
 template <int numPairs, bool withTail, bool leak, bool varying, bool bells = false>
 struct SkewedPairs
 {
-    using Rows = const StereoSectionChain::SampleCoefficients* const*;
+    using Rows = const StereoSectionChain::CoefficientRing* const*;
 
     static constexpr int skew = 2 * numPairs - (withTail ? 0 : 1); ///< input to output, in samples
 
@@ -230,8 +221,8 @@ struct SkewedPairs
             // Lanes outside the block read the nearest sample; their results are not kept.
             const int first = edge ? std::clamp (t - 2 * p, 0, n - 1) : t - 2 * p;
             const int second = edge ? std::clamp (t - 2 * p - 1, 0, n - 1) : t - 2 * p - 1;
-            const auto& a = rows[2 * p][first & ringMask];
-            const auto& b = rows[2 * p + 1][second & ringMask];
+            const auto a = rows[2 * p]->at (first & ringMask);
+            const auto b = rows[2 * p + 1]->at (second & ringMask);
             return { pairOf (a.a1, b.a1), pairOf (a.a2, b.a2), pairOf (a.a3, b.a3),
                      pairOf (a.m0, b.m0), pairOf (a.m1, b.m1), pairOf (a.m2, b.m2) };
         }
@@ -252,7 +243,7 @@ struct SkewedPairs
                 __m128d out;
                 if constexpr (varying)
                 {
-                    const auto& k = rows[2 * numPairs][last & ringMask];
+                    const auto k = rows[2 * numPairs]->at (last & ringMask);
                     out = roundToFloat (Section::step (in, tail1, tail2, k.a1, k.a2, k.a3, k.m0, k.m1, k.m2));
                 }
                 else
@@ -341,7 +332,7 @@ VYR_AVX512 inline __m512d quadOf (const Section* const* s, double (Section::*sta
     of the previous one's step (the register-crossing shift, the step, the rounding to float); with
     two, consecutive iterations overlap. With half the instructions of the pairs and twice their
     registers, the states and both outputs stay in registers. */
-template <int numQuads, bool bells>
+template <int numQuads, bool bells, bool leak>
 struct SkewedQuads
 {
     static constexpr int numSections = 4 * numQuads;
@@ -432,11 +423,21 @@ struct SkewedQuads
             if constexpr (! edge)
             {
                 y[q] = step (q, in, s1[q], s2[q]);
+                if constexpr (leak)
+                {
+                    s1[q] = _mm512_mul_pd (s1[q], _mm512_set1_pd (StereoSectionChain::leakFactor));
+                    s2[q] = _mm512_mul_pd (s2[q], _mm512_set1_pd (StereoSectionChain::leakFactor));
+                }
             }
             else
             {
                 __m512d v1 = s1[q], v2 = s2[q];
                 y[q] = step (q, in, v1, v2);
+                if constexpr (leak)
+                {
+                    v1 = _mm512_mul_pd (v1, _mm512_set1_pd (StereoSectionChain::leakFactor));
+                    v2 = _mm512_mul_pd (v2, _mm512_set1_pd (StereoSectionChain::leakFactor));
+                }
                 // Sections outside the block keep their states.
                 __mmask8 keep = 0;
                 for (int j = 0; j < 4; ++j)
@@ -462,29 +463,26 @@ struct SkewedQuads
     __m512d yBefore[numQuads]; ///< and of the one before
 };
 
-template <int numQuads>
+template <int numQuads, bool leak>
 VYR_AVX512 void runQuads (Section* const* s, float* left, float* right, int n) noexcept
 {
-    if (allBells (s, 4 * numQuads))
-        SkewedQuads<numQuads, true> (s).run (left, right, n);
+    if (! leak && allBells (s, 4 * numQuads))
+        SkewedQuads<numQuads, true, false> (s).run (left, right, n);
     else
-        SkewedQuads<numQuads, false> (s).run (left, right, n);
+        SkewedQuads<numQuads, false, leak> (s).run (left, right, n);
 }
 
+template <bool leak>
 VYR_AVX512 void runAvx512 (Section* const* s, int numQuads, float* left, float* right, int n) noexcept
 {
     switch (numQuads)
     {
-        case 1: runQuads<1> (s, left, right, n); break;
-        case 2: runQuads<2> (s, left, right, n); break;
-        case 3: runQuads<3> (s, left, right, n); break;
-        default: runQuads<4> (s, left, right, n); break;
+        case 1: runQuads<1, leak> (s, left, right, n); break;
+        case 2: runQuads<2, leak> (s, left, right, n); break;
+        case 3: runQuads<3, leak> (s, left, right, n); break;
+        default: runQuads<4, leak> (s, left, right, n); break;
     }
 }
-
-// Static initialisation may run before libgcc has read the CPU's features, hence the explicit init.
-const bool hasAvx = (__builtin_cpu_init(), __builtin_cpu_supports ("avx"));
-const bool hasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports ("avx512f"));
 
 template <int numPairs, bool withTail, bool leak>
 VYR_AVX void runPairs (Section* const* s, float* left, float* right, int n) noexcept
@@ -501,7 +499,7 @@ VYR_AVX void runPairs (Section* const* s, float* left, float* right, int n) noex
 }
 
 template <int numPairs, bool withTail>
-VYR_AVX void runVaryingPairs (Section* const* s, const StereoSectionChain::SampleCoefficients* const* rows, float* left, float* right, int n,
+VYR_AVX void runVaryingPairs (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, float* left, float* right, int n,
                               StereoSectionChain::FillRows fill, void* context) noexcept
 {
     SkewedPairs<numPairs, withTail, false, true> pairs (s, rows);
@@ -510,7 +508,7 @@ VYR_AVX void runVaryingPairs (Section* const* s, const StereoSectionChain::Sampl
 
 /** The SSE2 form of runVaryingPairs: sample-major, both channels of a section in one register. */
 template <int numSections>
-void runVaryingSections (Section* const* s, const StereoSectionChain::SampleCoefficients* const* rows, float* left, float* right, int n,
+void runVaryingSections (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, float* left, float* right, int n,
                          StereoSectionChain::FillRows fill, void* context) noexcept
 {
     __m128d s1[numSections], s2[numSections];
@@ -530,7 +528,7 @@ void runVaryingSections (Section* const* s, const StereoSectionChain::SampleCoef
             __m128d x = _mm_set_pd ((double) right[i], (double) left[i]);
             for (int j = 0; j < numSections; ++j)
             {
-                const auto& c = rows[j][i & ringMask];
+                const auto c = rows[j]->at (i & ringMask);
                 x = roundToFloat (Section::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
             }
             left[i] = (float) _mm_cvtsd_f64 (x);
@@ -576,14 +574,14 @@ void StereoSectionChain::process (float* left, float* right, int n) noexcept
     count = 0;
 }
 
-void StereoSectionChain::runVarying (Section* const* s, const SampleCoefficients* const* rows, int numSections, float* left,
+void StereoSectionChain::runVarying (Section* const* s, const CoefficientRing* const* rows, int numSections, float* left,
                                      float* right, int n, FillRows fill, void* context) noexcept
 {
     assert (numSections >= 1 && numSections <= sectionsPerPass);
     if (n <= 0)
         return;
 
-    if (hasAvx)
+    if (simd::hasAvx)
     {
         switch (numSections)
         {
@@ -618,13 +616,13 @@ void StereoSectionChain::run (Section* const* s, int numSections, bool leak, flo
         const int remaining = numSections - first;
         int m = std::min (sectionsPerPass, remaining);
 
-        // Whole quads without leak (the steady bands' passes) go to AVX-512 where there is one.
-        if (hasAvx512 && ! leak && remaining >= 4)
+        // Whole quads go to AVX-512 where there is one.
+        if (simd::hasAvx512 && remaining >= 4)
         {
             m = 4 * std::min (quadsPerPass, remaining / 4);
-            runAvx512 (s + first, m / 4, left, right, n);
+            leak ? runAvx512<true> (s + first, m / 4, left, right, n) : runAvx512<false> (s + first, m / 4, left, right, n);
         }
-        else if (hasAvx)
+        else if (simd::hasAvx)
             leak ? runAvx<true> (s + first, m, left, right, n) : runAvx<false> (s + first, m, left, right, n);
         else
             leak ? runSse<true> (s + first, m, left, right, n) : runSse<false> (s + first, m, left, right, n);

@@ -36,6 +36,25 @@ public:
     /** Per-sample coefficients are kept in rings: sample i at index i % ringLength. */
     static constexpr int ringLength = 64;
 
+    /** One section's ring, each coefficient in an array of its own, so that a run of samples is
+        written with whole vector stores. */
+    struct CoefficientRing
+    {
+        alignas (64) double a1[ringLength], a2[ringLength], a3[ringLength], m0[ringLength], m1[ringLength], m2[ringLength];
+
+        [[nodiscard]] SampleCoefficients at (int i) const noexcept { return { a1[i], a2[i], a3[i], m0[i], m1[i], m2[i] }; }
+
+        void set (int i, const SampleCoefficients& c) noexcept
+        {
+            a1[i] = c.a1;
+            a2[i] = c.a2;
+            a3[i] = c.a3;
+            m0[i] = c.m0;
+            m1[i] = c.m1;
+            m2[i] = c.m2;
+        }
+    };
+
     /** Writes the coefficients of samples start .. start + count - 1 (count <= ringLength / 2) into the
         rings handed to runVarying. */
     using FillRows = void (*) (void* context, int start, int count);
@@ -62,7 +81,7 @@ public:
         rows[j][i % ringLength] at sample i (the dynamic bands' gain tables); the sections' own
         coefficients are not read. fill(context, ...) is called for each half ring of samples before
         they are used, so a block of any length needs only the rings. */
-    static void runVarying (Section* const* sections, const SampleCoefficients* const* rows, int numSections, float* left,
+    static void runVarying (Section* const* sections, const CoefficientRing* const* rows, int numSections, float* left,
                             float* right, int n, FillRows fill, void* context) noexcept;
 
 private:

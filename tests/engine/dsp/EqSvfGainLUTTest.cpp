@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -211,5 +213,59 @@ TEST (EqSvfGainLUTTest, LookupsThatJumpAroundReadTheSameRowsAsAFreshTable)
         Table fresh;
         build (fresh);
         expectEntry (reused.sample (g, 0.0f), fresh.sample (g, 0.0f));
+    }
+}
+
+TEST (EqSvfGainLUTTest, ABlockOfLookupsGivesTheBitsOfLookupAfterLookup)
+{
+    // A block is read eight gains at a time where the processor can, with the rows it spans designed
+    // first; every entry must have the bits of the single lookup on a twin table.
+    struct Case
+    {
+        const char* what;
+        float lo, hi;                       ///< the build's range
+        std::vector<float> offsets;          ///< dB, added to the base gain of 0 dB
+    };
+    const auto ramp = [] (int n, float from, float step) {
+        std::vector<float> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back (from + step * (float) i);
+        return v;
+    };
+    const float nan = std::nanf ("");
+    const Case cases[] = {
+        { "a slow ramp within a few rows", -12.0f, 12.0f, ramp (32, -1.3f, 0.07f) },
+        { "a ramp across more than eight rows", -12.0f, 12.0f, ramp (32, -9.0f, 0.6f) },
+        { "a ramp across nine rows", -12.0f, 12.0f, ramp (8, 0.1f, 0.5f) },
+        { "one gain", -12.0f, 12.0f, { 2.2f } },
+        { "a partial step", -12.0f, 12.0f, ramp (7, 0.1f, 0.01f) },
+        { "one step and one more", -12.0f, 12.0f, ramp (9, 0.1f, 0.01f) },
+        { "ends, beyond them, NaN and signed zeros", -12.0f, 12.0f, { -12.0f, 12.0f, 11.99f, -11.99f, 50.0f, -50.0f, nan, -0.0f, 0.0f, 12.0f, -12.0f } },
+        { "at the top row", 0.0f, 6.0f, { 6.0f, 5.9f, 7.0f, 6.0f, 5.75f, 6.5f, 8.0f, 5.5f, 6.0f } },
+        { "a range of one row", 4.0f, 4.0f, ramp (16, -1.0f, 0.2f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto build = [&c] (Table& t) {
+            t.setSampleRate (48000.0f);
+            t.buildTable (900.0f, 1.3f, LowShelf, c.lo, c.hi);
+        };
+        Table blockwise, onebyone;
+        build (blockwise);
+        build (onebyone);
+
+        const int n = (int) c.offsets.size();
+        GainTableBlock block;
+        blockwise.sampleBlock (0.0f, c.offsets.data(), 1.0f, block, n);
+        for (int i = 0; i < n; ++i)
+        {
+            SCOPED_TRACE (testing::Message() << "offset " << c.offsets[(size_t) i] << " dB");
+            const GainTableEntry e = onebyone.sample (0.0f, c.offsets[(size_t) i]);
+            const double got[] = { block.g[i], block.k[i], block.m0[i], block.m1[i], block.m2[i] };
+            const double expected[] = { e.g, e.k, e.m0, e.m1, e.m2 };
+            EXPECT_EQ (0, std::memcmp (got, expected, sizeof (got)));
+        }
     }
 }

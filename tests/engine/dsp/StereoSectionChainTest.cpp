@@ -125,7 +125,7 @@ namespace
 struct VaryingRows
 {
     std::vector<std::vector<Section>> designs; ///< [section][sample]
-    std::vector<std::array<StereoSectionChain::SampleCoefficients, StereoSectionChain::ringLength>> rings;
+    std::vector<StereoSectionChain::CoefficientRing> rings;
     int fills = 0;
 
     static void fill (void* context, int start, int count)
@@ -136,7 +136,7 @@ struct VaryingRows
             for (int i = start; i < start + count; ++i)
             {
                 const auto& d = self.designs[j][(size_t) i];
-                self.rings[j][(size_t) (i % StereoSectionChain::ringLength)] = { d.a1, d.a2, d.a3, d.m0, d.m1, d.m2 };
+                self.rings[j].set (i % StereoSectionChain::ringLength, { d.a1, d.a2, d.a3, d.m0, d.m1, d.m2 });
             }
     }
 };
@@ -186,11 +186,11 @@ TEST (StereoSectionChainTest, VaryingCoefficientsAreBitIdenticalToTheSectionsOne
             }
 
         std::vector<Section*> pointers;
-        std::vector<const StereoSectionChain::SampleCoefficients*> ringPointers;
+        std::vector<const StereoSectionChain::CoefficientRing*> ringPointers;
         for (int j = 0; j < c.sections; ++j)
         {
             pointers.push_back (&actual[(size_t) j]);
-            ringPointers.push_back (rows.rings[(size_t) j].data());
+            ringPointers.push_back (&rows.rings[(size_t) j]);
         }
         StereoSectionChain::runVarying (pointers.data(), ringPointers.data(), c.sections, left.data(), right.data(), c.samples,
                                         &VaryingRows::fill, &rows);
