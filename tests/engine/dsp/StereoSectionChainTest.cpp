@@ -73,7 +73,7 @@ struct Case
 // Section counts around the pass size and the pairing (odd, even, one, more than one pass); block
 // lengths shorter than the skew, around it, and long; chains of bells alone, whose passes of four
 // to sixteen sections have kernels of their own with a longer skew.
-constexpr Case cases[] = { { 1, 64 }, { 2, 1 }, { 3, 2 }, { 5, 7 }, { 7, 37 }, { 8, 8 }, { 9, 100 }, { 16, 512 }, { 16, 30 }, { 15, 23 }, { 19, 3 }, { 33, 129 },
+constexpr Case cases[] = { { 1, 64 }, { 2, 1 }, { 3, 2 }, { 5, 7 }, { 7, 37 }, { 8, 8 }, { 9, 100 }, { 16, 512 }, { 16, 30 }, { 15, 23 }, { 8, 200 }, { 4, 77 }, { 19, 3 }, { 33, 129 },
                            { 4, 5, true }, { 8, 13, true }, { 8, 15, true }, { 12, 64, true }, { 16, 512, true }, { 7, 9, true } };
 } // namespace
 
