@@ -11,7 +11,6 @@
 #include <cassert>
 #include <cmath>
 #include <emmintrin.h>
-#include <immintrin.h>
 #include <type_traits>
 
 namespace
@@ -377,6 +376,9 @@ namespace
 {
 using Ring = StereoSectionChain::CoefficientRing;
 
+// A fill of the dynamic rings covers half a ring at most, and one table lookup block serves it.
+static_assert (GainTableBlock::maxLength == StereoSectionChain::ringLength / 2);
+
 /** EqFilterSimple::coefficientsFor on n table entries into the ring from index at, eight per step:
     the same operations in the same order. */
 VYR_AVX512 void coefficientsForBlock (const GainTableBlock& e, Ring& ring, int at, int n) noexcept
@@ -384,7 +386,7 @@ VYR_AVX512 void coefficientsForBlock (const GainTableBlock& e, Ring& ring, int a
     const __m512d one = _mm512_set1_pd (1.0);
     for (int i = 0; i < n; i += 8)
     {
-        const auto valid = (__mmask8) (n - i >= 8 ? 0xff : (1u << (n - i)) - 1);
+        const __mmask8 valid = simd::firstLanes (n - i);
         const __m512d g = _mm512_maskz_loadu_pd (valid, e.g + i);
         const __m512d k = _mm512_maskz_loadu_pd (valid, e.k + i);
         const __m512d a1 = _mm512_div_pd (one, _mm512_add_pd (_mm512_mul_pd (_mm512_add_pd (g, k), g), one));

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <immintrin.h>
 
 namespace
 {
@@ -38,14 +37,8 @@ double positionOf (float gainDb, double minGainDb) noexcept
     return 2.0 * ((double) x - minGainDb);
 }
 
-// The unmasked forms of a few intrinsics trip GCC 12's uninitialised-value warning in its own header;
-// the masked forms with every lane set are the same instructions.
-constexpr __mmask8 allLanes = 0xff;
-
-VYR_AVX512 inline __mmask8 firstLanes (int n) noexcept
-{
-    return (__mmask8) (n >= 8 ? 0xff : (1u << n) - 1);
-}
+using simd::allLanes;
+using simd::firstLanes;
 
 /** lookup's rows for eight positions, relative to row base: first and second as rowsAt gives them,
     and whether the position lies between them. */

@@ -16,10 +16,22 @@
  #define VYR_AVX512 __attribute__ ((target ("avx512f"), optimize ("fp-contract=off")))
 #endif
 
+#include <immintrin.h>
+
 namespace simd
 {
 /** Static initialisation may run before libgcc has read the processor's features, hence the
     explicit init. */
 inline const bool hasAvx = (__builtin_cpu_init(), __builtin_cpu_supports ("avx"));
 inline const bool hasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports ("avx512f"));
+
+/** Every lane of eight. The unmasked forms of a few AVX-512 intrinsics trip GCC 12's uninitialised-
+    value warning in its own header; the masked forms with every lane set are the same instructions. */
+constexpr __mmask8 allLanes = 0xff;
+
+/** The first n lanes of eight (all of them for n >= 8). */
+constexpr __mmask8 firstLanes (int n) noexcept
+{
+    return (__mmask8) (n >= 8 ? 0xff : (1u << n) - 1);
+}
 } // namespace simd

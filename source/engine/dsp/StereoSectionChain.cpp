@@ -339,9 +339,6 @@ struct SkewedQuads
     static constexpr int lag = 2;                      ///< samples between consecutive sections
     static constexpr int skew = lag * (numSections - 1); ///< input to output, in samples
 
-    // The unmasked forms of a few intrinsics trip GCC 12's uninitialised-value warning in its own
-    // header; the masked forms with every lane set are the same instructions.
-    static constexpr __mmask8 allLanes = 0xff;
 
     VYR_AVX512 explicit SkewedQuads (Section* const* s) noexcept : sections (s)
     {
@@ -396,7 +393,7 @@ struct SkewedQuads
         v2 = _mm512_sub_pd (_mm512_mul_pd (two, lp), v2);
         const __m512d out = bells ? _mm512_add_pd (x, _mm512_mul_pd (m1[q], bp))
                                   : _mm512_add_pd (_mm512_add_pd (_mm512_mul_pd (m0[q], x), _mm512_mul_pd (m1[q], bp)), _mm512_mul_pd (m2[q], lp));
-        return _mm512_mask_cvtps_pd (x, allLanes, _mm512_mask_cvtpd_ps (_mm256_setzero_ps(), allLanes, out));
+        return _mm512_mask_cvtps_pd (x, simd::allLanes, _mm512_mask_cvtpd_ps (_mm256_setzero_ps(), simd::allLanes, out));
     }
 
     /** Iteration t: section j works on sample t - lag j. */
@@ -416,7 +413,7 @@ struct SkewedQuads
                 const __m128d x = ! edge || t < n ? _mm_set_pd ((double) right[t], (double) left[t]) : _mm_setzero_pd();
                 before = _mm512_castps_pd (_mm512_insertf32x4 (_mm512_setzero_ps(), _mm_castpd_ps (x), 3));
             }
-            const __m512d in = _mm512_castsi512_pd (_mm512_mask_alignr_epi64 (_mm512_castpd_si512 (before), allLanes, _mm512_castpd_si512 (yBefore[q]),
+            const __m512d in = _mm512_castsi512_pd (_mm512_mask_alignr_epi64 (_mm512_castpd_si512 (before), simd::allLanes, _mm512_castpd_si512 (yBefore[q]),
                                                                               _mm512_castpd_si512 (before), 6));
             yBefore[q] = y[q];
 

@@ -78,7 +78,7 @@ public:
     static void run (Section* const* sections, int numSections, bool leak, float* left, float* right, int n) noexcept;
 
     /** Runs 1 to 8 sections in series over n stereo samples in place, section j on the coefficients
-        rows[j][i % ringLength] at sample i (the dynamic bands' gain tables); the sections' own
+        entry i % ringLength of rows[j] at sample i (the dynamic bands' gain tables); the sections' own
         coefficients are not read. fill(context, ...) is called for each half ring of samples before
         they are used, so a block of any length needs only the rings. */
     static void runVarying (Section* const* sections, const CoefficientRing* const* rows, int numSections, float* left,
