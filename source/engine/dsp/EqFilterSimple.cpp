@@ -426,8 +426,7 @@ void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, 
         if (steady)
         {
             const Coefficients c = coefficientsFor ({ entries.g[0], entries.k[0], entries.m0[0], entries.m1[0], entries.m2[0] });
-            for (int i = 0; i < count; ++i)
-                ring.set (at + i, c);
+            ring.fill (at, count, c);
         }
         else if (simd::hasAvx512)
         {

@@ -2,6 +2,8 @@
 
 #include "StateVariableFilterMultiChannel.h"
 
+#include <algorithm>
+
 /** The sections of consecutive stereo band filters whose coefficients hold for a whole block, run as
     one cascade: every sample goes through all of them before the next sample starts.
 
@@ -44,14 +46,17 @@ public:
 
         [[nodiscard]] SampleCoefficients at (int i) const noexcept { return { a1[i], a2[i], a3[i], m0[i], m1[i], m2[i] }; }
 
-        void set (int i, const SampleCoefficients& c) noexcept
+        void set (int i, const SampleCoefficients& c) noexcept { fill (i, 1, c); }
+
+        /** c at entries first .. first + count - 1. */
+        void fill (int first, int count, const SampleCoefficients& c) noexcept
         {
-            a1[i] = c.a1;
-            a2[i] = c.a2;
-            a3[i] = c.a3;
-            m0[i] = c.m0;
-            m1[i] = c.m1;
-            m2[i] = c.m2;
+            std::fill_n (a1 + first, count, c.a1);
+            std::fill_n (a2 + first, count, c.a2);
+            std::fill_n (a3 + first, count, c.a3);
+            std::fill_n (m0 + first, count, c.m0);
+            std::fill_n (m1 + first, count, c.m1);
+            std::fill_n (m2 + first, count, c.m2);
         }
     };
 
