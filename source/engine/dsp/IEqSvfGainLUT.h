@@ -5,8 +5,6 @@
 /** Kernel coefficients of one section at one gain; a1..a3 follow from g and k. */
 struct GainTableEntry
 {
-    // No member initialisers: the dynamic filters keep arrays of these on the stack that every
-    // lookup overwrites, and zeroing them first cost as much as a lookup piece.
     double g, k, m0, m1, m2;
 };
 
@@ -15,6 +13,8 @@ struct GainTableBlock
 {
     static constexpr int maxLength = 32;
 
+    // No member initialisers: the dynamic filters keep one on the stack that every lookup block
+    // overwrites, and zeroing it first would cost as much as the lookups.
     alignas (64) double g[maxLength], k[maxLength], m0[maxLength], m1[maxLength], m2[maxLength];
 
     void set (int i, const GainTableEntry& e) noexcept
