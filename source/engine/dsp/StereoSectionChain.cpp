@@ -339,7 +339,6 @@ struct SkewedQuads
     static constexpr int lag = 2;                      ///< samples between consecutive sections
     static constexpr int skew = lag * (numSections - 1); ///< input to output, in samples
 
-
     VYR_AVX512 explicit SkewedQuads (Section* const* s) noexcept : sections (s)
     {
         for (int q = 0; q < numQuads; ++q)
