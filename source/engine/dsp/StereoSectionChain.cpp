@@ -86,6 +86,21 @@ bool allBells (Section* const* s, int numSections) noexcept
     return std::all_of (s, s + numSections, [] (const Section* c) { return c->m0 == 1.0 && c->m2 == 0.0; });
 }
 
+/** A skewed pass over a block of n samples: iteration t has its first section on sample t and its
+    last skew samples behind, so the first and the last skew iterations have sections outside the
+    block and check their edges. Inlined into each kernel, whose instruction set it takes. */
+template <typename Pass>
+__attribute__ ((always_inline)) inline void runSkewed (Pass& pass, float* left, float* right, int n) noexcept
+{
+    int t = 0;
+    for (; t < std::min (Pass::skew, n); ++t)
+        pass.template advance<true> (t, left, right, n);
+    for (; t < n; ++t)
+        pass.template advance<false> (t, left, right, n);
+    for (; t < n + Pass::skew; ++t)
+        pass.template advance<true> (t, left, right, n);
+}
+
 //==============================================================================
 /** Lanes 0-1: the first section of a pair (left, right); lanes 2-3: the second. */
 VYR_AVX inline __m256d pairOf (double first, double second) noexcept
@@ -140,13 +155,7 @@ struct SkewedPairs
 
     VYR_AVX void run (float* left, float* right, int n) noexcept
     {
-        int t = 0;
-        for (; t < std::min (skew, n); ++t)
-            advance<true> (t, left, right, n);
-        for (; t < n; ++t)
-            advance<false> (t, left, right, n);
-        for (; t < n + skew; ++t)
-            advance<true> (t, left, right, n);
+        runSkewed (*this, left, right, n);
         storeStates();
     }
 
@@ -359,13 +368,7 @@ struct SkewedQuads
 
     VYR_AVX512 void run (float* left, float* right, int n) noexcept
     {
-        int t = 0;
-        for (; t < std::min (skew, n); ++t)
-            advance<true> (t, left, right, n);
-        for (; t < n; ++t)
-            advance<false> (t, left, right, n);
-        for (; t < n + skew; ++t)
-            advance<true> (t, left, right, n);
+        runSkewed (*this, left, right, n);
 
         alignas (64) double v1[numSections * 2], v2[numSections * 2];
         for (int q = 0; q < numQuads; ++q)
