@@ -8,26 +8,29 @@ namespace
 {
 const juce::String colourFilePattern { "*.vyreqcolor" };
 
-/** The text cut at ";" except between two "/", without blank tokens. */
-juce::StringArray colourTokens (const juce::String& text)
+/** The number of characters of text, counting no further than limit + 1. */
+int lengthUpTo (const juce::String& text, int limit)
 {
-    juce::StringArray tokens;
-    tokens.addTokens (text, ";", "/");
-    tokens.removeEmptyStrings (true);
-    return tokens;
+    int length = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && length <= limit; ++p)
+        ++length;
+
+    return length;
 }
 
-/** The hexadecimal digits of token as one value; other characters are skipped, and only the last
-    eight digits remain, as in a 32-bit accumulator. */
-juce::uint32 hexValue (const juce::String& token)
+/** The file's text, read no further than a text of more than maxColourTextLength characters
+    needs (a character takes at most four bytes), so a huge file is refused without loading it. */
+juce::String readAtMostTheCap (const juce::File& file)
 {
-    juce::uint32 value = 0;
+    juce::FileInputStream in (file);
 
-    for (auto c : token)
-        if (const auto digit = juce::CharacterFunctions::getHexDigitValue (c); digit >= 0)
-            value = (value << 4) | (juce::uint32) digit;
+    if (! in.openedOk())
+        return {};
 
-    return value;
+    juce::MemoryBlock block;
+    in.readIntoMemoryBlock (block, (ssize_t) VyrColourDialog::maxColourTextLength * 4 + 1);
+    return juce::String::createStringFromData (block.getData(), (int) block.getSize());
 }
 } // namespace
 
@@ -62,6 +65,14 @@ VyrColourDialog::VyrColourDialog (VyrPropertiesBase& settings, juce::Component& 
     colourEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff898989));
     colourEditor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff8989ff));
     colourEditor.addListener (this);
+    // Typing or pasting stops at the cap, where the user sees the text end.
+    colourEditor.setInputRestrictions (maxColourTextLength);
+
+    messageLabel.setComponentID ("colourMessage");
+    messageLabel.setFont (font);
+    messageLabel.setColour (juce::Label::textColourId, juce::Colour (0xffe0a0a0));
+    messageLabel.setJustificationType (juce::Justification::topLeft);
+    addChildComponent (messageLabel);
 
     textToActualColours (properties.getProperty (colorsKey, {}));
     setActualColourAsText (false);
@@ -92,27 +103,69 @@ juce::String VyrColourDialog::getActualColoursAsString() const
     return text;
 }
 
-juce::Array<juce::Colour> VyrColourDialog::parseColourText (const juce::String& text)
+juce::Array<juce::Colour> VyrColourDialog::parseColourText (const juce::String& text, bool lineFeedsEndTokens)
 {
-    const auto tokens = colourTokens (text);
+    const auto& defaults = VyrColourSchemes::DefaultColours;
 
-    if (tokens.size() != VyrColourSchemes::DefaultColours.size())
-        return VyrColourSchemes::DefaultColours;
+    if (lengthUpTo (text, maxColourTextLength) > maxColourTextLength)
+        return defaults;
 
+    // One pass: each token's hexadecimal digits accumulate into a 32-bit value (so the last eight
+    // count), and a token counts once it holds anything but white space.
     juce::Array<juce::Colour> parsed;
+    juce::uint32 value = 0;
+    bool tokenHasContent = false, quoted = false;
 
-    for (const auto& token : tokens)
+    const auto endToken = [&]
     {
-        const juce::Colour colour (hexValue (token));
-        parsed.add (colour.isTransparent() ? colour.withAlpha ((juce::uint8) 0xff) : colour);
+        if (tokenHasContent)
+            parsed.add (juce::Colour (value));
+
+        value = 0;
+        tokenHasContent = false;
+        return parsed.size() <= defaults.size();
+    };
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (! quoted && (c == ';' || (lineFeedsEndTokens && c == '\n')))
+        {
+            if (! endToken())
+                return defaults;
+
+            continue;
+        }
+
+        if (c == '/')
+            quoted = ! quoted;
+
+        tokenHasContent = tokenHasContent || ! juce::CharacterFunctions::isWhitespace (c);
+
+        if (const auto digit = juce::CharacterFunctions::getHexDigitValue (c); digit >= 0)
+            value = (value << 4) | (juce::uint32) digit;
     }
+
+    if (! endToken() || parsed.size() != defaults.size())
+        return defaults;
 
     return parsed;
 }
 
 void VyrColourDialog::textToActualColours (const juce::String& text)
 {
-    colours = parseColourText (text);
+    readText (text, false);
+}
+
+void VyrColourDialog::readText (const juce::String& text, bool lineFeedsEndTokens)
+{
+    const auto tooLong = lengthUpTo (text, maxColourTextLength) > maxColourTextLength;
+    colours = parseColourText (text, lineFeedsEndTokens);
+    messageLabel.setText (tooLong ? "Colour text longer than " + juce::String (maxColourTextLength) + " characters: not read, default colours applied."
+                                  : juce::String(),
+                          juce::dontSendNotification);
+    messageLabel.setVisible (tooLong);
 }
 
 void VyrColourDialog::setActualColourAsText (bool notify)
@@ -122,7 +175,7 @@ void VyrColourDialog::setActualColourAsText (bool notify)
 
 void VyrColourDialog::textEditorTextChanged (juce::TextEditor& editor)
 {
-    textToActualColours (editor.getText().replace ("\n", ";"));
+    readText (editor.getText(), true);
     colourTarget.updateColours (colours, initialised);
 }
 
@@ -169,8 +222,10 @@ void VyrColourDialog::loadFromFile()
     {
         if (const auto file = fc.getResult(); self != nullptr && file.getFullPathName().isNotEmpty())
         {
-            self->textToActualColours (file.loadFileAsString());
-            self->setActualColourAsText (true);
+            self->textToActualColours (readAtMostTheCap (file));
+            // Shown without a change report: the colours are applied here, and a refusal's
+            // message must stay until the user edits.
+            self->setActualColourAsText (false);
             self->colourTarget.updateColours (self->colours, self->initialised);
         }
     });
@@ -199,4 +254,5 @@ void VyrColourDialog::resized()
 
     loadButton->setBounds (whiteButton->getBounds().translated (0, whiteButton->getHeight() + 24));
     saveButton->setBounds (loadButton->getBounds().translated (0, loadButton->getHeight() + 4));
+    messageLabel.setBounds (labelEditor.getX(), saveButton->getBottom() + 4, getWidth() - 2 * labelEditor.getX(), getHeight() - saveButton->getBottom() - 8);
 }

@@ -34,12 +34,15 @@ public:
     /** Shows the colours as upper-case lines; with notify the edit is applied like a typed one. */
     void setActualColourAsText (bool notify);
 
-    /** The colours a text holds (background, text colour), or the default scheme. Tokens end at
-        ";" except between two "/"; blank tokens are dropped; within a token every character that is
-        not a hexadecimal digit is skipped and the last eight digits count. A colour that would be
-        fully transparent is made opaque: the theme background fills opaque components, which
-        would otherwise show whatever was under them. */
-    [[nodiscard]] static juce::Array<juce::Colour> parseColourText (const juce::String& text);
+    /** The colours a text holds (background, text colour), as written, alpha included; or the
+        default scheme. Tokens end at ";" (and, with lineFeedsEndTokens, at a line feed: the
+        editor's lines) except between two "/"; blank tokens are dropped; within a token every
+        character that is not a hexadecimal digit is skipped and the last eight digits count.
+        One pass over the text; a text longer than maxColourTextLength is not read at all. */
+    [[nodiscard]] static juce::Array<juce::Colour> parseColourText (const juce::String& text, bool lineFeedsEndTokens = false);
+
+    /** No one writes two colours in more characters: a longer text is refused, and said so. */
+    static constexpr int maxColourTextLength = 65536;
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -52,6 +55,8 @@ public:
 private:
     //==============================================================================
     void textEditorTextChanged (juce::TextEditor&) override;
+    /** Reads a text into colours; a text over the cap gives the default scheme and the message. */
+    void readText (const juce::String& text, bool lineFeedsEndTokens);
     void close();
     void applyScheme (const juce::Array<juce::Colour>& scheme);
     void saveToFile();
@@ -65,6 +70,8 @@ private:
     IColourChanged& colourTarget;
     juce::TextEditor colourEditor;
     juce::TextEditor labelEditor;
+    /** Says that a colour text was too long to be read; hidden otherwise. */
+    juce::Label messageLabel;
     const juce::StringArray labels { "Background", "Text" };
     std::unique_ptr<juce::FileChooser> chooser;
     bool initialised = false;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 class RecordingColourTarget : public IColourChanged
@@ -75,17 +77,18 @@ TEST (VyrColourText, ReadRules)
         { "FF000000\r;FFFFFFFF\r;", "ff000000 ffffffff" },          // carriage returns are skipped
         { " ; ff27363f ;;\t; ffffffff ;  ", "ff27363f ffffffff" },   // blank tokens dropped
         { "12ff123456;ffcccccc", "ff123456 ffcccccc" },              // only the last eight digits count
-        { "ff0g0x0;ffcccccc", "ff0ff000 ffcccccc" },                 // non-hex skipped: 0x000ff000, made opaque
-        { "/ff11;22/;ffcccccc", "ffff1122 ffcccccc" },               // ";" inside "/.../" does not cut: 0x00ff1122, made opaque
+        { "ff0g0x0;ffcccccc", "ff000 ffcccccc" },                    // non-hex skipped: 0x000ff000
+        { "/ff11;22/;ffcccccc", "ff1122 ffcccccc" },                 // ";" inside "/.../" does not cut: 0x00ff1122
         { "ff000000;/x;y/;ffffffff", "ff222222 ffcccccc" },          // three tokens: default
         { "ff000000", "ff222222 ffcccccc" },                         // one token: default
         { "ff000000;ff111111;ff222222", "ff222222 ffcccccc" },       // three tokens: default
         { "ff000000\rffffffff\r", "ff222222 ffcccccc" },             // carriage returns alone: one token
         { "", "ff222222 ffcccccc" },
         { ";;  ;", "ff222222 ffcccccc" },
-        { "222222;ffcccccc", "ff222222 ffcccccc" },                  // fully transparent: made opaque
-        { "zz;ffcccccc", "ff000000 ffcccccc" },                      // no digit at all: black, opaque
-        { "80123456;00ffffff", "80123456 ffffffff" },                // partial alpha stays
+        { "222222;ffcccccc", "222222 ffcccccc" },                    // fully transparent, as written
+        { "zz;ffcccccc", "0 ffcccccc" },                             // no digit at all: transparent black
+        { "80123456;00ffffff", "80123456 ffffff" },                  // alpha as written
+        { "ff00;ffcccccc;", "ff00 ffcccccc" },                       // 0x0000ff00 as the dialog writes it
     };
 
     for (const auto& c : cases)
@@ -180,4 +183,73 @@ TEST_F (VyrColourDialogTest, FixedLayout)
     const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (image.getPixelAt (10, 10).getARGB(), 0xff121212u);
     EXPECT_EQ (image.getPixelAt (230, 200).getARGB(), 0xff898989u);
+}
+
+TEST (VyrColourText, ReadsWhatTheDialogWritesEvenFullyTransparent)
+{
+    juce::Component parent;
+    RecordingColourTarget target;
+    const ScopedTemporaryHome home;
+    VyrProperties properties;
+    VyrColourDialog dialog (properties, parent, target);
+
+    dialog.colours = { juce::Colour (0x0000ff00), juce::Colour (0x00000000) };
+    const auto text = dialog.getActualColoursAsString();
+    EXPECT_EQ (text, "ff00;0;");
+    EXPECT_EQ (argb (VyrColourDialog::parseColourText (text)), "ff00 0");
+}
+
+TEST (VyrColourText, ReadingTakesTimeInProportionToTheText)
+{
+    // Pieces that are dropped, before the two colours: every keystroke in the dialog reads it all.
+    const auto textOf = [] (int pieces, const juce::String& piece) { return juce::String::repeatedString (piece, pieces) + "ff000000;ffffffff;"; };
+    const auto millisecondsToRead = [] (const juce::String& text, bool lineFeedsEndTokens)
+    {
+        auto best = std::numeric_limits<double>::max();
+
+        for (int trial = 0; trial < 3; ++trial)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ (argb (VyrColourDialog::parseColourText (text, lineFeedsEndTokens)), "ff000000 ffffffff");
+            best = std::min (best, juce::Time::getMillisecondCounterHiRes() - start);
+        }
+
+        return best;
+    };
+
+    for (const auto* piece : { ";", " \r\n" })
+    {
+        SCOPED_TRACE (juce::String (piece).replace ("\r", "\\r").replace ("\n", "\\n").toStdString());
+        const auto lineFeeds = juce::String (piece).contains ("\n");
+        const auto pieces = (VyrColourDialog::maxColourTextLength - 18) / juce::String (piece).length();
+        const auto small = millisecondsToRead (textOf (pieces / 10, piece), lineFeeds);
+        const auto large = millisecondsToRead (textOf (pieces, piece), lineFeeds);
+        EXPECT_LE (large, 20.0 * small + 0.2) << small << " ms for a tenth of the text";
+    }
+}
+
+TEST_F (VyrColourDialogTest, ATextLongerThanTheCapIsRefusedAndSaysSo)
+{
+    const auto padding = juce::String::repeatedString (" ", VyrColourDialog::maxColourTextLength);
+    properties.setProperty ("Colors", "ff27363f;ffffffff;" + padding);
+
+    VyrColourDialog dialog (properties, parent, target);
+    EXPECT_EQ (argb (target.calls.at (0).first), "ff222222 ffcccccc"); // not read: the default scheme
+    auto& message = editor_test::childOf<juce::Label> (dialog, "colourMessage");
+    EXPECT_TRUE (message.isVisible());
+    EXPECT_TRUE (message.getText().contains (juce::String (VyrColourDialog::maxColourTextLength)));
+
+    // Up to the cap the text is read, and the message goes away.
+    auto& editor = colourEditor (dialog);
+    editor.setText ("ff27363f\nffffffff\n" + padding.substring (0, VyrColourDialog::maxColourTextLength - 18), true);
+    editor_test::deliverPendingMessages();
+    EXPECT_EQ (argb (target.calls.back().first), "ff27363f ffffffff");
+    EXPECT_FALSE (message.isVisible());
+
+    // The editor itself takes no more than the cap: a longer paste is cut where the user sees it.
+    editor.setText ({}, false);
+    auto* restriction = editor.getInputFilter();
+    ASSERT_NE (restriction, nullptr);
+    EXPECT_EQ (restriction->filterNewText (editor, padding + padding).length(), VyrColourDialog::maxColourTextLength);
 }
