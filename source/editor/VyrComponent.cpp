@@ -22,7 +22,7 @@ VyrComponent::VyrComponent (VyrCore& processor, VyrProperties& settings)
 {
     installLookAndFeel();
 
-    subComponent = std::make_unique<VyrSubComponent> (processor, lookAndFeel.get(), *this);
+    subComponent = std::make_unique<VyrSubComponent> (processor, lookAndFeel, *this);
     subComponent->setBounds (subComponent->getX(), subComponent->getY(), logicalWidth, logicalHeight);
     addAndMakeVisible (*subComponent);
 
@@ -92,19 +92,20 @@ void VyrComponent::installLookAndFeel()
 {
     auto& desktop = juce::Desktop::getInstance();
 
-    if (&desktop.getDefaultLookAndFeel() != &lookAndFeel.get())
+    if (&desktop.getDefaultLookAndFeel() != &desktopLookAndFeel.get())
     {
-        lookAndFeel->setColour (juce::Label::textColourId, juce::Colour (0xccbbbbbb));
+        desktopLookAndFeel->setColour (juce::Label::textColourId, juce::Colour (0xccbbbbbb));
 
         // Fonts resolved before the switch are cached under the same names and styles; drop
         // them first, so that even the components repainting during the switch get their faces
         // from the embedded typeface mapping.
         juce::Typeface::clearTypefaceCache();
-        desktop.setDefaultLookAndFeel (&lookAndFeel.get());
+        desktop.setDefaultLookAndFeel (&desktopLookAndFeel.get());
     }
 
-    // Explicit, so the editor's components keep this look-and-feel whatever the desktop default.
-    setLookAndFeel (&lookAndFeel.get());
+    // Explicit, so the editor's components find this editor's theme, not the desktop default's.
+    lookAndFeel.setColour (juce::Label::textColourId, juce::Colour (0xccbbbbbb));
+    setLookAndFeel (&lookAndFeel);
 }
 
 void VyrComponent::releaseLookAndFeel()
@@ -115,7 +116,7 @@ void VyrComponent::releaseLookAndFeel()
     // nor the typeface cache keep the faces it mapped.
     auto& desktop = juce::Desktop::getInstance();
 
-    if (lookAndFeel.getReferenceCount() == 1 && &desktop.getDefaultLookAndFeel() == &lookAndFeel.get())
+    if (desktopLookAndFeel.getReferenceCount() == 1 && &desktop.getDefaultLookAndFeel() == &desktopLookAndFeel.get())
     {
         juce::Typeface::clearTypefaceCache();
         desktop.setDefaultLookAndFeel (nullptr);

@@ -14,8 +14,9 @@ class VyrSubComponent;
     the user's zoom ("scale"), opens at the size stored in the settings ("scaleWidth",
     "scaleHeight") and stores its size on every resize.
 
-    All open editors of the module share one VyrLookAndFeel, installed as the desktop default
-    while any editor is open; the last editor to close restores the framework's default.
+    Each editor has its own VyrLookAndFeel, which carries its instance's theme colours. The fonts
+    resolve through the desktop's default look-and-feel, one VyrLookAndFeel shared by all open
+    editors of the module; the last editor to close restores the framework's default.
     Message thread only.
 */
 class VyrComponent : public juce::AudioProcessorEditor
@@ -44,8 +45,11 @@ private:
     void releaseLookAndFeel();
 
     VyrProperties* properties; ///< not owned: the processor's settings
-    // Declared before every component that uses it, so that it is released after them.
-    juce::SharedResourcePointer<VyrLookAndFeel> lookAndFeel;
+    /** The desktop default while any editor is open: it maps the typefaces of all text drawn. */
+    juce::SharedResourcePointer<VyrLookAndFeel> desktopLookAndFeel;
+    // This editor's theme: another instance's scheme change must not repaint this one. Declared
+    // before every component that uses it, so that it is released after them.
+    VyrLookAndFeel lookAndFeel;
     std::unique_ptr<VyrSubComponent> subComponent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrComponent)

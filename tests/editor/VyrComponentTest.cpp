@@ -161,7 +161,7 @@ TEST_F (VyrComponentTest, ClosingOneOfTwoEditorsLeavesTheOtherItsLookAndFeel)
         SCOPED_TRACE (closeFirstEditorFirst ? "first closes first" : "second closes first");
         auto first = std::make_unique<VyrComponent> (processor, *firstSettings);
         auto second = std::make_unique<VyrComponent> (secondProcessor, *secondSettings);
-        EXPECT_EQ (&first->getLookAndFeel(), &second->getLookAndFeel());
+        EXPECT_NE (&first->getLookAndFeel(), &second->getLookAndFeel()); // each editor's own theme
 
         auto& survivor = closeFirstEditorFirst ? *second : *first;
         (closeFirstEditorFirst ? first : second).reset();
