@@ -1,5 +1,6 @@
 #include "VyrStateDocument.h"
 
+#include "ProgramIdentityAction.h"
 #include "VyrCore.h"
 #include "VyrEqStateHandler.h"
 #include "presets/AtomicFileWriter.h"
@@ -748,11 +749,17 @@ juce::Result VyrStateDocument::loadPresetFile (const juce::File& file)
     if (! file.existsAsFile())
         return juce::Result::fail ("The preset file " + file.getFullPathName() + " does not exist.");
 
+    auto before = ProgramIdentityAction::currentOf (core);
+
     if (! read (parseFile (file).get()))
         return juce::Result::fail ("The file " + file.getFullPathName() + " cannot be read as a VYR-EQ preset.");
 
     core.programFullPath.store (file.getFullPathName());
     core.programName.store (file.getFileNameWithoutExtension());
+
+    // The read has just opened the transaction that its parameter changes are recorded in (the
+    // tree records them on its next flush); the program's name goes into the same one.
+    core.params->undoManager.perform (new ProgramIdentityAction (core, std::move (before), ProgramIdentityAction::currentOf (core)));
     return juce::Result::ok();
 }
 

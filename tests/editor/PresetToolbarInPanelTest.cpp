@@ -63,3 +63,45 @@ TEST_F (PresetToolbarInPanelTest, ColourDialogShowsOverThePanelAndAppliesSchemes
     const auto image = panel().createComponentSnapshot (panel().getLocalBounds(), true, 1.0f);
     EXPECT_EQ (image.getPixelAt (560, 232).getARGB(), 0xff121212u); // the dialog's own fill
 }
+
+TEST_F (PresetToolbarInPanelTest, UndoAndRedoOfAPresetLoadBringBackTheNameWithTheSettings)
+{
+    const juce::File folder (processor.getDefaultPresetDirectory());
+    auto* volume = processor.params->treeState.getParameter ("volume");
+    const auto saveAs = [&] (const juce::String& name, float value)
+    {
+        volume->setValueNotifyingHost (value);
+        const auto file = folder.getChildFile (name + ".vyreq");
+        EXPECT_TRUE (processor.savePreset (file).wasOk());
+        return file;
+    };
+    const auto warm = saveAs ("Warm", 0.3f);
+    const auto bright = saveAs ("Bright", 0.7f);
+    processor.params->treeState.copyState(); // the tree's timer: the edits enter the undo history
+
+    auto& toolbar = childOf<ToolbarComponent> (panel(), "toolbar");
+    const auto stripName = [&toolbar] { toolbar.presetStrip->timerCallback(); return toolbar.presetStrip->shownName; };
+    ASSERT_EQ (stripName(), "Bright");
+
+    ASSERT_TRUE (processor.loadPreset (warm).wasOk());
+    processor.params->treeState.copyState();
+    deliverPendingMessages();
+    EXPECT_EQ (stripName(), "Warm");
+    EXPECT_NEAR (volume->getValue(), 0.3f, 1.0e-6f);
+
+    const struct { juce::Button* button; const char* name; juce::File file; float volume; } steps[] = {
+        { toolbar.undoButton.get(), "Bright", bright, 0.7f },
+        { toolbar.redoButton.get(), "Warm", warm, 0.3f },
+        { toolbar.undoButton.get(), "Bright", bright, 0.7f },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.button->getComponentID() + " to " + step.name);
+        Hand::click (*step.button);
+        deliverPendingMessages();
+        EXPECT_NEAR (volume->getValue(), step.volume, 1.0e-6f);
+        EXPECT_EQ (stripName(), step.name);
+        EXPECT_EQ (processor.getProgramFullPath(), step.file.getFullPathName());
+    }
+}
