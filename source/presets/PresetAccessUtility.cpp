@@ -46,8 +46,9 @@ juce::File PresetAccessUtility::proposedFile() const
 
 void PresetAccessUtility::savePreset()
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Save preset.", proposedFile(), "*." + saveExtension,
-                                                       true, true, chooserParent);
+    // A window of its own on the desktop: inside the zoomed editor the framework's own
+    // chooser would be drawn at the editor's zoom, its texts a few pixels high.
+    fileChooser = std::make_unique<juce::FileChooser> ("Save preset.", proposedFile(), "*." + saveExtension, true, true);
 
     constexpr auto flags = juce::FileBrowserComponent::saveMode
                          | juce::FileBrowserComponent::canSelectFiles

@@ -14,7 +14,7 @@
 class PresetAccessUtility
 {
 public:
-    /** browser: the processor; parent: the chooser's parent component; presetsDirectory: the
+    /** browser: the processor; parent: the component the save's questions are shown over; presetsDirectory: the
         folder proposed while no folder is remembered. All must outlive this object. */
     PresetAccessUtility (IVyrLoadPresetBrowser& browser, juce::Component* parent,
                          VyrPropertiesBase& properties, const juce::String& presetsDirectory);

@@ -39,7 +39,8 @@ void PresetComponent::paint (juce::Graphics& g)
     g.setColour (stripLookAndFeel->getActualTextColour (*this));
     g.setFont (VyrLookAndFeelBase::getFont (0.7f * (float) h, juce::Font::plain, VyrLookAndFeelBase::VyrDefaultFontName));
     const auto bw = previousButton->getWidth();
-    g.drawText (shownName, bw, 0, w - 2 * bw, h, juce::Justification::centred, false);
+    // A name too long for the strip ends in an ellipsis, so the user sees it is cut.
+    g.drawText (shownName, bw, 0, w - 2 * bw, h, juce::Justification::centred, true);
 
     g.setColour (background);
     g.fillRoundedRectangle (2.0f, 0.0f, (float) bw, (float) h, 5.0f);

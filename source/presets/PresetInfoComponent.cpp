@@ -79,8 +79,12 @@ void PresetInfoComponent::resized()
     const auto lw = (int) (130.0f * s);
     const auto r = (int) (32.0f * s);
     const auto g = (int) (2.0f * s);
-    const auto columns = width > 350 ? 2 : 1;
+    // Two columns only where each field is still twice as wide as its label: narrower fields
+    // cut a soundbank or an author's name in the middle of a word.
+    const auto columns = width / 2 - lw >= 2 * lw ? 2 : 1;
     const auto fw = (int) ((float) width / (float) columns - (float) lw);
+    // The description takes two lines; it is the longest text of a preset.
+    const auto descriptionHeight = 2 * r + g;
 
     soundbankLabel.setBounds (0, 0, lw, r);
     tagsLabel.setBounds (0, r + g, lw, r);
@@ -93,14 +97,14 @@ void PresetInfoComponent::resized()
         authorLabel.setBounds (x, 0, lw, r);
         descriptionLabel.setBounds (x, r + g, lw, r);
         authorEditor.setBounds (x + lw, 0, fw, r);
-        descriptionEditor.setBounds (x + lw, r + g, fw, r);
+        descriptionEditor.setBounds (x + lw, r + g, fw, descriptionHeight);
     }
     else
     {
         authorLabel.setBounds (0, 2 * (r + g), lw, r);
         descriptionLabel.setBounds (0, 3 * (r + g), lw, r);
         authorEditor.setBounds (lw, 2 * (r + g), fw, r);
-        descriptionEditor.setBounds (lw, 3 * (r + g), fw, r);
+        descriptionEditor.setBounds (lw, 3 * (r + g), fw, descriptionHeight);
     }
 }
 

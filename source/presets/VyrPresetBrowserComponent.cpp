@@ -219,11 +219,30 @@ void VyrPresetBrowserComponent::timerCallback()
     if (messageTicks > 0 && --messageTicks == 0)
         messageLabel.setVisible (false);
 
-    // A scan finished while hidden waits here; busy stays set until it is picked up.
-    if (! isOpen() || ! presetListBox->scanFinished)
+    if (! isOpen())
         return;
 
-    pickUpFinishedScan();
+    // A scan finished while hidden waits here; busy stays set until it is picked up.
+    if (presetListBox->scanFinished)
+        pickUpFinishedScan();
+    else if (! busy.load())
+        followProgram();
+}
+
+void VyrPresetBrowserComponent::followProgram()
+{
+    const auto path = loadBrowser.getProgramFullPath();
+
+    if (path == followedProgramPath)
+        return;
+
+    followedProgramPath = path;
+
+    // A selection the user made for this program stays as it is, with any further rows in it.
+    if (const auto selected = presetListBox->getSelectedPreset(); selected.has_value() && selected->filePath == path)
+        return;
+
+    presetListBox->selectRowOfFile (path);
 }
 
 void VyrPresetBrowserComponent::pickUpFinishedScan()

@@ -109,6 +109,9 @@ private:
     void deleteConfirmed (const PresetData& preset);
     void duplicate();
     void pickUpFinishedScan();
+    /** Selects the row of the program when something else than this browser changed it (an
+        undo, the strip's arrows, the menu), so that the selection names what is loaded. */
+    void followProgram();
     /** Shows a failure in the left column; an ok result clears the message. */
     void report (const juce::Result& result);
     /** Loads the file through the processor and shows a failure. */
@@ -116,6 +119,8 @@ private:
     void updateRecordPaths (const juce::String& oldPath, const juce::File& renamed);
 
     int messageTicks = 0;
+    /** The program path the selection was last brought in line with. */
+    juce::String followedProgramPath;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrPresetBrowserComponent)
 };

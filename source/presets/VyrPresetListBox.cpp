@@ -68,6 +68,30 @@ private:
     const juce::StringArray favouriteKeys;
 };
 
+//==============================================================================
+/** The star of one row: it draws the row's star and toggles the favourite on a click, which the
+    row beneath never sees. */
+class VyrPresetListBox::StarCell final : public juce::Component
+{
+public:
+    explicit StarCell (VyrPresetListBox& o) : owner (o) { setComponentID ("favouriteStar"); }
+
+    void setRow (int newRow)
+    {
+        row = newRow;
+        repaint();
+    }
+
+    void paint (juce::Graphics& g) override { owner.drawStar (g, row, getWidth(), getHeight()); }
+
+    void mouseDown (const juce::MouseEvent& e) override { owner.cellClicked (row, favouriteColumn, e); }
+
+private:
+    VyrPresetListBox& owner;
+    int row = -1;
+};
+
+//==============================================================================
 void VyrPresetListBox::loadXmlData (const juce::XmlElement* root, PresetData& record)
 {
     if (root == nullptr)
@@ -320,17 +344,16 @@ std::optional<PresetData> VyrPresetListBox::getSelectedPreset() const
 
 void VyrPresetListBox::selectRowOfFile (const juce::String& path)
 {
-    if (path.isEmpty())
-        return;
-
-    for (int row = 0; row < visiblePresets.size(); ++row)
+    for (int row = 0; path.isNotEmpty() && row < visiblePresets.size(); ++row)
     {
         if (visiblePresets.getReference (row).filePath == path)
         {
-            table.selectRow (row, true, false);
+            table.selectRow (row);
             return;
         }
     }
+
+    table.deselectAllRows();
 }
 
 //==============================================================================
@@ -367,14 +390,17 @@ void VyrPresetListBox::resized()
 {
     table.setBounds (getLocalBounds());
 
+    // The columns share the width beside the vertical scroll bar, so that the soundbank column
+    // ends where the table does; only below their minimum widths does the table scroll sideways.
     const auto s = tableScale;
     const auto c = (int) (40 * s);
-    const auto a = (int) std::max (600 * s, (float) getWidth());
+    const auto a = getWidth() - table.getViewport()->getScrollBarThickness();
     auto& header = table.getHeader();
     header.setColumnWidth (favouriteColumn, c);
     header.setColumnWidth (nameColumn, a / 2 - c);
-    header.setColumnWidth (tagsColumn, a / 4);
-    header.setColumnWidth (soundbankColumn, a / 2);
+    header.setColumnWidth (tagsColumn, a / 5);
+    header.setColumnWidth (soundbankColumn, a - header.getColumnWidth (favouriteColumn) - header.getColumnWidth (nameColumn)
+                                                - header.getColumnWidth (tagsColumn));
 }
 
 int VyrPresetListBox::getNumRows()
@@ -395,15 +421,6 @@ void VyrPresetListBox::paintCell (juce::Graphics& g, int rowNumber, int columnId
     g.setColour (getLookAndFeel().findColour (juce::Label::textColourId));
     g.setFont (cellFont);
     const auto record = visiblePresets[rowNumber];
-
-    if (columnId == favouriteColumn)
-    {
-        if (auto* star = record.isFavorite ? favouriteStar.get() : plainStar.get())
-            star->drawWithin (g, juce::Rectangle<float> (5.0f, 0.0f, (float) (width - 4), (float) height),
-                              juce::RectanglePlacement::xLeft, record.isFavorite ? 1.0f : 0.8f);
-        return;
-    }
-
     juce::String text;
 
     if (columnId == nameColumn)
@@ -415,7 +432,40 @@ void VyrPresetListBox::paintCell (juce::Graphics& g, int rowNumber, int columnId
     else
         return;
 
-    g.drawText (text, 20, 0, width - 4, height, juce::Justification::centredLeft, true);
+    // The text starts 20 pixels in; its box ends with the cell, so a cut text shows its ellipsis.
+    g.drawText (text, 20, 0, width - 24, height, juce::Justification::centredLeft, true);
+}
+
+juce::Component* VyrPresetListBox::refreshComponentForCell (int rowNumber, int columnId, bool, juce::Component* existing)
+{
+    if (columnId != favouriteColumn)
+    {
+        delete existing;
+        return nullptr;
+    }
+
+    auto* cell = dynamic_cast<StarCell*> (existing);
+
+    if (cell == nullptr)
+    {
+        delete existing;
+        cell = new StarCell (*this);
+    }
+
+    cell->setRow (rowNumber);
+    return cell;
+}
+
+void VyrPresetListBox::drawStar (juce::Graphics& g, int rowNumber, int width, int height) const
+{
+    if (! juce::isPositiveAndBelow (rowNumber, visiblePresets.size()))
+        return;
+
+    const auto favourite = visiblePresets.getReference (rowNumber).isFavorite;
+
+    if (auto* star = favourite ? favouriteStar.get() : plainStar.get())
+        star->drawWithin (g, juce::Rectangle<float> (5.0f, 0.0f, (float) (width - 4), (float) height),
+                          juce::RectanglePlacement::xLeft, favourite ? 1.0f : 0.8f);
 }
 
 void VyrPresetListBox::cellClicked (int rowNumber, int columnId, const juce::MouseEvent&)

@@ -76,8 +76,9 @@ public:
     /** The record of the table's last selected row while that row is still selected. */
     [[nodiscard]] std::optional<PresetData> getSelectedPreset() const;
 
-    /** Selects the first row whose file path equals path exactly, without scrolling or
-        deselecting other rows; nothing for an empty path. */
+    /** Selects the first row whose file path equals path exactly, alone, and scrolls it into view;
+        without such a row (or for an empty path) no row stays selected: what is loaded is no
+        listed file. */
     void selectRowOfFile (const juce::String& path);
 
     //==============================================================================
@@ -89,6 +90,9 @@ public:
     int getNumRows() override;
     void paintRowBackground (juce::Graphics&, int rowNumber, int width, int height, bool rowIsSelected) override;
     void paintCell (juce::Graphics&, int rowNumber, int columnId, int width, int height, bool rowIsSelected) override;
+    /** The star column gets a component of its own, which takes the clicks on it away from the row,
+        so that a star click never selects (and so loads) the preset. */
+    juce::Component* refreshComponentForCell (int rowNumber, int columnId, bool isRowSelected, juce::Component* existing) override;
     /** The star column toggles the favourite and rewrites "favorite.txt"; other columns only select. */
     void cellClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
     void cellDoubleClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
@@ -130,6 +134,10 @@ public:
 
 private:
     class ScanJob;
+    class StarCell;
+
+    /** The row's star, full or plain, left-aligned in a cell of that size. */
+    void drawStar (juce::Graphics&, int rowNumber, int width, int height) const;
 
     /** Stops the running job (it checks the exit request between files) and drops its update. */
     void stopScan();

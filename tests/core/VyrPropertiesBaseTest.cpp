@@ -117,10 +117,6 @@ TEST_F (VyrPropertiesBaseTest, InstalledPresetsAreStateDocumentsWithTheCatalogue
         {
             EXPECT_TRUE (tags.isEmpty());
         }
-        else if (folder == "Mix Check")
-        {
-            EXPECT_TRUE (tags == "Mix Check" || tags == "Check") << tags;
-        }
         else
         {
             EXPECT_EQ (tags, folder.upToFirstOccurrenceOf ("/", false, false));

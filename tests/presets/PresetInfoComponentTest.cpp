@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST (PresetInfoComponent, StacksItsFieldsInOneColumnUpTo350PixelsAndUsesTwoAbove)
+TEST (PresetInfoComponent, StacksItsFieldsInOneColumnUnlessTwoLeaveEachFieldTwiceItsLabelWidth)
 {
     VyrPresetListBox list (1.0f, "/nonexistent");
     juce::TextButton save;
@@ -15,9 +15,10 @@ TEST (PresetInfoComponent, StacksItsFieldsInOneColumnUpTo350PixelsAndUsesTwoAbov
         int width;
         juce::Rectangle<int> author, description;
     } cases[] = {
-        { 350, { 130, 68, 220, 32 }, { 130, 102, 220, 32 } },
-        { 351, { 130 + 45 + 4 + 130, 0, 45, 32 }, { 130 + 45 + 4 + 130, 34, 45, 32 } },
-        { 800, { 400 + 4 + 130, 0, 270, 32 }, { 400 + 4 + 130, 34, 270, 32 } },
+        { 350, { 130, 68, 220, 32 }, { 130, 102, 220, 66 } },
+        { 779, { 130, 68, 649, 32 }, { 130, 102, 649, 66 } },
+        { 780, { 390 + 4 + 130, 0, 260, 32 }, { 390 + 4 + 130, 34, 260, 66 } },
+        { 800, { 400 + 4 + 130, 0, 270, 32 }, { 400 + 4 + 130, 34, 270, 66 } },
     };
 
     for (const auto& c : cases)

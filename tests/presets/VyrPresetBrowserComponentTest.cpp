@@ -325,3 +325,66 @@ TEST (VyrPresetBrowserComponent, DuplicateMakesTheCopyCurrentAndSelectsItAfterTh
     ASSERT_TRUE (selected.has_value());
     EXPECT_EQ (selected->filePath, copy.getFullPathName());
 }
+
+TEST (VyrPresetBrowserComponent, AStarClickMarksTheFavouriteAndLoadsNothing)
+{
+    OpenBrowser b;
+    b.openAndScan();
+    b.selectRow (3); // Kick 2 is loaded and shown
+    b.browser->presetInfo->authorEditor.setText ("Me", true); // an edit not yet saved
+    editor_test::deliverPendingMessages();
+    ASSERT_TRUE (b.browser->presetInfo->authorEdited);
+
+    auto& table = b.browser->presetListBox->table;
+
+    for (const auto row : { 6, 3 })
+    {
+        SCOPED_TRACE (row);
+        const auto wasFavourite = b.browser->presetListBox->visiblePresets[row].isFavorite;
+
+        // Where a hand clicks the star: the component the framework would deliver the click to.
+        const auto star = table.getCellPosition (VyrPresetListBox::favouriteColumn, row, true).getCentre();
+        auto* target = table.getComponentAt (star);
+        ASSERT_NE (target, nullptr);
+        editor_test::Hand::click (*target, target->getLocalPoint (&table, star).toFloat());
+        editor_test::deliverPendingMessages();
+
+        EXPECT_NE (b.browser->presetListBox->visiblePresets[row].isFavorite, wasFavourite);
+        EXPECT_EQ (b.processor.loaded, juce::StringArray ({ b.pathOfRow (3) }));
+        EXPECT_EQ (b.browser->presetListBox->table.getSelectedRows().size(), 1);
+        EXPECT_TRUE (b.browser->presetListBox->table.isRowSelected (3));
+        EXPECT_TRUE (b.browser->presetInfo->authorEdited);
+        EXPECT_EQ (b.browser->presetInfo->authorEditor.getText(), "Me");
+    }
+
+    EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "Drums  Kick 2\r\ncustom drum Meta");
+}
+
+TEST (VyrPresetBrowserComponent, SelectionFollowsTheProgramWhateverChangedIt)
+{
+    OpenBrowser b;
+    b.parent.setSize (1600, 300); // only a few rows fit
+    b.openAndScan();
+    b.selectRow (1);
+    b.selectRow (2);
+    b.browser->presetListBox->table.selectRow (4, true, false); // a user's multiple selection
+
+    // An undo, or a load from the strip, names another file: the browser follows it alone.
+    const auto lastRow = b.browser->presetListBox->getNumRows() - 1;
+    b.processor.programPath = b.pathOfRow (lastRow);
+    b.browser->timerCallback();
+    editor_test::deliverPendingMessages();
+
+    auto& table = b.browser->presetListBox->table;
+    EXPECT_EQ (table.getSelectedRows().size(), 1);
+    EXPECT_TRUE (table.isRowSelected (lastRow));
+    const auto shown = table.getViewport()->getBounds();
+    const auto rowArea = table.getRowPosition (lastRow, true);
+    EXPECT_TRUE (shown.getY() <= rowArea.getY() && rowArea.getBottom() <= shown.getBottom()) << shown.toString() << " / " << rowArea.toString();
+    EXPECT_EQ (b.processor.loaded, juce::StringArray (b.pathOfRow (1), b.pathOfRow (2))); // nothing loaded for it
+
+    // Settings that match no file any more: nothing stays selected.
+    b.processor.programPath = {};
+    b.browser->timerCallback();
+    EXPECT_EQ (table.getSelectedRows().size(), 0);
+}

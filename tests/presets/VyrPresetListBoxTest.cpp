@@ -1,8 +1,12 @@
 #include "CatalogueFixture.h"
 #include "ScopedFileSizeLimit.h"
+#include "../ScopedTemporaryHome.h"
+#include "core/VyrProperties.h"
 #include "presets/PresetDataSorter.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -256,10 +260,52 @@ TEST (VyrPresetListBox, TableScalesWithTheBrowserZoom)
     EXPECT_EQ (list.table.getRowHeight(), 46);
     EXPECT_EQ (list.table.getHeaderHeight(), 72);
 
-    // Narrower than 600 s: the columns keep their 600 s widths and the table scrolls.
-    auto& header = list.table.getHeader();
-    EXPECT_EQ (header.getColumnWidth (VyrPresetListBox::favouriteColumn), 57);
-    EXPECT_EQ (header.getColumnWidth (VyrPresetListBox::nameColumn), 864 / 2 - 57);
-    EXPECT_EQ (header.getColumnWidth (VyrPresetListBox::tagsColumn), 216);
-    EXPECT_EQ (header.getColumnWidth (VyrPresetListBox::soundbankColumn), 432);
+    // The columns share the width beside the 28-pixel scroll bar; below their minimum widths
+    // (57, 144, 172 and 72 pixels) they keep those and the table scrolls.
+    const struct { int width; int star, name, tags, soundbank; } cases[] = {
+        { 400, 57, 144, 172, 72 },
+        { 830, 57, 344, 172, 229 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        list.setSize (c.width, 300);
+        auto& header = list.table.getHeader();
+        EXPECT_EQ (header.getColumnWidth (VyrPresetListBox::favouriteColumn), c.star);
+        EXPECT_EQ (header.getColumnWidth (VyrPresetListBox::nameColumn), c.name);
+        EXPECT_EQ (header.getColumnWidth (VyrPresetListBox::tagsColumn), c.tags);
+        EXPECT_EQ (header.getColumnWidth (VyrPresetListBox::soundbankColumn), c.soundbank);
+    }
+}
+
+TEST (VyrPresetListBox, EachTagChipOfTheFactoryBankFindsEveryPresetOfItsFolders)
+{
+    const ScopedTemporaryHome home;
+    VyrProperties settings; // installs the factory bank into the new presets directory
+    const juce::File root (settings.getDefaultPresetDirectory());
+    VyrPresetListBox list (1.0f, root.getFullPathName());
+    CatalogueFixture::scan (list, root);
+    ASSERT_EQ (list.allPresets.size(), 129);
+
+    const auto topFolderOf = [] (const PresetData& record) { return record.relativeFolder.upToFirstOccurrenceOf ("/", false, false); };
+
+    for (const auto& tag : list.getTags())
+    {
+        SCOPED_TRACE (tag);
+        list.selectedTags = juce::StringArray (tag);
+        list.searchFor ({});
+
+        // The folders the chip reaches: it must show every preset filed there.
+        std::set<juce::String> folders;
+        for (const auto& record : list.visiblePresets)
+            folders.insert (topFolderOf (record));
+
+        juce::StringArray expected;
+        for (const auto& record : list.allPresets)
+            if (folders.count (topFolderOf (record)) > 0)
+                expected.add (record.presetName);
+
+        EXPECT_EQ (namesOf (list.visiblePresets), expected);
+    }
 }

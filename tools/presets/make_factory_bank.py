@@ -14,7 +14,8 @@ reviewed here rather than in the XML. Run from anywhere:
 
 Conventions of the bank (the catalogue reads them as metadata):
   * "soundbank" is "Factory Presets" everywhere except on the root-level Default;
-  * "tags" names the folder ("Basic" also for Basic/Stereo; Mix Check uses "Mix Check" or "Check");
+  * "tags" names the folder ("Basic" also for Basic/Stereo); the catalogue splits tags at spaces,
+    so every "Mix Check" preset carries both words and each of the two chips finds all ten;
     the two root-level presets carry no tags;
   * "description" is "Factory" unless the preset carries a note of its own;
   * "author" credits the designer.
@@ -536,20 +537,20 @@ preset("Mix Check", "Kitchen Radio",
 preset("Mix Check", "Lows Solo",
        "Only what is below 150 Hz: kick and bass relation, sub build-up.",
        [low_pass(150, 48)],
-       tags="Check", description="Listen to kick and bass alone")
+       tags="Mix Check", description="Listen to kick and bass alone")
 
 preset("Mix Check", "Highs Solo",
        "Only what is above 4 kHz: sibilance, cymbals, noise.",
        [high_pass(4000, 48)],
-       tags="Check", description="Listen to sibilance and cymbals alone")
+       tags="Mix Check", description="Listen to sibilance and cymbals alone")
 
 preset("Mix Check", "Mid Only",
        "Mono centre channel only: what the mix loses in mono playback.",
-       [], tags="Check", description="Hear the centre channel alone", mid_side=(0.0, None))
+       [], tags="Mix Check", description="Hear the centre channel alone", mid_side=(0.0, None))
 
 preset("Mix Check", "Side Only",
        "Side channel only: reverbs, wide guitars and phase problems.",
-       [], tags="Check", description="Hear the stereo sides alone", mid_side=(None, 0.0))
+       [], tags="Mix Check", description="Hear the stereo sides alone", mid_side=(None, 0.0))
 
 # =============================================================================================
 # Synths and keys
@@ -898,9 +899,7 @@ def check_bank():
     assert sum(p["description"] == "Factory" for p in PRESETS) == 109
     assert [p["soundbank"] for p in PRESETS].count("") == 1
     for p in PRESETS:
-        if p["folder"] == "Mix Check":
-            assert p["tags"] in ("Mix Check", "Check"), p["name"]
-        elif p["folder"]:
+        if p["folder"]:
             assert p["tags"] == p["folder"].split("/")[0], p["name"]
         else:
             assert p["tags"] == "", p["name"]
