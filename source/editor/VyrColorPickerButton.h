@@ -31,13 +31,23 @@ public:
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-    /** Sizes the selector to the display component: 2 pixels in from its edges, at most 400 high. */
+    /** Places the selector on the display component below the swatch, right-aligned with it,
+        selectorWidth wide and at most 400 high (as it appears there, drawn at selectorZoom),
+        2 pixels in from the display's edges. */
     void resized() override;
 
+    static constexpr int selectorWidth = 420;
+    /** The selector is drawn this much larger than its own layout. */
+    static constexpr float selectorZoom = 2.0f;
+
 private:
+    void placeSelector();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     juce::Component& display;
+    /** The framework's own drawing for the selector: the editor's slider layout would lay each
+        slider's value box over its track. Declared first, so that it outlives the selector. */
+    juce::LookAndFeel_V4 selectorLookAndFeel;
     std::unique_ptr<juce::ColourSelector> selector;
     juce::Colour colour { juce::Colours::black };
 

@@ -16,6 +16,8 @@ VyrDialogComponent::VyrDialogComponent (juce::Component& parentComponent, const 
     for (const auto& text : buttonTexts)
     {
         auto* button = buttons.add (new VyrButton (text, true));
+        // The answers read as large as the question.
+        button->fontHeight = textHeight;
         button->addListener (this);
         addAndMakeVisible (button);
     }

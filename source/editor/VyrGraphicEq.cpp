@@ -1047,9 +1047,15 @@ void VyrGraphicEq<Filter>::drawDbWithText (juce::Graphics& g, float decibels)
         g.fillRect (0.0f, (float) y, w - 40.0f, 1.0f);
     }
 
+    // The main panel lays the volume arrow over this view's top right corner, 40 pixels high; a
+    // label there would be drawn through it.
+    const juce::Rectangle<float> label (w - 42.0f, (float) y - 8.0f, 40.0f, 16.0f);
+
+    if (label.getY() < 40.0f)
+        return;
+
     g.setColour (withAlpha (gridColour, 0x99));
-    g.drawText (juce::String ((int) decibels), juce::Rectangle<float> (w - 42.0f, (float) y - 8.0f, 40.0f, 16.0f),
-                juce::Justification::centredRight, true);
+    g.drawText (juce::String ((int) decibels), label, juce::Justification::centredRight, true);
 }
 
 template <typename Filter>

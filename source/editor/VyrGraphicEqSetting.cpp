@@ -101,6 +101,8 @@ VyrGraphicEqSetting::VyrGraphicEqSetting (IParamChangedCallback& callback, float
         slopeBox.addItem (slopeNames[i], i + 1);
 
     slopeBox.setLookAndFeel (&menuLookAndFeel);
+    // The slope reads as large as the values beside it.
+    slopeBox.textFont = juce::Font (14.0f).withPointHeight (scale);
     slopeBox.setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
     slopeBox.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
 

@@ -42,6 +42,10 @@ TEST (VyrDialogComponent, LaysOutTheBoxAndButtonRow)
     EXPECT_EQ (owner.dialog->getButtons()[0]->getBounds(), juce::Rectangle<int> (100, 402, 299, 48));
     EXPECT_EQ (owner.dialog->getButtons()[1]->getBounds(), juce::Rectangle<int> (400, 402, 299, 48));
 
+    // The answers are written as large as the question.
+    for (const auto* button : owner.dialog->getButtons())
+        EXPECT_FLOAT_EQ (button->fontHeight, 20.0f);
+
     // A dimmed overlay around an opaque box.
     const auto image = owner.dialog->createComponentSnapshot (owner.dialog->getLocalBounds());
     EXPECT_EQ (image.getPixelAt (50, 50).getAlpha(), 0x66);
@@ -107,9 +111,9 @@ TEST (VyrDialogComponent, CallbackThatDeletesTheDialogIsSurvived)
     EXPECT_EQ (owner.parent.getNumChildComponents(), 0);
 }
 
-TEST (VyrColorPickerButton, ShowsTheSelectorOnTheDisplayAtMost400High)
+TEST (VyrColorPickerButton, ShowsTheSelectorBelowTheSwatchAtMost400High)
 {
-    const struct { int displayHeight; int selectorHeight; } cases[] = { { 844, 400 }, { 300, 296 }, { 2, 0 } };
+    const struct { int displayHeight; int selectorHeight; } cases[] = { { 844, 400 }, { 300, 256 }, { 2, 0 } };
 
     for (const auto& c : cases)
     {
@@ -124,7 +128,11 @@ TEST (VyrColorPickerButton, ShowsTheSelectorOnTheDisplayAtMost400High)
 
         EXPECT_EQ (picker.getSelector().getParentComponent(), &display);
         EXPECT_TRUE (picker.getSelector().isVisible());
-        EXPECT_EQ (picker.getSelector().getBounds(), juce::Rectangle<int> (2, 2, 1596, c.selectorHeight));
+        // Under the swatch (right edge 1587, bottom 38), leaving the top bar beside it readable.
+        const auto shown = picker.getSelector().getBoundsInParent();
+        EXPECT_EQ (shown.getTopLeft(), juce::Point<int> (1167, 42));
+        EXPECT_NEAR (shown.getWidth(), 420, 1);
+        EXPECT_NEAR (shown.getHeight(), c.selectorHeight, 1);
     }
 }
 

@@ -240,3 +240,10 @@ TEST_F (VyrGraphicEqSettingTest, APickInTheTypeStripSetsTheTypeAndReportsTheSele
     EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, VyrEqStateHandler::paramBandType)));
     view.selectionCallback = nullptr;
 }
+
+TEST_F (VyrGraphicEqSettingTest, SlopeReadsAsLargeAsTheValuesBesideIt)
+{
+    auto& slope = childOf<VyrEqComboBoxComponent> (panel, "slopeBox");
+    const auto& frequency = childOf<juce::TextEditor> (panel, "frequencyEditor");
+    EXPECT_GE (slope.textFont.getHeight(), frequency.getFont().getHeight());
+}
