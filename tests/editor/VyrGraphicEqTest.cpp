@@ -601,3 +601,28 @@ TEST_F (VyrGraphicEqTest, DrawsTheFinerDecibelLinesOnlyInNarrowRanges)
     EXPECT_EQ (image.getPixelAt (130, 225).getAlpha(), 0);
     EXPECT_GT (image.getPixelAt (130, 150).getAlpha(), 0);
 }
+
+TEST_F (VyrGraphicEqTest, NoDecibelLabelIsDrawnWhereTheVolumeArrowLies)
+{
+    // Ranges that put a label's text within the top 40 pixels of the right edge (12 dB at 13, 24 dB
+    // at 26, 36 dB at 40), where the main panel lays its volume arrow, and ranges that do not.
+    for (const auto range : { 13.0f, 26.0f, 40.0f, 12.0f, 24.0f, 48.0f })
+    {
+        SCOPED_TRACE (range);
+        setRange (range);
+        const auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+
+        // Grid lines cross the corner from top to bottom; a label would break a column.
+        int brokenColumns = 0;
+
+        for (int x = width - 40; x < width; ++x)
+            for (int y = 1; y < 40; ++y)
+                if (image.getPixelAt (x, y) != image.getPixelAt (x, 0))
+                {
+                    ++brokenColumns;
+                    break;
+                }
+
+        EXPECT_EQ (brokenColumns, 0);
+    }
+}
