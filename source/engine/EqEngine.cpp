@@ -18,19 +18,19 @@ float levelToGain (float v) noexcept
     return (2.0f * v) * (2.0f * v);
 }
 
-/** No sample is a NaN or an infinity. Tests the exponent bits with an integer maximum, which the
+/** No sample is a NaN or an infinity: none has every exponent bit set. An integer test, which the
     compiler vectorises (a floating-point test would go sample by sample). */
 bool allFinite (const float* samples, int n) noexcept
 {
     constexpr std::uint32_t exponentBits = 0x7f800000u;
-    std::uint32_t largest = 0;
+    std::uint32_t nonFinite = 0;
     for (int i = 0; i < n; ++i)
     {
         std::uint32_t bits;
         std::memcpy (&bits, samples + i, sizeof (bits));
-        largest = std::max (largest, bits & exponentBits);
+        nonFinite |= (std::uint32_t) ((bits & exponentBits) == exponentBits);
     }
-    return largest != exponentBits;
+    return nonFinite == 0;
 }
 } // namespace
 
