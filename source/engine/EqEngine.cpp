@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -14,6 +16,21 @@ constexpr int maxBandRecords = 32;
 float levelToGain (float v) noexcept
 {
     return (2.0f * v) * (2.0f * v);
+}
+
+/** No sample is a NaN or an infinity: none has every exponent bit set. An integer test, which the
+    compiler vectorises (a floating-point test would go sample by sample). */
+bool allFinite (const float* samples, int n) noexcept
+{
+    constexpr std::uint32_t exponentBits = 0x7f800000u;
+    std::uint32_t nonFinite = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        nonFinite |= (std::uint32_t) ((bits & exponentBits) == exponentBits);
+    }
+    return nonFinite == 0;
 }
 } // namespace
 
@@ -151,6 +168,15 @@ void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, fl
     dynamics->processBuffer (workLeft.data(), workRight.data(), sideChainLeft, sideChainRight, n);
     bandChain->processBuffer (workLeft.data(), workRight.data(), n);
     solo->processBuffer (workLeft.data(), workRight.data(), n);
+
+    // A NaN or an infinity from upstream (or a filter overflowing on a huge input) would stay in the
+    // filters' states for good: a block that carried one leaves them cleared, so the output is finite
+    // again from the next finite block on. The dynamic bands' detectors look after themselves.
+    if (! allFinite (workLeft.data(), n) || ! allFinite (workRight.data(), n))
+    {
+        bandChain->reset();
+        solo->reset();
+    }
 
     if (left != right)
         processStereoStage (n);

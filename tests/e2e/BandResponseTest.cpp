@@ -4,6 +4,7 @@
 #include "core/EqSetting.h"
 #include "engine/dsp/EqFilterAdvanced.h"
 
+#include <algorithm>
 #include <cmath>
 
 // A fresh instance, driven only through the band parameters a user touches, must sound as the band
@@ -45,14 +46,14 @@ Levels measureGainDb (vyrhost::PluginSession& session, double hz, Input input, f
 }
 
 /** The band's own response, as the curve view draws it, in dB. */
-double displayedDb (int type, float hz, float gainDb, int slope, double probeHz)
+double displayedDb (int type, float hz, float gainDb, int slope, double probeHz, float q = 0.7071f)
 {
     EqSetting band;
     band.on = band.enabled = true;
     band.type = type;
     band.frequency = hz;
     band.gain = gainDb;
-    band.q = 0.7071f;
+    band.q = q;
     band.dbOctave = slope;
     EqFilterAdvanced display (band);
     display.setSampleRate ((float) sampleRate);
@@ -228,6 +229,70 @@ TEST_P (BandResponseTest, DynamicBellFollowsItsStaticCurveWithTheThresholdShown)
         EXPECT_NEAR (measured.left, staticCurveDb (sineDbfs), 0.3);
         EXPECT_NEAR (measured.right, staticCurveDb (sineDbfs), 0.3);
     }
+}
+
+// The gain scale scales a band's gain and its dynamic range alike, and the band's total gain, static
+// plus dynamic, stays within +-36 dB. A dynamic band held at the end of its range (threshold -100 dB,
+// attack 0) therefore measures clamp (scale x (gain + range), -36, +36) dB, whatever its type.
+TEST_P (BandResponseTest, DynamicBandAtTheEndOfItsRangeMeasuresTheScaledTotalWithinTheBandLimit)
+{
+    constexpr int gainScaleParameter = 7; // host order, the same in every format
+    using T = EqSetting::Type;
+
+    struct DynamicType
+    {
+        const char* name;
+        int type, slope;
+        float q, hz;
+        double probeHz;     ///< where the band reaches its full gain
+        double textbookDb;  ///< how close it comes to it by design
+    };
+    const DynamicType types[] = {
+        { "bell", T::Bell, 0, 0.7071f, 1000.0f, 1000.0, 0.1 },
+        { "flat-top bell", T::Bell, 2, 4.0f, 1000.0f, 1000.0, 0.3 },
+        { "low shelf", T::LowShelf, 0, 0.7071f, 1000.0f, 20.0, 0.1 },
+        { "high shelf", T::HighShelf, 0, 0.7071f, 250.0f, 12000.0, 0.1 },
+    };
+
+    struct GainAndRange
+    {
+        float gainDb, rangeDb;
+    };
+    const GainAndRange settings[] = { { -24.0f, 12.0f }, { -36.0f, 36.0f }, { 36.0f, -36.0f }, { 24.0f, 12.0f } };
+
+    for (const auto& t : types)
+        for (const auto& s : settings)
+            for (const float scale : { 0.5f, 1.0f, 1.5f, 2.0f })
+            {
+                const auto expectedDb = std::clamp (scale * (s.gainDb + s.rangeDb), -36.0f, 36.0f);
+                SCOPED_TRACE (testing::Message() << t.name << ", gain " << s.gainDb << " dB, range " << s.rangeDb << " dB, scale "
+                                                 << scale * 100.0f << " %: expected " << expectedDb << " dB");
+                auto session = loadModule (GetParam());
+                ASSERT_NE (session, nullptr);
+
+                session->getInstance().getParameters()[gainScaleParameter]->setValueNotifyingHost (scale / 2.0f);
+                bandParameter (*session, 1, onParameter).setValueNotifyingHost (1.0f);
+                if (t.type != T::Bell)
+                    bandParameter (*session, 1, typeParameter).setValueNotifyingHost ((float) t.type / 7.0f);
+                bandParameter (*session, 1, frequencyParameter).setValueNotifyingHost (normalisedFrequency (t.hz));
+                bandParameter (*session, 1, qParameter).setValueNotifyingHost (normalisedQ (t.q));
+                bandParameter (*session, 1, gainParameter).setValueNotifyingHost (normalisedGain (s.gainDb));
+                if (t.slope != 0)
+                    bandParameter (*session, 1, octaveParameter).setValueNotifyingHost ((float) t.slope / 5.0f);
+                bandParameter (*session, 1, dynamicEnabledParameter).setValueNotifyingHost (1.0f);
+                bandParameter (*session, 1, rangeParameter).setValueNotifyingHost (normalisedRange (s.rangeDb));
+                bandParameter (*session, 1, thresholdParameter).setValueNotifyingHost (normalisedThreshold (-100.0f));
+                bandParameter (*session, 1, attackParameter).setValueNotifyingHost (0.0f);
+
+                const auto measured = measureGainDb (*session, t.probeHz, Input::both);
+
+                // Textbook: the full gain where the band reaches it, and the band's own curve at that gain.
+                EXPECT_NEAR (measured.left, expectedDb, t.textbookDb);
+                EXPECT_NEAR (measured.right, expectedDb, t.textbookDb);
+                const auto shown = displayedDb (t.type, t.hz, expectedDb, t.slope, t.probeHz, t.q);
+                EXPECT_NEAR (measured.left, shown, 0.05);
+                EXPECT_NEAR (measured.right, shown, 0.05);
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, BandResponseTest, testing::ValuesIn (builtModules()), moduleName);

@@ -205,7 +205,7 @@ void EqFilterAdvanced::syncFlatTopDynamics()
     setting.dynamicDirty = false;
 
     const float range = std::clamp (setting.dynamicRange, -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
-    const float shelfRange = std::clamp (setting.gainScale * range, -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
+    const float shelfRange = setting.gainScale * range;
     if (! dirty && setting.dynamicEnabled == c.lowerShelf.dynamicEnabled && shelfRange == c.lowerShelf.dynamicRange)
         return;
 
@@ -219,7 +219,8 @@ void EqFilterAdvanced::syncFlatTopDynamics()
     }
 
     // The shelves' records carry the band's gain already scaled (and a gain scale of 1), while the
-    // gain buffer carries the scaled range: their tables must reach as far.
+    // gain buffer carries the scaled range: their tables must reach as far (up to 72 dB from a scaled
+    // gain beyond the bound; the filters bound the sum).
     c.upperShelf.dynamicRange = shelfRange;
     c.lowerShelf.dynamicRange = shelfRange;
 }
@@ -371,18 +372,27 @@ void EqFilterAdvanced::processBlock (float* left, float* right, int n)
             clearFlatTopDynamicGains();
 
             const bool recompute = changed || c.upperShelfFilter.settingsUpdated;
+            const bool withBells = flatTopRunsCorrectionBells();
             if (recompute)
+            {
                 Calculator::updateShelfFilterForBellOctaveSettings (g, setting, c.upperShelf, c.lowerShelf);
+                if (withBells)
+                    c.updateBell (g, setting, c.lowerShelf, c.firstBell, c.secondBell);
+
+                // The plateau's dynamic offsets add to the scaled gain itself, which may pass the band
+                // bound at a gain scale above 1: the shelf filters bound the sum, and their static
+                // design the gain alone, as before.
+                c.lowerShelf.gain = g;
+                c.upperShelf.gain = -g;
+            }
 
             // The upper shelf cuts by the gain the lower one adds, so its dynamic offset is mirrored.
             c.upperShelfFilter.processBufferSub (left, right, n, -1.0f);
             c.lowerShelfFilter.processBufferSub (left, right, n, 1.0f);
 
-            if (! flatTopRunsCorrectionBells())
+            if (! withBells)
                 break;
 
-            if (recompute)
-                c.updateBell (g, setting, c.lowerShelf, c.firstBell, c.secondBell);
             c.firstBellFilter.processBufferSub (left, right, n, 1.0f);
             c.secondBellFilter.processBufferSub (left, right, n, 1.0f);
             break;

@@ -524,10 +524,13 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     calculateQValuesForSetting (snapshot, qValues, snapshot.q);
 
     // Every band gain, static or dynamic, stays within +-36 dB whatever the gain scale (0..2):
-    // each of the sections carries at most 36 / numSections dB.
+    // each of the sections carries at most 36 / numSections dB. The bound applies to the sum of the
+    // scaled gain and the dynamic offset: the static design takes the bounded scaled gain, a table
+    // lookup adds the offset to the scaled gain itself and the table's ends bound the sum.
     const float perSection = 1.0f / (float) numSections;
     const float sectionLimit = maximalGainDb * perSection;
-    const float sectionGainDb = std::clamp (snapshot.gain * perSection * snapshot.gainScale, -sectionLimit, sectionLimit);
+    const float scaledSectionGainDb = snapshot.gain * perSection * snapshot.gainScale;
+    const float sectionGainDb = std::clamp (scaledSectionGainDb, -sectionLimit, sectionLimit);
     const float A = fastPow2 (0.0830466151f * sectionGainDb);
     const float rootA = fastPow2 (0.5f * fastLog2 (A));
     const float bufferFactor = perSection * gainBufferScale;
@@ -587,7 +590,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
         auto* table = gainTables[(size_t) j].get();
         if (dynamicDirty || ! table->hasData())
         {
-            const float reach = std::clamp (snapshot.dynamicRange * bufferFactor * snapshot.gainScale + sectionGainDb, -sectionLimit, sectionLimit);
+            const float reach = std::clamp (snapshot.dynamicRange * bufferFactor * snapshot.gainScale + scaledSectionGainDb, -sectionLimit, sectionLimit);
             table->setSampleRate (sampleRate);
             table->buildTable (snapshot.frequency, qValues[j], shape, std::min (sectionGainDb, reach), std::max (sectionGainDb, reach));
         }
@@ -611,7 +614,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
 
         // 24 kB on the stack whatever the block length: the rings are refilled half by half.
         StereoSectionChain::CoefficientRing perSample[maxSections];
-        DynamicCoefficients pieces { *this, sectionGainDb, bufferFactor, numSections, rowOf, perSample };
+        DynamicCoefficients pieces { *this, scaledSectionGainDb, bufferFactor, numSections, rowOf, perSample };
 
         // The paired runner has no state leak; only the level detectors leak, and they are never dynamic.
         bool done = false;
@@ -643,7 +646,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
 
         for (int j = 0; j < numSections; ++j)
         {
-            const GainTableEntry e = gainTables[(size_t) j]->sample (sectionGainDb, gainBuffer[n - 1] * bufferFactor);
+            const GainTableEntry e = gainTables[(size_t) j]->sample (scaledSectionGainDb, gainBuffer[n - 1] * bufferFactor);
             store (sections[(size_t) j], { e.g, e.k, e.m0, e.m1, e.m2 });
         }
         blockDesigned = true;

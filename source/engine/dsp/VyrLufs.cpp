@@ -68,6 +68,12 @@ void VyrLufs::processBlock (const float* left, const float* right, int numSample
 
     for (int j = 0; j < numSamples; ++j)
         processSample (left[j], right[j]);
+
+    // A NaN or an infinity in the metered signal would stay in the K-weighting's states for good; the
+    // windows let it go by themselves once it has passed through them.
+    for (auto& state : channelStates)
+        if (! std::isfinite (state.preFilterState.w1 + state.preFilterState.w2 + state.highPassState.w1 + state.highPassState.w2))
+            state = {};
 }
 
 float VyrLufs::getMeanSquare (int channel) const noexcept

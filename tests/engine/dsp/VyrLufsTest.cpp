@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -191,4 +193,38 @@ TEST (VyrLufsTest, HiddenBlocksLeaveTheMeanSquaresAsTheyWere)
     lufs.processBlock (silence.data(), silence.data(), 48000, false);
     EXPECT_EQ (lufs.getMeanSquare (0), left);
     EXPECT_EQ (lufs.getMeanSquare (1), right);
+}
+
+TEST (VyrLufsTest, ReadsAgainAfterABlockWithANaNOrAnInfinity)
+{
+    struct Case
+    {
+        const char* name;
+        float bad;
+    };
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = { { "NaN", std::numeric_limits<float>::quiet_NaN() }, { "infinity", infinity }, { "minus infinity", -infinity } };
+
+    std::vector<float> tone (96000);
+    for (size_t j = 0; j < tone.size(); ++j)
+        tone[j] = static_cast<float> (0.5 * std::sin (2.0 * pi * 440.0 * static_cast<double> (j) / 48000.0));
+
+    VyrLufs clean;
+    clean.setSampleRate (48000.0f);
+    clean.processBlock (tone.data(), tone.data(), 96000, true);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VyrLufs lufs;
+        lufs.setSampleRate (48000.0f);
+        auto bad = tone;
+        bad[1000] = c.bad;
+        for (int start = 0; start < 96000; start += 512)
+            lufs.processBlock (bad.data() + start, tone.data() + start, std::min (512, 96000 - start), true);
+
+        // Two windows later the meter reads the tone as if nothing had happened.
+        EXPECT_NEAR (lufs.getMeanSquare (0), clean.getMeanSquare (0), clean.getMeanSquare (0) * 1.0e-3);
+        EXPECT_EQ (lufs.getMeanSquare (1), clean.getMeanSquare (1));
+    }
 }
