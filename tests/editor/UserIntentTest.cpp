@@ -4,11 +4,11 @@
 #include "editor/FilterTypeSlider.h"
 #include "editor/ImageSlider.h"
 #include "editor/VyrGraphicEqCustom.h"
-#include "editor/VyrKnobComponent.h"
 #include "editor/VyrSubComponent.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace editor_test;
