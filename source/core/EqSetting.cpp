@@ -99,7 +99,8 @@ void EqSetting::reset()
     setDynamicReleaseSec (0.1f);
     setDynamicSideChain (false);
     setUseCrossoverQ (false);
-    setGainScale (1.0f);
+    // gainScale stays: it follows the global "gainScale" parameter, like every other band's, so
+    // that a new band plays at the level it shows, and keeps it across a state reload.
 }
 
 void EqSetting::restoreDefaults()

@@ -254,7 +254,8 @@ public:
     /** Applies the type rules: a type without slope, gain or dynamics resets them (and reports it). */
     void setType (int t);
 
-    /** Back to the reset values through the setters, so that every change is reported. */
+    /** Back to the reset values through the setters, so that every change is reported; gainScale
+        stays, as it belongs to a global parameter. */
     void reset();
 
     /** Back to a new band's values (Defaults) through the setters, so that a live band's

@@ -289,6 +289,15 @@ juce::Result VyrCore::savePreset (const juce::File& file)
     return stateDocument->savePresetFile (file);
 }
 
+void VyrCore::restoreDefaultSettings()
+{
+    // A document without a program holds only what every read resets, so it reads as the
+    // settings of a new instance.
+    const juce::XmlElement empty ("vyr");
+    stateDocument->read (&empty);
+    programFullPath.store ({});
+}
+
 juce::String VyrCore::getDefaultPresetDirectory()
 {
     return properties->getDefaultPresetDirectory();

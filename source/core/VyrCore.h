@@ -89,6 +89,9 @@ public:
     /** Saves the state as a preset file (atomically: temporary file, then rename); only on success
         does the program take the file's name and path. Message thread. */
     juce::Result savePreset (const juce::File& file);
+    /** Gives every parameter but the MIDI ones its default and every band a new band's values, as
+        in a new instance; the MIDI map stays. The program then names no file. Message thread. */
+    void restoreDefaultSettings();
 
     //==============================================================================
     /** Built first: everything else that needs parameters is built on it. */

@@ -9,6 +9,8 @@ CustomItemComboBox::CustomItemComboBox (const juce::String& componentName, Filte
     popupLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xaa000000));
     setLookAndFeel (&popupLookAndFeel);
     setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+    // The box acts on the mouse only: with the focus, arrow keys would change the band's type.
+    setWantsKeyboardFocus (false);
 
     const auto size = (int) (scale * 2.1176471f);
 

@@ -24,6 +24,8 @@ public:
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
+    /** Keys are not the box's: they pass on to the host (the box takes no keyboard focus either). */
+    bool keyPressed (const juce::KeyPress&) override { return false; }
     /** Steps to the next or previous type once the wheel has moved far enough; see wheelAccumulator. */
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;

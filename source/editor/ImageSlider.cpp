@@ -1,5 +1,6 @@
 #include "ImageSlider.h"
 
+#include "TypedNumber.h"
 #include "VyrLookAndFeelBase.h"
 
 ImageSlider::ImageSlider (bool isHorizontal)
@@ -9,8 +10,9 @@ ImageSlider::ImageSlider (bool isHorizontal)
     setBufferedToImage (true);
     textBox.reset (getLookAndFeel().createSliderTextBox (*this));
 
-    // Only an edit the user commits sets the value; Escape restores the shown text without a change.
-    textBox->onTextChange = [this] { setValue (getValueFromText (textBox->getText()), juce::sendNotificationSync); };
+    // Only an edit the user commits sets the value, as one gesture; Escape restores the shown text
+    // without a change, and so does a text that is no number.
+    textBox->onTextChange = [this] { applyTypedText(); };
 
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -42,6 +44,19 @@ void ImageSlider::resized()
     addAndMakeVisible (*textBox);
     // Drags go to the slider; only the editor opened by a right click takes the mouse.
     textBox->setInterceptsMouseClicks (false, true);
+    showValueText();
+}
+
+void ImageSlider::applyTypedText()
+{
+    const auto typed = textBox->getText();
+
+    if (TypedNumber::isNumber (typed, getTextFromValue (getValue())))
+    {
+        const ScopedDragNotification gesture (*this);
+        setValue (getValueFromText (typed), juce::sendNotificationSync);
+    }
+
     showValueText();
 }
 

@@ -32,6 +32,8 @@ public:
 
 private:
     void showValueText();
+    /** The text box's typed text, when it reads as a number, becomes the value. */
+    void applyTypedText();
 
     const bool horizontal;
     std::unique_ptr<juce::Label> textBox;

@@ -8,6 +8,8 @@ TypeComboBox::TypeComboBox (FilterTypeSlider& linkedPicker)
     : picker (linkedPicker)
 {
     setEditableText (false);
+    // The box acts on the mouse only: with the focus, arrow keys would change the band's type.
+    setWantsKeyboardFocus (false);
 }
 
 //==============================================================================

@@ -19,6 +19,8 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    /** Keys are not the box's: they pass on to the host (the box takes no keyboard focus either). */
+    bool keyPressed (const juce::KeyPress&) override { return false; }
     void paint (juce::Graphics&) override;
     void valueChanged (juce::Value&) override;
 

@@ -134,6 +134,20 @@ float VyrGraphicEq<Filter>::getRange() const noexcept
 }
 
 template <typename Filter>
+float VyrGraphicEq<Filter>::rangeShowingHandleOf (const EqSetting& record) const noexcept
+{
+    // The handle's centre may come no closer to an edge than its radius and one pixel.
+    const auto halfH = (float) getHeight() * 0.5f;
+    const auto room = halfH - (float) handleRadius - 1.0f;
+
+    if (room <= 0.0f)
+        return maxVisibleDecibelRange;
+
+    const auto displayed = std::abs (record.gainScale * record.gain);
+    return juce::jlimit (minVisibleDecibelRange, maxVisibleDecibelRange, displayed * halfH / room);
+}
+
+template <typename Filter>
 juce::Point<float> VyrGraphicEq<Filter>::handleCentre (const EqSetting& record) const noexcept
 {
     return { frequencyToX (record.frequency), gainToY (record.gain, record) };
@@ -458,6 +472,10 @@ void VyrGraphicEq<Filter>::mouseDown (const juce::MouseEvent& e)
     auto hit = getSelectedFilterIndex (e, 0.0f, 0);
     auto& group = multiSelectionHandler;
 
+    // Only a press on empty space starts a selection rectangle: a press on a handle with shift or
+    // command held groups the band, and the drag that follows does nothing more.
+    lassoFromPress = hit < 0;
+
     if (e.mods.isPopupMenu())
     {
         group.selectedBands.clear();
@@ -494,8 +512,8 @@ void VyrGraphicEq<Filter>::mouseDown (const juce::MouseEvent& e)
 
     setSelectedBand (hit);
 
+    // The gestures open with the first movement: a click without one sends the host nothing.
     closeGestures (gestureBands);
-    gestureBands = openGestures (band (selectedBand));
     draggingHandle = true;
 
     dragStart = band (selectedBand);
@@ -510,6 +528,9 @@ void VyrGraphicEq<Filter>::mouseDrag (const juce::MouseEvent& e)
 
     if (! draggingHandle)
     {
+        if (! lassoFromPress)
+            return;
+
         const auto start = e.mouseDownPosition.roundToInt();
         const auto now = e.getPosition();
         lassoRect = juce::Rectangle<float> ((float) std::min (start.x, now.x), (float) std::min (start.y, now.y),
@@ -533,6 +554,14 @@ void VyrGraphicEq<Filter>::dragSelectedBand (const juce::MouseEvent& e)
     const auto dx = std::round (e.position.x - e.mouseDownPosition.x);
     const auto dy = std::round (e.position.y - e.mouseDownPosition.y);
 
+    if (gestureBands.empty())
+    {
+        if (dx == 0.0f && dy == 0.0f)
+            return;
+
+        gestureBands = openGestures (record);
+    }
+
     if (! e.mods.isCommandDown())
     {
         auto gain = 0.0f;
@@ -545,9 +574,10 @@ void VyrGraphicEq<Filter>::dragSelectedBand (const juce::MouseEvent& e)
 
         record.setGain (gain);
 
-        // Only a boost above the range widens it; a cut below it does not.
-        if (const auto displayed = record.gainScale * record.gain; displayed > getRange())
-            band (0).visibleDecibelRange = juce::jlimit (minVisibleDecibelRange, maxVisibleDecibelRange, displayed);
+        // The range widens until the whole handle shows, for cuts as for boosts, so that the
+        // dragged handle stays where the mouse can grab it again.
+        if (const auto needed = rangeShowingHandleOf (record); needed > getRange())
+            band (0).visibleDecibelRange = needed;
     }
 
     // As a ratio to the start column's frequency: the fast log and power approximations are not

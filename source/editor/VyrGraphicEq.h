@@ -16,9 +16,11 @@
 /** The response-curve editor: the bands as coloured handles over their summed response.
 
     The mouse selects, adds (double click on empty space), removes (double click on a handle),
-    duplicates (right click on a handle), moves (drag; shift keeps the frequency, command the gain)
-    and reshapes bands (wheel: Q, or slope for pass filters), zooms the vertical range (wheel on
-    empty space, right click fits it) and groups bands (shift/command click, lasso). Every band edit
+    duplicates (right click on a handle), moves (drag; shift pressed during the drag keeps the
+    frequency, command the gain; held at the press they group the band instead) and reshapes
+    bands (wheel: Q, or slope for pass filters), zooms the vertical range (wheel on empty space,
+    right click fits it; a drag widens it so that the handle stays in view) and groups bands
+    (shift/command click, lasso). A click without movement writes nothing. Every band edit
     goes through the band record's setters, inside the bands' gestures, so the host, the undo
     history, the engine and the group all follow.
 
@@ -120,6 +122,8 @@ public:
     /** The dragged band's values at the press. */
     EqSetting dragStart;
     bool draggingHandle = false;
+    /** The current press started on empty space, so a drag draws the selection rectangle. */
+    bool lassoFromPress = false;
     juce::Rectangle<float> lassoRect { -1.0f, -1.0f, 0.0f, 0.0f };
 
 protected:
@@ -153,6 +157,8 @@ private:
     [[nodiscard]] const EqSetting& band (int index) const { return bands.getReference (index); }
     [[nodiscard]] int firstBandThatIsOff() const;
     [[nodiscard]] juce::Point<float> handleCentre (const EqSetting&) const noexcept;
+    /** The smallest range (within the view's limits) in which the band's whole handle shows. */
+    [[nodiscard]] float rangeShowingHandleOf (const EqSetting&) const noexcept;
 
     void paintBandCurves (juce::Graphics&, std::vector<float> (&sums)[5], bool (&contributed)[5]);
     void paintSummedCurves (juce::Graphics&, const std::vector<float> (&sums)[5], const bool (&contributed)[5]);

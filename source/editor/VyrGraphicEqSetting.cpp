@@ -1,5 +1,7 @@
 #include "VyrGraphicEqSetting.h"
 
+#include "TypedNumber.h"
+
 namespace
 {
 const juce::String slopeNames[] { "12 dB", "24 dB", "36 dB", "48 dB", "72 dB", "96 dB" };
@@ -53,7 +55,7 @@ VyrGraphicEqSetting::VyrGraphicEqSetting (IParamChangedCallback& callback, float
         if (! hasBand())
             return;
 
-        editedBand->setType ((int) typePicker->getValue());
+        setTypeInGestures ((int) typePicker->getValue());
         changeCallback->parameterChanged (false, true);
         updateValues();
     };
@@ -143,7 +145,7 @@ VyrGraphicEqSetting::VyrGraphicEqSetting (IParamChangedCallback& callback, float
         if (! hasBand())
             return;
 
-        editedBand->setType (typeBox->getSelectedId() - 1);
+        setTypeInGestures (typeBox->getSelectedId() - 1);
         changeCallback->parameterChanged (false, false);
 
         if (! EqSetting::hasDbOctave (editedBand->type))
@@ -194,9 +196,14 @@ void VyrGraphicEqSetting::updateValues()
     typeBox->setSelectedId (band.type + 1, juce::dontSendNotification);
     slopeBox.setSelectedId (band.dbOctave + 1, juce::dontSendNotification);
 
-    frequencyEditor.setText (juce::String ((int) band.frequency), false);
-    qEditor.setText (juce::String (band.q, 3), false);
-    gainEditor.setText (juce::String (band.gain, 2), false);
+    // What the fields show is remembered: only a text the user changed is applied, so that a
+    // value shown rounded keeps its exact value.
+    shownFrequency = juce::String ((int) band.frequency);
+    shownQ = juce::String (band.q, 3);
+    shownGain = juce::String (band.gain, 2);
+    frequencyEditor.setText (shownFrequency, false);
+    qEditor.setText (shownQ, false);
+    gainEditor.setText (shownGain, false);
 
     updateVisibility();
 }
@@ -205,11 +212,6 @@ void VyrGraphicEqSetting::updateVisibility()
 {
     if (! hasBand())
         return;
-
-    // Moves the focus off a field being edited: the field then applies what it shows, which
-    // updateValues has just set from the band.
-    if (isShowing())
-        typeBox->grabKeyboardFocus();
 
     const auto hasGain = EqSetting::hasGain (editedBand->type);
     slopeBox.setVisible (! hasGain);
@@ -232,31 +234,68 @@ void VyrGraphicEqSetting::releaseValueFieldFocus()
 //==============================================================================
 void VyrGraphicEqSetting::textEditorReturnKeyPressed (juce::TextEditor&)
 {
+    applyTypedValues();
     releaseValueFieldFocus();
 }
 
 void VyrGraphicEqSetting::textEditorFocusLost (juce::TextEditor&)
 {
-    if (! hasBand())
-        return;
-
     applyTypedValues();
-    changeCallback->parameterChanged (false, false);
-    updateValues();
+}
+
+std::optional<float> VyrGraphicEqSetting::typedValue (const juce::TextEditor& field, const juce::String& shown)
+{
+    const auto text = field.getText();
+
+    if (text == shown || ! TypedNumber::isNumber (text))
+        return {};
+
+    return (float) text.getDoubleValue();
 }
 
 void VyrGraphicEqSetting::applyTypedValues()
 {
-    auto& band = *editedBand;
-    const auto frequency = (float) frequencyEditor.getText().getDoubleValue();
-    const auto q = (float) qEditor.getText().getDoubleValue();
-    const auto gain = (float) gainEditor.getText().getDoubleValue();
+    if (! hasBand())
+        return;
 
-    changeCallback->beginBandGestures (band);
-    band.setFrequency (juce::jlimit (EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz, frequency));
-    band.setQ (q);
-    band.setGain (juce::jlimit (-EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, gain));
-    changeCallback->endBandGestures (band);
+    auto& band = *editedBand;
+    const auto frequency = typedValue (frequencyEditor, shownFrequency);
+    const auto q = typedValue (qEditor, shownQ);
+    const auto gain = typedValue (gainEditor, shownGain);
+
+    if (frequency || q || gain)
+    {
+        // Frequency and gain join the gestures of a drag; the Q setter opens its own.
+        const auto inGestures = frequency || gain;
+
+        if (inGestures)
+            changeCallback->beginBandGestures (band);
+
+        if (frequency)
+            band.setFrequency (juce::jlimit (EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz, *frequency));
+
+        if (q)
+            band.setQ (*q);
+
+        if (gain)
+            band.setGain (juce::jlimit (-EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, *gain));
+
+        if (inGestures)
+            changeCallback->endBandGestures (band);
+
+        changeCallback->parameterChanged (false, false);
+    }
+
+    // The fields show the stored values again, also where the text was no number.
+    updateValues();
+}
+
+void VyrGraphicEqSetting::setTypeInGestures (int type)
+{
+    // A type without gain resets the gain, which the host must see inside a gesture too.
+    changeCallback->beginBandGestures (*editedBand);
+    editedBand->setType (type);
+    changeCallback->endBandGestures (*editedBand);
 }
 
 //==============================================================================

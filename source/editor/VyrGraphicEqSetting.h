@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 /** The floating panel of one band beside its handle on the response curve: filter type (icon box
     with a strip of type icons), frequency, Q and gain or slope typed into fields, and glyph buttons
@@ -44,8 +45,8 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
+    /** Return or leaving a value field applies what the user typed (see applyTypedValues). */
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
-    /** Leaving any value field applies all three texts (frequency, Q, gain). */
     void textEditorFocusLost (juce::TextEditor&) override;
 
     //==============================================================================
@@ -56,7 +57,7 @@ public:
     [[nodiscard]] EqSetting* getEditedBand() const noexcept { return editedBand; }
     /** Shows the edited band's type, slope and values, then updateVisibility. */
     void updateValues();
-    /** Gain field or slope box by the band's type; takes the focus away from a field being edited. */
+    /** Gain field or slope box by the band's type. */
     void updateVisibility();
     /** The colour of every text, glyph and pop-up text of the panel. */
     void setTextColor (juce::Colour);
@@ -83,11 +84,20 @@ public:
     std::unique_ptr<CustomItemComboBox> typeBox;
 
 private:
-    /** Reads the three fields and applies them, inside the band's gestures. */
+    /** Applies each field whose text the user changed and that reads as a number (limited to the
+        band's range), inside the band's gestures; then every field shows the stored value again.
+        A field the user did not change writes nothing, so a click, a hover, a band switch or a
+        focus change leaves a value shown rounded exact, and a typo keeps the old value. */
     void applyTypedValues();
+    /** The number a field holds when the user changed its text and it reads as one. */
+    [[nodiscard]] static std::optional<float> typedValue (const juce::TextEditor& field, const juce::String& shown);
+    /** A type change, with the gain reset it may bring, inside the band's gestures. */
+    void setTypeInGestures (int type);
     [[nodiscard]] bool hasBand() const noexcept { return editedBand != nullptr; }
 
     EqSetting* editedBand = nullptr; ///< not owned: an engine band record
+    /** The texts updateValues put into the value fields. */
+    juce::String shownFrequency, shownQ, shownGain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrGraphicEqSetting)
 };

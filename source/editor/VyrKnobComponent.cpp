@@ -1,6 +1,7 @@
 #include "VyrKnobComponent.h"
 
 #include "PolylineArc.h"
+#include "TypedNumber.h"
 #include "VyrLookAndFeelBase.h"
 
 namespace
@@ -59,6 +60,15 @@ void VyrKnobComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
 void VyrKnobComponent::colourChanged()
 {
     lookAndFeelChanged();
+}
+
+double VyrKnobComponent::getValueFromText (const juce::String& text)
+{
+    // The slider sends nothing when the value read equals the current one, and rewrites its text.
+    if (! TypedNumber::isNumber (text, getTextFromValue (getValue())))
+        return getValue();
+
+    return juce::Slider::getValueFromText (text);
 }
 
 void VyrKnobComponent::paint (juce::Graphics& g)

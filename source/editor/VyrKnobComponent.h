@@ -27,6 +27,8 @@ public:
     void paint (juce::Graphics&) override;
     /** Rebuilds the text box, which copies its colours from the slider only when it is made. */
     void colourChanged() override;
+    /** A typed text that is no number gives the current value, so the knob keeps it and shows it again. */
+    double getValueFromText (const juce::String&) override;
 
     /** The colours of one knob's parts, from its background, text-box text and value-arc fill colours. */
     struct Palette

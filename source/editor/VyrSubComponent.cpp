@@ -1,5 +1,6 @@
 #include "VyrSubComponent.h"
 
+#include "TypedNumber.h"
 #include "VyrLookAndFeel.h"
 #include "core/VyrCore.h"
 #include "core/VyrEqStateHandler.h"
@@ -248,8 +249,11 @@ void VyrSubComponent::installActions()
     onPress (*defaultButton, [this] {
         const auto file = processor.properties->getDefaultPresetFile();
 
+        // Without a default preset of the user's, DEFAULT gives what a new instance starts with.
         if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
             processor.loadPreset (file);
+        else
+            processor.restoreDefaultSettings();
     });
 
     onPress (*midiMenuButton, [this] { showMidiMenu(); });
@@ -268,9 +272,14 @@ void VyrSubComponent::installActions()
     };
 
     volumeValueLabel->onTextChange = [this] {
-        // Typed text goes through the parameter's own parser, as one complete gesture.
+        // Typed text goes through the parameter's own parser, as one complete gesture; a text that
+        // is no number keeps the volume.
         auto& volume = *processor.params->treeState.getParameter (processor.params->paramVolume);
-        volumeValueAttachment->setValueAsCompleteGesture (volume.getValueForText (volumeValueLabel->getText()));
+        const auto typed = volumeValueLabel->getText();
+
+        if (TypedNumber::isNumber (typed, volume.getCurrentValueAsText()))
+            volumeValueAttachment->setValueAsCompleteGesture (volume.getValueForText (typed));
+
         volumeValueAttachment->sendInitialUpdate(); // rewrites the label in the parameter's format
     };
 
@@ -299,7 +308,10 @@ void VyrSubComponent::installActions()
         if (curveView->selectedBand < 0 || record == nullptr)
             return;
 
+        // A type without gain resets the gain, which the host must see inside a gesture too.
+        curveView->beginBandGestures (*record);
         record->setType ((int) typePopup->getValue());
+        curveView->endBandGestures (*record);
         curveView->parameterChanged (false, true); // reports the selection again: the row follows
         curveView->settingPanel->updateValues();
     };

@@ -249,7 +249,7 @@ TEST_F (EqSettingTest, ResetReportsFifteenParameterChangesAndKeepsEditorState)
     EXPECT_EQ (parameters.calls.size(), 15u);
     EXPECT_TRUE (band.solo);
     EXPECT_FLOAT_EQ (band.visibleDecibelRange, 12.0f);
-    EXPECT_FLOAT_EQ (band.gainScale, 1.0f);
+    EXPECT_FLOAT_EQ (band.gainScale, 0.3f); // the global gain scale's, as every other band's
     EXPECT_FLOAT_EQ (band.q, 0.707f);
     EXPECT_FLOAT_EQ (band.dynamicRange, -3.0f);
     EXPECT_FLOAT_EQ (band.dynamicThresholdDb, -20.0f);

@@ -51,6 +51,22 @@ TEST_P (BandStateTest, FreshStateRoundTripChangesNoParameter)
     expectValues (*target, expected);
 }
 
+// On a fresh install the factory bank is in place, but holds no "default.vyreq" of the user's:
+// a new instance starts with every parameter at its default, which is also what DEFAULT gives.
+TEST_P (BandStateTest, ANewInstanceOnAFreshInstallStartsAtEveryDefault)
+{
+    // A VST2 host learns no defaults from the plug-in to compare with.
+    if (juce::String (GetParam().format) == "VST2")
+        GTEST_SKIP();
+
+    auto session = loadModule (GetParam());
+    ASSERT_NE (session, nullptr);
+
+    for (int i = 0; i < numPluginParameters; ++i)
+        EXPECT_EQ (parameterAt (*session, i).getValue(), parameterAt (*session, i).getDefaultValue())
+            << i << " " << parameterAt (*session, i).getName (64);
+}
+
 TEST_P (BandStateTest, StateWrittenBeforeABandEditRestoresItsAbsence)
 {
     auto session = loadModule (GetParam());

@@ -46,19 +46,18 @@ protected:
 //==============================================================================
 TEST_F (VyrGraphicEqSettingTest, TypedValuesAreLimitedAndReachTheHostInsideGestures)
 {
-    const struct { const char* field; const char* typed; const char* shown; float EqSetting::* value; float stored; } cases[] = {
-        { "frequencyEditor", "25000", "25000", &EqSetting::frequency, 25000.0f },
-        { "frequencyEditor", "123456", "12345", &EqSetting::frequency, 12345.0f },
-        { "frequencyEditor", "5", "5", &EqSetting::frequency, 10.0f },
-        { "frequencyEditor", "", "", &EqSetting::frequency, 10.0f },
-        { "frequencyEditor", "2k0", "20", &EqSetting::frequency, 20.0f },
-        { "qEditor", "0", "0", &EqSetting::q, 0.1f },
-        { "qEditor", "99", "99", &EqSetting::q, 40.0f },
-        { "qEditor", "0.02", "0.02", &EqSetting::q, 0.1f },
-        { "qEditor", "2.5", "2.5", &EqSetting::q, 2.5f },
-        { "gainEditor", "-40", "-40", &EqSetting::gain, -36.0f },
-        { "gainEditor", "+6", "+6", &EqSetting::gain, 6.0f },
-        { "gainEditor", "-3.25", "-3.25", &EqSetting::gain, -3.25f },
+    const struct { const char* field; juce::String parameter; const char* typed; const char* shown; float EqSetting::* value; float stored; } cases[] = {
+        { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "25000", "25000", &EqSetting::frequency, 25000.0f },
+        { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "123456", "12345", &EqSetting::frequency, 12345.0f },
+        { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "5", "5", &EqSetting::frequency, 10.0f },
+        { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "2k0", "20", &EqSetting::frequency, 20.0f },
+        { "qEditor", VyrEqStateHandler::paramBandQ, "0", "0", &EqSetting::q, 0.1f },
+        { "qEditor", VyrEqStateHandler::paramBandQ, "99", "99", &EqSetting::q, 40.0f },
+        { "qEditor", VyrEqStateHandler::paramBandQ, "0.02", "0.02", &EqSetting::q, 0.1f },
+        { "qEditor", VyrEqStateHandler::paramBandQ, "2.5", "2.5", &EqSetting::q, 2.5f },
+        { "gainEditor", VyrEqStateHandler::paramBandGain, "-40", "-40", &EqSetting::gain, -36.0f },
+        { "gainEditor", VyrEqStateHandler::paramBandGain, "+6", "+6", &EqSetting::gain, 6.0f },
+        { "gainEditor", VyrEqStateHandler::paramBandGain, "-3.25", "-3.25", &EqSetting::gain, -3.25f },
     };
 
     for (const auto& c : cases)
@@ -73,9 +72,7 @@ TEST_F (VyrGraphicEqSettingTest, TypedValuesAreLimitedAndReachTheHostInsideGestu
         leave (field);
 
         EXPECT_NEAR (band().*c.value, c.stored, std::abs (c.stored) * 1.0e-3f);
-        EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, VyrEqStateHandler::paramBandFrequency)));
-        EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, VyrEqStateHandler::paramBandGain)));
-        EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, VyrEqStateHandler::paramBandQ)));
+        EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (0, c.parameter)));
     }
 
     // The fields then show what the band stores.

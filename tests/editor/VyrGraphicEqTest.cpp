@@ -317,25 +317,36 @@ TEST_F (VyrGraphicEqTest, AClickWithoutMovementLeavesTheBandWhereItIs)
     EXPECT_NEAR (band (1).gain, -3.0f, 1.0e-3f);
 }
 
-TEST_F (VyrGraphicEqTest, DraggingAboveTheRangeWidensItButBelowItDoesNot)
+TEST_F (VyrGraphicEqTest, DraggingBeyondTheRangeWidensItUntilTheWholeHandleShows)
 {
+    // One step each: each step would otherwise see the range the previous one widened. 12 dB +
+    // 100 px at 25 px/dB is 16 dB; the handle's centre then stays 21 px (its radius and one pixel)
+    // from the edge: a range of 16 * 300 / 279.
+    const struct { const char* name; float toY; float gain; } cases[] = {
+        { "a boost above the top", -100.0f, 16.0f },
+        { "a cut below the bottom", 700.0f, -16.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setRange (12.0f);
+        addBand (0, EqSetting::Bell, 1000.0f, 0.0f);
+        const auto start = handleOf (0);
+
+        Hand::press (view, start);
+        Hand::drag (view, { start.x, c.toY }, {}, 1);
+        Hand::release (view, { start.x, c.toY });
+        EXPECT_NEAR (band (0).gain, c.gain, 0.05f);
+        EXPECT_NEAR (view.getRange(), 16.0f * 300.0f / 279.0f, 0.05f);
+    }
+
+    // A drag inside the range leaves it alone.
     setRange (12.0f);
     addBand (0, EqSetting::Bell, 1000.0f, 0.0f);
-    const auto start = handleOf (0);
-
-    Hand::press (view, start);
-    // One step: each step would otherwise see the range the previous one widened.
-    Hand::drag (view, { start.x, -100.0f }, {}, 1); // 12 dB + 100 px at 25 px/dB: 16 dB
-    Hand::release (view, { start.x, -100.0f });
-    EXPECT_NEAR (band (0).gain, 16.0f, 0.05f);
-    EXPECT_NEAR (view.getRange(), 16.0f, 0.05f);
-
-    setRange (12.0f);
-    band (0).setGain (0.0f);
     Hand::press (view, handleOf (0));
-    Hand::drag (view, { start.x, 700.0f }, {}, 1);
-    Hand::release (view, { start.x, 700.0f });
-    EXPECT_NEAR (band (0).gain, -16.0f, 0.05f);
+    Hand::drag (view, handleOf (0) + juce::Point<float> (0.0f, 100.0f), {}, 1);
+    Hand::release (view, handleOf (0));
     EXPECT_FLOAT_EQ (view.getRange(), 12.0f);
 }
 
