@@ -119,13 +119,35 @@ void EqFilterSimple<Kernel>::setSampleRate (float fs)
 
     fadeStep = (1.0f / fs) * 100.0f;
     blockDesigned = false;
-
-    // The dynamic block path reads these; creating them here keeps allocation off the audio thread.
-    for (auto& table : gainTables)
-        if (table == nullptr)
-            table = std::make_unique<EqSvfGainLUT<Kernel>>();
-
     setting.changed.exchange (true);
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::setGainBuffer (float* buffer)
+{
+    gainBuffer = buffer;
+
+    // Only the dynamic block path reads the tables, and only with a gain buffer.
+    if (buffer != nullptr)
+        for (int j = 0; j < maxSections; ++j)
+            if (gainTables[(size_t) j] == nullptr)
+                gainTables[(size_t) j] = std::make_unique<EqSvfGainLUT<Kernel>> (gainTableRows (j));
+}
+
+template <typename Kernel>
+int EqFilterSimple<Kernel>::gainTableRows (int section) const noexcept
+{
+    // The fewest sections a cascade with this one has; each carries at most maximalGainDb / n dB of
+    // either sign (0.5 dB a row, one row more for the rounding of the bounds).
+    int fewest = maxSections;
+    for (int slope = 0; slope <= 5; ++slope)
+        if (stagesForDbOctave (slope) > section)
+        {
+            fewest = stagesForDbOctave (slope);
+            break;
+        }
+    const double span = 2.0 * (double) maximalGainDb / (double) fewest;
+    return std::min ((int) std::ceil (2.0 * span) + 2, EqSvfGainLUT<Kernel>::maxRows);
 }
 
 template <typename Kernel>
@@ -540,8 +562,8 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     for (int j = previousSections; j < numSections; ++j)
         sections[(size_t) j].resetState();
 
-    // With the dynamics on, every sample's coefficients come from the gain tables (created by
-    // setSampleRate): a ramp's target design would go unused.
+    // With the dynamics on, every sample's coefficients come from the gain tables (created with the
+    // gain buffer): a ramp's target design would go unused.
     bool dynamic = snapshot.dynamicEnabled && gainBuffer != nullptr;
     for (int j = 0; dynamic && j < numSections; ++j)
         dynamic = gainTables[(size_t) j] != nullptr;
