@@ -2,6 +2,7 @@
 
 #include "EqCalculationUtility.h"
 #include "EqSvfGainLUT.h"
+#include "FusedSectionStep.h"
 #include "SimdTargets.h"
 #include "StateVariableFilter.h"
 #include "StateVariableFilterMultiChannelQuarl.h"
@@ -79,6 +80,16 @@ struct MonoChannels
 };
 
 constexpr double stateLeakFactor = StereoSectionChain::leakFactor;
+
+/** The kernel step as it stands, on a processor without FMA. */
+struct PlainStep
+{
+    template <typename Lanes>
+    static Lanes step (Lanes x, Lanes& s1, Lanes& s2, double c1, double c2, double c3, double w0, double w1, double w2) noexcept
+    {
+        return StateVariableFilterMultiChannel<2>::step (x, s1, s2, c1, c2, c3, w0, w1, w2);
+    }
+};
 
 
 int slopeRow (int dbOctave) noexcept
@@ -718,6 +729,24 @@ template <typename Kernel>
 template <typename Channels, int numSections, typename CoefficientsAt>
 void EqFilterSimple<Kernel>::run (Channels channels, int n, CoefficientsAt&& coefficientsAt) noexcept
 {
+    // The same arithmetic as the section chain's kernels, which run this filter's steady blocks.
+    if (simd::hasFma)
+        runFused<Channels, numSections> (channels, n, coefficientsAt);
+    else
+        runWith<PlainStep, Channels, numSections> (channels, n, coefficientsAt);
+}
+
+template <typename Kernel>
+template <typename Channels, int numSections, typename CoefficientsAt>
+VYR_FMA void EqFilterSimple<Kernel>::runFused (Channels channels, int n, CoefficientsAt& coefficientsAt) noexcept
+{
+    runWith<FusedSectionStep, Channels, numSections> (channels, n, coefficientsAt);
+}
+
+template <typename Kernel>
+template <typename Step, typename Channels, int numSections, typename CoefficientsAt>
+__attribute__ ((always_inline)) inline void EqFilterSimple<Kernel>::runWith (Channels channels, int n, CoefficientsAt& coefficientsAt) noexcept
+{
     using Lanes = typename Channels::Lanes;
     Lanes s1[numSections], s2[numSections];
     for (int j = 0; j < numSections; ++j)
@@ -731,7 +760,7 @@ void EqFilterSimple<Kernel>::run (Channels channels, int n, CoefficientsAt&& coe
         for (int j = 0; j < numSections; ++j)
         {
             const Coefficients c = coefficientsAt (j, i);
-            x = Channels::roundToFloat (Kernel::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+            x = Channels::roundToFloat (Step::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
         }
         channels.store (i, x);
 

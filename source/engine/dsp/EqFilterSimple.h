@@ -170,6 +170,14 @@ private:
     template <typename Channels, int numSections, typename CoefficientsAt>
     void run (Channels channels, int n, CoefficientsAt&& coefficientsAt) noexcept;
 
+    /** run's loop on Step's kernel step. */
+    template <typename Step, typename Channels, int numSections, typename CoefficientsAt>
+    void runWith (Channels channels, int n, CoefficientsAt& coefficientsAt) noexcept;
+
+    /** run on a processor with FMA: the multiply-adds fused as in StereoSectionChain's kernels. */
+    template <typename Channels, int numSections, typename CoefficientsAt>
+    void runFused (Channels channels, int n, CoefficientsAt& coefficientsAt) noexcept;
+
     template <typename Channels, typename CoefficientsAt>
     void runSections (int numSections, Channels channels, int n, CoefficientsAt&& coefficientsAt) noexcept;
 
