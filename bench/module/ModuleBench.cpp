@@ -424,7 +424,10 @@ bool compareRenders (const juce::File& a, const juce::File& b)
         }
         const double belowDb = difference > 0.0 ? 10.0 * std::log10 (signal / difference) : 999.0;
 
+        // A probe more than 120 dB down in both builds (deep in a high-pass cascade's stop band) reads
+        // the float noise floor, not a band's response; the output bound covers it.
         double worstBandDb = 0.0;
+        int belowFloor = 0;
         const auto responses = file.withFileExtension ("txt"), otherResponses = other.withFileExtension ("txt");
         juce::StringArray mineLines, theirLines;
         mineLines.addLines (responses.loadFileAsString());
@@ -435,7 +438,10 @@ bool compareRenders (const juce::File& a, const juce::File& b)
         for (int i = 0; haveResponses && i < mineLines.size(); ++i)
         {
             const auto gain = [] (const juce::String& line) { return line.fromLastOccurrenceOf (" ", false, false).getDoubleValue(); };
-            worstBandDb = std::max (worstBandDb, std::abs (gain (mineLines[i]) - gain (theirLines[i])));
+            if (gain (mineLines[i]) < -120.0 && gain (theirLines[i]) < -120.0)
+                ++belowFloor;
+            else
+                worstBandDb = std::max (worstBandDb, std::abs (gain (mineLines[i]) - gain (theirLines[i])));
         }
 
         const bool within = belowDb >= 120.0 && haveResponses && worstBandDb <= 0.001;
@@ -445,6 +451,7 @@ bool compareRenders (const juce::File& a, const juce::File& b)
                   << std::min (belowDb, 999.0) << " dB below the output, largest sample difference " << std::scientific
                   << std::setprecision (2) << largest << std::fixed << "; band sine gains "
                   << (haveResponses ? "moved at most " + juce::String (worstBandDb, 6).toStdString() + " dB" : std::string ("missing"))
+                  << (belowFloor > 0 ? " (" + std::to_string (belowFloor) + " probes below -120 dB left out)" : std::string())
                   << (within ? "" : "   OUT OF BOUNDS") << std::endl;
     }
     return allWithin;
