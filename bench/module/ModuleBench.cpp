@@ -4,10 +4,12 @@
 //
 //   VyrEqModuleBench [--runs 5] [--seconds 10] [--formats VST3,VST2,CLAP] [--loads bells,off,...]
 //                    [--modules DIR] [--compare-modules DIR] [--peer FILE.so] [--no-peer] [--slow-blocks]
-//   VyrEqModuleBench --render DIR [--modules DIR]   writes each load's output through each module
+//   VyrEqModuleBench --render DIR [--modules DIR]   writes each load's output through each module,
+//                    and each band's sine gains (centre, corners, far skirts) under each load
+//   VyrEqModuleBench --compare-renders DIR DIR       how far two such renders differ
 //
-// --render output of two builds (e.g. a baseline worktree's modules) compared byte for byte shows
-// that a change left the sound alone. Never part of CI: timings need a quiet machine.
+// Renders of two builds (e.g. a baseline worktree's modules) compared show whether a change left the
+// sound alone, or by how much it moved it. Never part of CI: timings need a quiet machine.
 
 #include "PluginSession.h"
 
@@ -232,6 +234,34 @@ public:
 
     [[nodiscard]] bool isLoaded() const noexcept { return session != nullptr; }
 
+    /** Runs samples of a sine at hz (amplitude 0.25, both channels) through the instance in the
+        load's blocks and returns the output's RMS over the last measured samples, in dB. */
+    double sineGainDb (double hz, int samples, int measured)
+    {
+        auto& instance = session->getInstance();
+        juce::MidiBuffer midi;
+        double sum = 0.0;
+        const int numBlocks = samples / load.blockSize;
+        for (int b = 0; b < numBlocks; ++b, ++blockCount)
+        {
+            block.clear();
+            for (int i = 0; i < load.blockSize; ++i)
+            {
+                const auto x = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) (b * load.blockSize + i) / sampleRate));
+                block.setSample (0, i, x);
+                block.setSample (1, i, x);
+            }
+            if (load.automated && ! target.peer)
+                VyrEqSetter { instance }.automate ((int) blockCount);
+            instance.processBlock (block, midi);
+            if (b * load.blockSize >= samples - measured)
+                for (int i = 0; i < load.blockSize; ++i)
+                    sum += (double) block.getSample (0, i) * (double) block.getSample (0, i);
+        }
+        const double rms = std::sqrt (sum / (double) (numBlocks * load.blockSize - (samples - measured)));
+        return 20.0 * std::log10 (std::max (rms / (0.25 / std::sqrt (2.0)), 1.0e-30));
+    }
+
     /** Processes seconds of noise; keeps the output's left channel when out is given. */
     RunResult run (double seconds, std::vector<float>* out = nullptr)
     {
@@ -326,6 +356,106 @@ juce::String optionValue (const juce::StringArray& args, const juce::String& opt
     const int i = args.indexOf (option);
     return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
 }
+
+/** The frequencies at which each band's response is measured: its centre, a corner half an octave
+    either side, and the far skirts three octaves away, limited to the audible range. */
+std::vector<double> probeFrequencies (int band)
+{
+    std::vector<double> hz;
+    for (const double octaves : { -3.0, -0.5, 0.0, 0.5, 3.0 })
+        hz.push_back (std::clamp ((double) bandFrequency (band) * std::pow (2.0, octaves), 15.0, 20000.0));
+    return hz;
+}
+
+/** Writes out, as raw floats, the left output of 3 s of noise through the target under the load,
+    and as text each band's sine gains. False when the target does not load. */
+bool render (const Target& target, const Load& load, const juce::File& directory)
+{
+    const auto stem = target.name.fromFirstOccurrenceOf (" ", false, false) + "-" + load.key;
+    {
+        Rig rig (target, load);
+        if (! rig.isLoaded())
+            return false;
+        std::vector<float> out;
+        rig.run (3.0, &out);
+        directory.getChildFile (stem + ".f32").replaceWithData (out.data(), out.size() * sizeof (float));
+    }
+
+    // A fresh instance: every sine follows the same history in both builds. 0.25 s per sine lets the
+    // narrowest band settle; the last 0.1 s (a whole number of periods or many of them) is measured.
+    Rig rig (target, load);
+    if (! rig.isLoaded())
+        return false;
+    juce::String lines;
+    for (int b = 0; b < 16; ++b)
+        for (const double hz : probeFrequencies (b))
+            lines << b << " " << juce::String (hz, 3) << " " << juce::String (rig.sineGainDb (hz, 12288, 4096), 6) << "\n";
+    directory.getChildFile (stem + ".txt").replaceWithText (lines);
+    return true;
+}
+
+/** Every render of a compared with the same render of b: how far below the output's RMS the
+    difference lies, and the largest change of a band's sine gain. False when a bound is missed
+    (120 dB, 0.001 dB) or a render is missing. */
+bool compareRenders (const juce::File& a, const juce::File& b)
+{
+    bool allWithin = true;
+    for (const auto& file : a.findChildFiles (juce::File::findFiles, false, "*.f32"))
+    {
+        juce::MemoryBlock mine, theirs;
+        const auto other = b.getChildFile (file.getFileName());
+        if (! file.loadFileAsData (mine) || ! other.loadFileAsData (theirs) || mine.getSize() != theirs.getSize())
+        {
+            std::cout << file.getFileNameWithoutExtension() << ": no render of the same length in " << b.getFullPathName() << std::endl;
+            allWithin = false;
+            continue;
+        }
+
+        const auto* x = static_cast<const float*> (mine.getData());
+        const auto* y = static_cast<const float*> (theirs.getData());
+        const size_t n = mine.getSize() / sizeof (float);
+        double signal = 0.0, difference = 0.0, largest = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            signal += (double) y[i] * (double) y[i];
+            const double d = (double) x[i] - (double) y[i];
+            difference += d * d;
+            largest = std::max (largest, std::abs (d));
+        }
+        const double belowDb = difference > 0.0 ? 10.0 * std::log10 (signal / difference) : 999.0;
+
+        // A probe more than 120 dB down in both builds (deep in a high-pass cascade's stop band) reads
+        // the float noise floor, not a band's response; the output bound covers it.
+        double worstBandDb = 0.0;
+        int belowFloor = 0;
+        const auto responses = file.withFileExtension ("txt"), otherResponses = other.withFileExtension ("txt");
+        juce::StringArray mineLines, theirLines;
+        mineLines.addLines (responses.loadFileAsString());
+        theirLines.addLines (otherResponses.loadFileAsString());
+        mineLines.removeEmptyStrings();
+        theirLines.removeEmptyStrings();
+        const bool haveResponses = mineLines.size() > 0 && mineLines.size() == theirLines.size();
+        for (int i = 0; haveResponses && i < mineLines.size(); ++i)
+        {
+            const auto gain = [] (const juce::String& line) { return line.fromLastOccurrenceOf (" ", false, false).getDoubleValue(); };
+            if (gain (mineLines[i]) < -120.0 && gain (theirLines[i]) < -120.0)
+                ++belowFloor;
+            else
+                worstBandDb = std::max (worstBandDb, std::abs (gain (mineLines[i]) - gain (theirLines[i])));
+        }
+
+        const bool within = belowDb >= 120.0 && haveResponses && worstBandDb <= 0.001;
+        allWithin = allWithin && within;
+        std::cout << std::left << std::setw (18) << file.getFileNameWithoutExtension().toStdString() << std::right << std::fixed
+                  << (difference > 0.0 ? "  difference " : "  identical  ") << std::setprecision (1) << std::setw (6)
+                  << std::min (belowDb, 999.0) << " dB below the output, largest sample difference " << std::scientific
+                  << std::setprecision (2) << largest << std::fixed << "; band sine gains "
+                  << (haveResponses ? "moved at most " + juce::String (worstBandDb, 6).toStdString() + " dB" : std::string ("missing"))
+                  << (belowFloor > 0 ? " (" + std::to_string (belowFloor) + " probes below -120 dB left out)" : std::string())
+                  << (within ? "" : "   OUT OF BOUNDS") << std::endl;
+    }
+    return allWithin;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -357,6 +487,14 @@ int main (int argc, char** argv)
                 targets.push_back ({ juce::String ("VYR-EQ ") + format + " (compared)", other.getChildFile (file), false });
     }
 
+    if (args.contains ("--compare-renders"))
+    {
+        const int i = args.indexOf ("--compare-renders");
+        if (i + 2 >= args.size())
+            return 2;
+        return compareRenders (juce::File (args[i + 1]), juce::File (args[i + 2])) ? 0 : 1;
+    }
+
     if (args.contains ("--render"))
     {
         // The same loads, always the same input: identical files mean identical sound.
@@ -364,15 +502,8 @@ int main (int argc, char** argv)
         directory.createDirectory();
         for (const auto& target : targets)
             for (const auto& load : loads)
-            {
-                Rig rig (target, load);
-                if (! rig.isLoaded())
+                if (loadKeys.contains (load.key) && ! render (target, load, directory))
                     return 1;
-                std::vector<float> out;
-                rig.run (3.0, &out);
-                directory.getChildFile (target.name.fromFirstOccurrenceOf (" ", false, false) + "-" + load.key + ".f32")
-                    .replaceWithData (out.data(), out.size() * sizeof (float));
-            }
         std::cout << "rendered into " << directory.getFullPathName() << std::endl;
         return 0;
     }

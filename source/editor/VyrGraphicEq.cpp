@@ -403,12 +403,12 @@ void VyrGraphicEq<Filter>::timerCallback()
 {
     // A band that is off keeps its dirty flag until it is drawn again, so it is no reason to
     // repaint; switching it on, enabling it or changing its channels raises no flag at all (host
-    // automation), so those are compared with what was drawn.
+    // automation), nor does a dynamic band's moving gain, so those are compared with what was drawn.
     for (int i = 0; i < bands.size(); ++i)
     {
         const auto& record = band (i);
 
-        if ((record.on && record.dirty) || record.dynamicEnabled || ! (drawnBands[(size_t) i] == DrawnBand::of (record)))
+        if ((record.on && record.dirty) || ! (drawnBands[(size_t) i] == DrawnBand::of (record)))
         {
             repaint();
             return;

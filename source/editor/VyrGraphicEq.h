@@ -166,14 +166,23 @@ private:
     void paintFrequencyGrid (juce::Graphics&);
     void paintReadout (juce::Graphics&);
 
-    /** What the last paint showed of a band beyond its curve's dirty flag. */
+    /** What the last paint showed of a band beyond its curve's dirty flag: a dynamic band's curve
+        follows the gain the engine applies, which moves only while audio runs. */
     struct DrawnBand
     {
-        bool on = false, enabled = false;
+        bool on = false, enabled = false, dynamic = false;
         int mode = -1;
+        float dynamicGainDb = 0.0f;
 
-        static DrawnBand of (const EqSetting& b) noexcept { return { b.on, b.enabled, b.mode }; }
-        bool operator== (const DrawnBand& o) const noexcept { return on == o.on && enabled == o.enabled && mode == o.mode; }
+        static DrawnBand of (const EqSetting& b) noexcept
+        {
+            return { b.on, b.enabled, b.dynamicEnabled, b.mode, b.dynamicEnabled ? b.currentDynamicGainDb : 0.0f };
+        }
+
+        bool operator== (const DrawnBand& o) const noexcept
+        {
+            return on == o.on && enabled == o.enabled && dynamic == o.dynamic && mode == o.mode && dynamicGainDb == o.dynamicGainDb;
+        }
     };
 
     juce::Array<EqSetting>& bands;

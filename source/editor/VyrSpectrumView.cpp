@@ -14,6 +14,8 @@ constexpr juce::uint8 traceAlpha = 0x1a;
 constexpr int minimumDrawnWidth = 5;
 /** Bins from binCount - 4 on end a column run each. */
 constexpr int runTailBins = 5;
+/** A smoothing step that moves no trace by more than this many pixels leaves the picture as it is. */
+constexpr double invisibleStepPixels = 0.05;
 } // namespace
 
 VyrSpectrumView::VyrSpectrumView (AnalyzerSet& analyzerSet)
@@ -77,22 +79,28 @@ void VyrSpectrumView::clear()
     const auto width = (size_t) std::max (0, getWidth());
     inputColumns.assign (width, -1.0f);
     outputColumns.assign (width, -1.0f);
+    settled = false;
 }
 
-void VyrSpectrumView::collectColumns (int width)
+void VyrSpectrumView::collectColumns (int width, int height)
 {
+    paintedFrame = analyzers.getAnalyzer().getFrameCount(); // before the bins: a later frame repaints again
     const auto lastBin = analyzers.getAnalyzer().getBinCount() - 2; // each bin reads the next one's frequency
     const auto lastRunBin = lastBin + 1 - runTailBins;
     const auto widthF = (float) width;
     int column = 0;
     double inputMax = 0.0, outputMax = 0.0;
+    double largestStep = 0.0;
+    settled = false; // until a whole pass has been made
 
     for (int k = 0; k <= lastBin; ++k)
     {
         auto& in = inputBins[k];
         auto& out = outputBins[k];
+        const auto previousIn = in.displayLevel, previousOut = out.displayLevel;
         in.displayLevel = smoothedLevel (in.displayLevel, targetLevel (in.magnitude.load (std::memory_order_relaxed)));
         out.displayLevel = smoothedLevel (out.displayLevel, targetLevel (out.magnitude.load (std::memory_order_relaxed)));
+        largestStep = std::max ({ largestStep, std::abs (in.displayLevel - previousIn), std::abs (out.displayLevel - previousOut) });
 
         const auto next = columnOf (inputBins[k + 1].frequency.load (std::memory_order_relaxed), widthF);
         inputMax = std::max (inputMax, in.displayLevel);
@@ -102,13 +110,15 @@ void VyrSpectrumView::collectColumns (int width)
             continue;
 
         if (column + 1 >= width)
-            return;
+            break;
 
         inputColumns[(size_t) column] = (float) inputMax;
         outputColumns[(size_t) column] = (float) outputMax;
         column = next;
         inputMax = outputMax = 0.0;
     }
+
+    settled = largestStep * height < invisibleStepPixels;
 }
 
 void VyrSpectrumView::paint (juce::Graphics& g)
@@ -120,9 +130,12 @@ void VyrSpectrumView::paint (juce::Graphics& g)
     const auto width = std::min (getWidth(), (int) inputColumns.size());
 
     if (! drawSpectrum || width < minimumDrawnWidth)
+    {
+        settled = true; // the background alone: the same picture until the size or the theme changes
         return;
+    }
 
-    collectColumns (width);
+    collectColumns (width, getHeight());
 
     const auto height = (float) getHeight();
     const auto floor = height + 1.0f;
@@ -168,6 +181,11 @@ void VyrSpectrumView::timerCallback()
     }
 
     // Switched off it shows only its background, which changes only with the theme.
-    if (drawSpectrum)
+    if (drawSpectrum && hasSomethingNewToShow())
         repaint();
+}
+
+bool VyrSpectrumView::hasSomethingNewToShow() const noexcept
+{
+    return ! settled || analyzers.getAnalyzer().getFrameCount() != paintedFrame;
 }

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <vector>
 
 /** The live spectrum behind the response curve: the signal before the equalizer and after it, as two
@@ -26,7 +27,9 @@ public:
     void paint (juce::Graphics&) override;
     /** Clears: the traces rebuild at the new width. */
     void resized() override;
-    /** Clears on a rate change, then repaints; nothing while hidden. Driven by the main panel. */
+    /** Clears on a rate change; repaints while there is something new to show (a frame the
+        analyser delivered since the last paint, or traces still gliding toward it); nothing while
+        hidden. Driven by the main panel. */
     void timerCallback() override;
 
     //==============================================================================
@@ -36,6 +39,10 @@ public:
     [[nodiscard]] static double targetLevel (double magnitude) noexcept;
     /** One smoothing step: a sixth of the way from the previous display level to the target. */
     [[nodiscard]] static double smoothedLevel (double previous, double target) noexcept { return (5.0 * previous + target) / 6.0; }
+
+    /** Whether a paint would show something new: the analyser delivered a frame since the last
+        paint, or the traces still glide visibly toward it. */
+    [[nodiscard]] bool hasSomethingNewToShow() const noexcept;
 
     /** Per column, the largest smoothed level of its bins; -1 where no bin ended a run. */
     [[nodiscard]] const std::vector<float>& getInputColumns() const noexcept { return inputColumns; }
@@ -51,8 +58,9 @@ public:
 
 private:
     void clear();
-    /** Smooths the bins and stores each run's maxima in the columns of a view width wide. */
-    void collectColumns (int width);
+    /** Smooths the bins and stores each run's maxima in the columns of a view width wide; notes
+        whether the traces, height pixels tall, still move visibly. */
+    void collectColumns (int width, int height);
     /** A column's level, lifted by its weighted neighbours right of the middle. */
     [[nodiscard]] static float liftedLevel (const std::vector<float>& columns, int column, int width) noexcept;
 
@@ -63,6 +71,10 @@ private:
     std::vector<float> inputColumns;
     std::vector<float> outputColumns;
     float lastSampleRate = -1.0f;
+    // Without audio nothing reaches the analyser: once the traces have settled on its last frame,
+    // a repaint would draw the same picture.
+    std::uint32_t paintedFrame = 0; ///< the analyser's frame count at the last collection
+    bool settled = false;           ///< the last collection moved no trace by a visible amount
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrSpectrumView)
 };

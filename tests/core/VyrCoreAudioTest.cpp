@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -396,5 +397,45 @@ TEST (VyrCoreAudio, ProcessBlockDoesNotAllocateAfterPrepareToPlay)
 
         EXPECT_EQ (counter.count(), 0);
     }
+}
+
+TEST (VyrCoreAudio, BandsThatTurnDynamicAfterPrepareToPlayDoNotAllocate)
+{
+    // Any band can turn dynamic through automation at any block; what its dynamic path reads must
+    // exist from prepareToPlay on: flat-top bells (shelves and correction bells) and shelves.
+    CoreFixture f ({ 2, 2, 0 }, 48000.0, 256);
+    const auto in = whiteNoise (256, 4, 0.5f);
+    juce::AudioBuffer<float> block (f.buffer.getArrayOfWritePointers(), f.buffer.getNumChannels(), 256);
+    const float types[] = { 0.0f, 1.0f / 7.0f, 3.0f / 7.0f }; // bell, low shelf, high shelf
+
+    for (int b = 0; b < 16; ++b)
+    {
+        const auto prefix = "Eq" + juce::String (b).paddedLeft ('0', 2);
+        f.set (prefix + "BandOn", 1.0f);
+        f.set (prefix + "BandType", types[b % 3]);
+        f.set (prefix + "BandOctave", (float) (b % 6) / 5.0f);
+        f.set (prefix + "BandQ", 0.9f);
+        f.set (prefix + "BandGain", 0.6f);
+        f.set (prefix + "BandFrequency", 0.2f + 0.04f * (float) b);
+        f.set (prefix + "BandDynamicEnabled", 1.0f);
+    }
+
+    ScopedAllocationCount counter;
+    for (int i = 0; i < 50; ++i)
+    {
+        // Automated gains: the tables are built anew.
+        for (auto& band : f.core.engine->eqSettings)
+        {
+            band.gain = (float) (i % 7) - 3.0f;
+            band.changed = true;
+        }
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            block.copyFrom (ch, 0, in.data(), 256);
+        f.core.processBlock (block, f.midi);
+    }
+
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_TRUE (std::all_of (f.core.engine->eqSettings.begin(), f.core.engine->eqSettings.end(),
+                              [] (const EqSetting& band) { return band.dynamicEnabled; }));
 }
 } // namespace

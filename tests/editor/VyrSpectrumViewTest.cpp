@@ -185,3 +185,45 @@ TEST_F (SpectrumPaint, ClearingWhileTheAudioThreadFeedsTheAnalyser)
     audio.join();
     SUCCEED();
 }
+
+TEST_F (SpectrumPaint, WithoutNewFramesItAsksForNoPaintOnceTheTracesHaveSettled)
+{
+    // An open editor without audio: nothing reaches the analyser, so once the smoothing has caught
+    // up with the last frame every further paint would draw the same picture.
+    VyrSpectrumView view (analyzers);
+    view.setSize (800, 300);
+    auto& analyzer = analyzers.getAnalyzer();
+    std::vector<float> block ((size_t) analyzer.getHopSize(), 0.25f);
+    const FFTAnalyzerKiss::BlockInput input { block.data(), block.data(), nullptr, nullptr, block.data(), block.data() };
+    analyzer.pushBlock (input, (int) block.size(), true);
+    ASSERT_TRUE (view.hasSomethingNewToShow());
+
+    int paints = 0;
+    while (view.hasSomethingNewToShow() && paints < 1000)
+    {
+        paint (view);
+        ++paints;
+    }
+    EXPECT_GT (paints, 10) << "the traces glide toward a new frame over several paints";
+    EXPECT_LT (paints, 200) << "and settle within seconds of 20 ms ticks";
+
+    // A frame equal to the last (steady noise would differ; silence after silence does not) is no news.
+    std::fill (block.begin(), block.end(), 0.0f);
+    for (int i = 0; i < 4; ++i)
+        analyzer.pushBlock (input, (int) block.size(), true);
+    while (view.hasSomethingNewToShow() && paints < 2000)
+    {
+        paint (view);
+        ++paints;
+    }
+    const auto settled = analyzer.getFrameCount();
+    analyzer.pushBlock (input, (int) block.size(), true);
+    EXPECT_EQ (analyzer.getFrameCount(), settled);
+    EXPECT_FALSE (view.hasSomethingNewToShow());
+
+    // A frame that differs is news again.
+    std::fill (block.begin(), block.end(), 0.5f);
+    for (int i = 0; i < 2; ++i)
+        analyzer.pushBlock (input, (int) block.size(), true);
+    EXPECT_TRUE (view.hasSomethingNewToShow());
+}

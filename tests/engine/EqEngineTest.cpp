@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <vector>
 
 namespace
@@ -462,4 +463,26 @@ TEST (EqEngine, DynamicOnFromTheHostIsIgnoredOnATypeWithoutDynamics)
         for (size_t i = 0; i < outputs[0].size(); ++i)
             ASSERT_EQ (outputs[0][i], outputs[1][i]) << "sample " << i;
     }
+}
+
+//==============================================================================
+TEST (EqEngine, APreparedEngineHoldsOnlyTheGainTablesItsBandsCanRead)
+{
+    // Gain tables are read only by the bands' own filters, and only once a band turns dynamic; every
+    // filter once held tables for all its sections (detectors, solo stage and sloped filters too),
+    // 35 MB an engine, which a session of many instances multiplied. What remains at 96 kHz is
+    // mostly the analyser, the loudness and level windows and the filters themselves (4.5 MB).
+    const auto heapInUse = [] {
+        const auto info = mallinfo2();
+        return (double) (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    };
+
+    BareProcessor processor;
+    Params params { processor };
+    const auto before = heapInUse();
+    EqEngine engine { params };
+    engine.setSampleRate (96000.0f);
+    engine.prepare (2048, 96000.0);
+
+    EXPECT_LT (heapInUse() - before, 6.0) << "MB";
 }

@@ -59,15 +59,6 @@ EqFilterAdvanced::EqFilterAdvanced (EqSetting& band)
     referenceHighPass.setSampleRate (referenceSampleRate);
     referenceLowPass.setSampleRate (referenceSampleRate);
 
-    auto& c = flatTopCalculator;
-    firstBellTable.setPartner (&secondBellTable);
-    secondBellTable.setPartner (&firstBellTable);
-    for (int j = 0; j < Filter::maxSections; ++j)
-    {
-        c.firstBellFilter.setGainTable (j, std::make_unique<EqSharedGainLUT> (firstBellTable));
-        c.secondBellFilter.setGainTable (j, std::make_unique<EqSharedGainLUT> (secondBellTable));
-    }
-
     highPassSetting.setType (EqSetting::HighPass);
     lowPassSetting.setType (EqSetting::LowPass);
     notchSetting.setType (EqSetting::Notch);
@@ -91,8 +82,22 @@ EqFilterAdvanced::Construction EqFilterAdvanced::constructionFor (const EqSettin
 void EqFilterAdvanced::setGainBuffer (float* buffer)
 {
     auto& c = flatTopCalculator;
-    for (auto* f : { &mainFilter, &notchFilter, &highPassFilter, &lowPassFilter, &c.lowerShelfFilter, &c.upperShelfFilter,
-                     &c.firstBellFilter, &c.secondBellFilter })
+    if (buffer != nullptr && firstBellTable == nullptr)
+    {
+        firstBellTable = std::make_unique<EqBellFlatTopLUT> (c, true);
+        secondBellTable = std::make_unique<EqBellFlatTopLUT> (c, false);
+        firstBellTable->setPartner (secondBellTable.get());
+        secondBellTable->setPartner (firstBellTable.get());
+        for (int j = 0; j < Filter::maxSections; ++j)
+        {
+            c.firstBellFilter.setGainTable (j, std::make_unique<EqSharedGainLUT> (*firstBellTable));
+            c.secondBellFilter.setGainTable (j, std::make_unique<EqSharedGainLUT> (*secondBellTable));
+        }
+    }
+
+    // Only these filters' records follow the band's dynamics; the sloped band-pass and notch
+    // filters never turn dynamic, so they need no buffer (nor the tables that come with one).
+    for (auto* f : { &mainFilter, &c.lowerShelfFilter, &c.upperShelfFilter, &c.firstBellFilter, &c.secondBellFilter })
         f->setGainBuffer (buffer);
 }
 

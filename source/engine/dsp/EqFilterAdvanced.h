@@ -7,6 +7,8 @@
 #include "StateVariableFilterMultiChannelQuarl.h"
 #include "core/EqSetting.h"
 
+#include <memory>
+
 /** The filter of one equalizer band: routes the band record to one of four constructions.
     - Bell with a slope index: flat-top bell (plateau of two opposite high shelves, two correction bells).
     - BandPass with a slope index: high-pass below and low-pass above the centre in series, scaled so
@@ -31,7 +33,7 @@ public:
         slopedNotch
     };
 
-    /** band must outlive the filter. Allocates (gain tables); construction is off the audio thread. */
+    /** band must outlive the filter. */
     explicit EqFilterAdvanced (EqSetting& band);
 
     //==============================================================================
@@ -99,9 +101,9 @@ private:
     Filter mainFilter { setting };
     EqFlatTopBellCalculator flatTopCalculator { setting };
     // The sections of a correction bell are identical, so each bell has one table, shared by its
-    // sections through handles; one build fills both bells' tables.
-    EqBellFlatTopLUT firstBellTable { flatTopCalculator, true };
-    EqBellFlatTopLUT secondBellTable { flatTopCalculator, false };
+    // sections through handles; one build fills both bells' tables. Only a filter with a gain
+    // buffer reads them, so they come with it.
+    std::unique_ptr<EqBellFlatTopLUT> firstBellTable, secondBellTable;
     Filter notchFilter { notchSetting };
     Filter highPassFilter { highPassSetting };
     Filter lowPassFilter { lowPassSetting };

@@ -4,8 +4,8 @@
 
 /** A band filter as the engine, the band chain, the solo stage and the curve view drive it.
 
-    Processing, reset and the settings updates run on the audio thread; setSampleRate and
-    setBufferSize are the only calls that may allocate (prepare time).
+    Processing, reset and the settings updates run on the audio thread; setSampleRate,
+    setGainBuffer and setBufferSize are the only calls that may allocate (prepare time).
 */
 class EqFilterBase
 {
@@ -25,7 +25,8 @@ public:
     /** Block path, n mono samples in place. */
     virtual void processBuffer (float* samples, int n) = 0;
 
-    /** Per-sample dynamic gain offsets in dB, at least as long as every block; not owned. */
+    /** Per-sample dynamic gain offsets in dB, at least as long as every block; not owned. A filter
+        that has one can turn dynamic, and allocates what its dynamic path reads (prepare time). */
     virtual void setGainBuffer (float* buffer) = 0;
 
     /** Clears the filter state and snaps the glides to the band record. */

@@ -2,6 +2,7 @@
 
 #include "EqCalculationUtility.h"
 #include "EqSvfGainLUT.h"
+#include "FusedSectionStep.h"
 #include "SimdTargets.h"
 #include "StateVariableFilter.h"
 #include "StateVariableFilterMultiChannelQuarl.h"
@@ -80,6 +81,16 @@ struct MonoChannels
 
 constexpr double stateLeakFactor = StereoSectionChain::leakFactor;
 
+/** The kernel step as it stands, on a processor without FMA. */
+struct PlainStep
+{
+    template <typename Lanes>
+    static Lanes step (Lanes x, Lanes& s1, Lanes& s2, double c1, double c2, double c3, double w0, double w1, double w2) noexcept
+    {
+        return StateVariableFilterMultiChannel<2>::step (x, s1, s2, c1, c2, c3, w0, w1, w2);
+    }
+};
+
 
 int slopeRow (int dbOctave) noexcept
 {
@@ -119,13 +130,35 @@ void EqFilterSimple<Kernel>::setSampleRate (float fs)
 
     fadeStep = (1.0f / fs) * 100.0f;
     blockDesigned = false;
-
-    // The dynamic block path reads these; creating them here keeps allocation off the audio thread.
-    for (auto& table : gainTables)
-        if (table == nullptr)
-            table = std::make_unique<EqSvfGainLUT<Kernel>>();
-
     setting.changed.exchange (true);
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::setGainBuffer (float* buffer)
+{
+    gainBuffer = buffer;
+
+    // Only the dynamic block path reads the tables, and only with a gain buffer.
+    if (buffer != nullptr)
+        for (int j = 0; j < maxSections; ++j)
+            if (gainTables[(size_t) j] == nullptr)
+                gainTables[(size_t) j] = std::make_unique<EqSvfGainLUT<Kernel>> (gainTableRows (j));
+}
+
+template <typename Kernel>
+int EqFilterSimple<Kernel>::gainTableRows (int section) const noexcept
+{
+    // The fewest sections a cascade with this one has; each carries at most maximalGainDb / n dB of
+    // either sign (0.5 dB a row, one row more for the rounding of the bounds).
+    int fewest = maxSections;
+    for (int slope = 0; slope <= 5; ++slope)
+        if (stagesForDbOctave (slope) > section)
+        {
+            fewest = stagesForDbOctave (slope);
+            break;
+        }
+    const double span = 2.0 * (double) maximalGainDb / (double) fewest;
+    return std::min ((int) std::ceil (2.0 * span) + 2, EqSvfGainLUT<Kernel>::maxRows);
 }
 
 template <typename Kernel>
@@ -543,8 +576,8 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     for (int j = previousSections; j < numSections; ++j)
         sections[(size_t) j].resetState();
 
-    // With the dynamics on, every sample's coefficients come from the gain tables (created by
-    // setSampleRate): a ramp's target design would go unused.
+    // With the dynamics on, every sample's coefficients come from the gain tables (created with the
+    // gain buffer): a ramp's target design would go unused.
     bool dynamic = snapshot.dynamicEnabled && gainBuffer != nullptr;
     for (int j = 0; dynamic && j < numSections; ++j)
         dynamic = gainTables[(size_t) j] != nullptr;
@@ -699,6 +732,24 @@ template <typename Kernel>
 template <typename Channels, int numSections, typename CoefficientsAt>
 void EqFilterSimple<Kernel>::run (Channels channels, int n, CoefficientsAt&& coefficientsAt) noexcept
 {
+    // The same arithmetic as the section chain's kernels, which run this filter's steady blocks.
+    if (simd::hasFma)
+        runFused<Channels, numSections> (channels, n, coefficientsAt);
+    else
+        runWith<PlainStep, Channels, numSections> (channels, n, coefficientsAt);
+}
+
+template <typename Kernel>
+template <typename Channels, int numSections, typename CoefficientsAt>
+VYR_FMA void EqFilterSimple<Kernel>::runFused (Channels channels, int n, CoefficientsAt& coefficientsAt) noexcept
+{
+    runWith<FusedSectionStep, Channels, numSections> (channels, n, coefficientsAt);
+}
+
+template <typename Kernel>
+template <typename Step, typename Channels, int numSections, typename CoefficientsAt>
+__attribute__ ((always_inline)) inline void EqFilterSimple<Kernel>::runWith (Channels channels, int n, CoefficientsAt& coefficientsAt) noexcept
+{
     using Lanes = typename Channels::Lanes;
     Lanes s1[numSections], s2[numSections];
     for (int j = 0; j < numSections; ++j)
@@ -712,7 +763,7 @@ void EqFilterSimple<Kernel>::run (Channels channels, int n, CoefficientsAt&& coe
         for (int j = 0; j < numSections; ++j)
         {
             const Coefficients c = coefficientsAt (j, i);
-            x = Channels::roundToFloat (Kernel::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+            x = Channels::roundToFloat (Step::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
         }
         channels.store (i, x);
 

@@ -23,7 +23,8 @@ class EqSetting;
     - per-sample path (process): frequency, gain and Q glide through ParameterSmoothers, with a 10 ms
       fade-in after a restart or a change of slope, type or channel mode.
 
-    Audio thread only, apart from the constructor and setSampleRate (which allocates the gain tables).
+    Audio thread only, apart from the constructor, setSampleRate and setGainBuffer (which allocates
+    the gain tables).
     The record is written by other threads; changes are picked up through EqSetting::changed.
 */
 template <typename Kernel>
@@ -60,7 +61,9 @@ public:
     void process (float& sample) override;
     void processBuffer (float* left, float* right, int n) override;
     void processBuffer (float* samples, int n) override;
-    void setGainBuffer (float* buffer) override { gainBuffer = buffer; }
+    /** A filter with a gain buffer may turn dynamic at any block, so it gets its gain tables here
+        (those not installed with setGainTable); one without never reads them. Prepare time. */
+    void setGainBuffer (float* buffer) override;
     /** Clears the section states and snaps the glides to the record; the coefficients stay, so the
         next change glides from what sounded last. */
     void reset() override;
@@ -154,6 +157,10 @@ private:
         distinct table. */
     static void fillDynamicCoefficients (void* context, int start, int count) noexcept;
 
+    /** Rows section j's gain table needs: the section exists only in cascades of so many sections
+        that its share of the gain bound spans few rows. */
+    [[nodiscard]] int gainTableRows (int section) const noexcept;
+
     static Coefficients coefficientsFor (const Design& d) noexcept;
     static Design designOf (const Kernel& kernel) noexcept;
     /** d's frequency and damping with an output of the input alone. */
@@ -162,6 +169,14 @@ private:
 
     template <typename Channels, int numSections, typename CoefficientsAt>
     void run (Channels channels, int n, CoefficientsAt&& coefficientsAt) noexcept;
+
+    /** run's loop on Step's kernel step. */
+    template <typename Step, typename Channels, int numSections, typename CoefficientsAt>
+    void runWith (Channels channels, int n, CoefficientsAt& coefficientsAt) noexcept;
+
+    /** run on a processor with FMA: the multiply-adds fused as in StereoSectionChain's kernels. */
+    template <typename Channels, int numSections, typename CoefficientsAt>
+    void runFused (Channels channels, int n, CoefficientsAt& coefficientsAt) noexcept;
 
     template <typename Channels, typename CoefficientsAt>
     void runSections (int numSections, Channels channels, int n, CoefficientsAt&& coefficientsAt) noexcept;

@@ -121,8 +121,8 @@ VYR_AVX512 void readRows (const GainTableEntry* rows, size_t first, int count, c
 } // namespace
 
 template <typename Kernel>
-EqSvfGainLUT<Kernel>::EqSvfGainLUT()
-    : entries ((size_t) maxRows)
+EqSvfGainLUT<Kernel>::EqSvfGainLUT (int rows)
+    : entries ((size_t) std::clamp (rows, 1, maxRows))
 {
 }
 
@@ -145,7 +145,7 @@ int EqSvfGainLUT<Kernel>::prepareRows (double lo, double hi) noexcept
     hi = std::clamp (hi, -limit, limit);
     minGainDb = lo;
     maxGainDb = hi;
-    count = hi >= lo ? std::min ((int) std::ceil (2.0 * (hi - lo)) + 1, maxRows) : 0;
+    count = hi >= lo ? std::min ((int) std::ceil (2.0 * (hi - lo)) + 1, (int) entries.size()) : 0;
     designedFirst = 1;
     designedLast = 0;
     return count;

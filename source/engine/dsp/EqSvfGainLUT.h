@@ -16,10 +16,12 @@ template <typename Kernel>
 class EqSvfGainLUT : public IEqSvfGainLUT
 {
 public:
-    /** Rows allocated at construction; a table of +-36 dB needs 145. */
-    static constexpr int maxRows = 200;
+    /** Rows of a table over the whole band-gain range, +-36 dB. */
+    static constexpr int maxRows = 145;
 
-    EqSvfGainLUT();
+    /** Allocates room for rows rows (at most maxRows): a table whose gains never span more than
+        (rows - 1) / 2 dB needs no more. */
+    explicit EqSvfGainLUT (int rows = maxRows);
 
     //==============================================================================
     void setSampleRate (float sampleRate) override;
@@ -34,7 +36,7 @@ public:
 protected:
     /** Sets minGainDb, maxGainDb and count for rows from lo to hi dB, both limited to +-36 dB, with
         no row designed yet; returns the number of rows (0 when the range is empty or not a
-        number). */
+        number; never more than the rows allocated). */
     int prepareRows (double lo, double hi) noexcept;
 
     /** Designs the kernel at a section gain in dB and stores the result as row i; a row next to the

@@ -157,12 +157,21 @@ void FFTAnalyzerKiss::processFrame() noexcept
     }
 
     const auto scale = binScale * displayGain;
+    bool changed = false;
 
     for (size_t k = 0; k < static_cast<size_t> (binCount); ++k)
     {
-        inputBins[k].magnitude.store (magnitudeSums[0][k] * scale, std::memory_order_relaxed);
-        outputBins[k].magnitude.store (magnitudeSums[1][k] * scale, std::memory_order_relaxed);
+        const auto in = magnitudeSums[0][k] * scale;
+        const auto out = magnitudeSums[1][k] * scale;
+        changed = changed || in != inputBins[k].magnitude.load (std::memory_order_relaxed)
+                  || out != outputBins[k].magnitude.load (std::memory_order_relaxed);
+        inputBins[k].magnitude.store (in, std::memory_order_relaxed);
+        outputBins[k].magnitude.store (out, std::memory_order_relaxed);
     }
+
+    // Silence keeps delivering the same spectrum: the view need not hear of it.
+    if (changed)
+        frameCount.fetch_add (1, std::memory_order_release);
 }
 
 void FFTAnalyzerKiss::clearHistory() noexcept
@@ -175,4 +184,5 @@ void FFTAnalyzerKiss::clearHistory() noexcept
         inputBins[static_cast<size_t> (k)].magnitude.store (0.0, std::memory_order_relaxed);
         outputBins[static_cast<size_t> (k)].magnitude.store (0.0, std::memory_order_relaxed);
     }
+    frameCount.fetch_add (1, std::memory_order_release);
 }

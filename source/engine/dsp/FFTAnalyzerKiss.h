@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <complex>
+#include <cstdint>
 #include <vector>
 
 /** The spectrum analyser: a windowed, overlapping real FFT of four signals, reduced to two spectra.
@@ -78,6 +79,10 @@ public:
     /** The analysis window, fftSize entries: a periodic Hann window with a peak of 36. */
     [[nodiscard]] const std::vector<double>& getWindow() const noexcept { return window; }
 
+    /** Counts the times the bins' magnitudes changed (a frame that differs from the one before, or
+        the history forgotten): while it stands still, so do the spectra. Any thread. */
+    [[nodiscard]] std::uint32_t getFrameCount() const noexcept { return frameCount.load (std::memory_order_acquire); }
+
     /** Spectrum of channels 0 and 1 (before the equalizer), getBinCount() records. The view writes
         their displayLevel; everything else is the analyser's. */
     [[nodiscard]] SpectrumBin* getInputBins() noexcept { return inputBins.data(); }
@@ -113,4 +118,5 @@ private:
     std::vector<SpectrumBin> outputBins;
 
     std::atomic<bool> clearPending { false };
+    std::atomic<std::uint32_t> frameCount { 0 };
 };

@@ -19,7 +19,7 @@ void MeanSquareWindow::setLength (std::uint64_t lengthInSamples)
 {
     length = std::max<std::uint64_t> (lengthInSamples, 1);
     inverseLength = 1.0 / static_cast<double> (length);
-    squares.assign (static_cast<size_t> (length), 0.0);
+    squares.assign (static_cast<size_t> (length), 0.0f);
     writeIndex = 0;
     sum = 0.0;
 }
@@ -27,9 +27,9 @@ void MeanSquareWindow::setLength (std::uint64_t lengthInSamples)
 float MeanSquareWindow::processSample (float x) noexcept
 {
     auto& slot = squares[static_cast<size_t> (writeIndex)];
-    sum = std::max (sum - slot - silenceBias, 0.0);
-    slot = static_cast<double> (x * x);
-    sum += slot;
+    sum = std::max (sum - static_cast<double> (slot) - silenceBias, 0.0);
+    slot = x * x;
+    sum += static_cast<double> (slot);
 
     if (++writeIndex == length)
     {

@@ -31,7 +31,7 @@ private:
     //==============================================================================
     std::uint64_t length = 1;
     double inverseLength = 1.0;
-    std::vector<double> squares;
+    std::vector<float> squares; ///< each a float product, held exactly in float
     std::uint64_t writeIndex = 0;
     double sum = 0.0;
 };

@@ -1,5 +1,6 @@
 #include "StereoSectionChain.h"
 
+#include "FusedSectionStep.h"
 #include "SimdTargets.h"
 
 #include <algorithm>
@@ -18,17 +19,27 @@ constexpr int sectionsPerPass = 8;
 constexpr int quadsPerPass = 4;
 
 constexpr int halfRing = StereoSectionChain::ringLength / 2;
-constexpr int ringMask = StereoSectionChain::ringLength - 1;
-static_assert ((StereoSectionChain::ringLength & ringMask) == 0, "the ring length is a power of two");
 
-__m128d roundToFloat (__m128d x) noexcept
+/** Every section hands a float sample to the next one. */
+inline __m128d roundToFloat (__m128d x) noexcept
 {
     return _mm_cvtps_pd (_mm_cvtpd_ps (x));
 }
+constexpr int ringMask = StereoSectionChain::ringLength - 1;
+static_assert ((StereoSectionChain::ringLength & ringMask) == 0, "the ring length is a power of two");
 
-/** numSections sections, both channels of a section in one SSE2 register. */
-template <int numSections, bool leak>
-void runSections (Section* const* s, float* left, float* right, int n) noexcept
+/** The kernel step without fused multiply-adds, for processors without FMA. */
+struct PlainSectionStep
+{
+    static __m128d step (__m128d x, __m128d& s1, __m128d& s2, double c1, double c2, double c3, double w0, double w1, double w2) noexcept
+    {
+        return Section::step (x, s1, s2, c1, c2, c3, w0, w1, w2);
+    }
+};
+
+/** numSections sections, both channels of a section in one SSE2 register, on Step's kernel step. */
+template <int numSections, bool leak, typename Step>
+__attribute__ ((always_inline)) inline void runSectionsWith (Section* const* s, float* left, float* right, int n) noexcept
 {
     __m128d s1[numSections], s2[numSections];
     for (int j = 0; j < numSections; ++j)
@@ -43,7 +54,7 @@ void runSections (Section* const* s, float* left, float* right, int n) noexcept
         for (int j = 0; j < numSections; ++j)
         {
             const Section& c = *s[j];
-            x = roundToFloat (Section::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+            x = roundToFloat (Step::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
         }
         left[i] = (float) _mm_cvtsd_f64 (x);
         right[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
@@ -61,6 +72,19 @@ void runSections (Section* const* s, float* left, float* right, int n) noexcept
         _mm_store_pd (s[j]->ic1eq, s1[j]);
         _mm_store_pd (s[j]->ic2eq, s2[j]);
     }
+}
+
+template <int numSections, bool leak>
+void runSections (Section* const* s, float* left, float* right, int n) noexcept
+{
+    runSectionsWith<numSections, leak, PlainSectionStep> (s, left, right, n);
+}
+
+/** runSections with the multiply-adds fused: a single section left over on a processor with FMA. */
+template <int numSections, bool leak>
+VYR_FMA void runFusedSections (Section* const* s, float* left, float* right, int n) noexcept
+{
+    runSectionsWith<numSections, leak, FusedSectionStep> (s, left, right, n);
 }
 
 template <bool leak>
@@ -103,12 +127,12 @@ __attribute__ ((always_inline)) inline void runSkewed (Pass& pass, float* left, 
 
 //==============================================================================
 /** Lanes 0-1: the first section of a pair (left, right); lanes 2-3: the second. */
-VYR_AVX inline __m256d pairOf (double first, double second) noexcept
+VYR_AVX_FMA inline __m256d pairOf (double first, double second) noexcept
 {
     return _mm256_set_pd (second, second, first, first);
 }
 
-VYR_AVX inline __m256d pairOf (const double* first, const double* second) noexcept
+VYR_AVX_FMA inline __m256d pairOf (const double* first, const double* second) noexcept
 {
     return _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_load_pd (first)), _mm_load_pd (second), 1);
 }
@@ -133,7 +157,7 @@ struct SkewedPairs
     };
 
     /** rows: with varying, each section's coefficients per sample; otherwise unused. */
-    VYR_AVX SkewedPairs (Section* const* s, Rows r) noexcept : sections (s), rows (r)
+    VYR_AVX_FMA SkewedPairs (Section* const* s, Rows r) noexcept : sections (s), rows (r)
     {
         for (int p = 0; p < numPairs; ++p)
         {
@@ -153,7 +177,7 @@ struct SkewedPairs
         }
     }
 
-    VYR_AVX void run (float* left, float* right, int n) noexcept
+    VYR_AVX_FMA void run (float* left, float* right, int n) noexcept
     {
         runSkewed (*this, left, right, n);
         storeStates();
@@ -161,7 +185,7 @@ struct SkewedPairs
 
     /** run with per-sample coefficients, filled half a ring ahead: an iteration reads at most skew
         samples back, which stay in the other half. */
-    VYR_AVX void runFilling (float* left, float* right, int n, StereoSectionChain::FillRows fill, void* context) noexcept
+    VYR_AVX_FMA void runFilling (float* left, float* right, int n, StereoSectionChain::FillRows fill, void* context) noexcept
     {
         static_assert (skew < halfRing);
         int t = 0;
@@ -179,7 +203,7 @@ struct SkewedPairs
         storeStates();
     }
 
-    VYR_AVX void storeStates() noexcept
+    VYR_AVX_FMA void storeStates() noexcept
     {
         for (int p = 0; p < numPairs; ++p)
         {
@@ -196,22 +220,21 @@ struct SkewedPairs
         }
     }
 
-    /** The kernel step on four lanes with per-lane coefficients, in StateVariableFilterMultiChannel::step's
-        operation order. */
-    VYR_AVX static __m256d step (__m256d x, __m256d& v1, __m256d& v2, const Coefficients& k) noexcept
+    /** FusedSectionStep::step on four lanes with per-lane coefficients. */
+    VYR_AVX_FMA static __m256d step (__m256d x, __m256d& v1, __m256d& v2, const Coefficients& k) noexcept
     {
         const __m256d two = _mm256_set1_pd (2.0);
         const __m256d e = _mm256_sub_pd (x, v2);
-        const __m256d bp = _mm256_add_pd (_mm256_mul_pd (k.a1, v1), _mm256_mul_pd (k.a2, e));
-        const __m256d lp = _mm256_add_pd (_mm256_add_pd (v2, _mm256_mul_pd (k.a2, v1)), _mm256_mul_pd (k.a3, e));
-        v1 = _mm256_sub_pd (_mm256_mul_pd (two, bp), v1);
-        v2 = _mm256_sub_pd (_mm256_mul_pd (two, lp), v2);
-        const __m256d out = bells ? _mm256_add_pd (x, _mm256_mul_pd (k.m1, bp))
-                                  : _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k.m0, x), _mm256_mul_pd (k.m1, bp)), _mm256_mul_pd (k.m2, lp));
+        const __m256d bp = _mm256_fmadd_pd (k.a1, v1, _mm256_mul_pd (k.a2, e));
+        const __m256d lp = _mm256_fmadd_pd (k.a3, e, _mm256_fmadd_pd (k.a2, v1, v2));
+        v1 = _mm256_fmsub_pd (two, bp, v1);
+        v2 = _mm256_fmsub_pd (two, lp, v2);
+        const __m256d out = bells ? _mm256_fmadd_pd (k.m1, bp, x)
+                                  : _mm256_fmadd_pd (k.m2, lp, _mm256_fmadd_pd (k.m1, bp, _mm256_mul_pd (k.m0, x)));
         return _mm256_cvtps_pd (_mm256_cvtpd_ps (out)); // every section hands a float sample on
     }
 
-    VYR_AVX static void store (__m128d x, float* left, float* right, int i) noexcept
+    VYR_AVX_FMA static void store (__m128d x, float* left, float* right, int i) noexcept
     {
         left[i] = (float) _mm_cvtsd_f64 (x);
         right[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
@@ -219,7 +242,7 @@ struct SkewedPairs
 
     /** The coefficients of pair p in iteration t of a block of n samples. */
     template <bool edge>
-    VYR_AVX Coefficients coefficientsOf (int p, int t, int n) const noexcept
+    VYR_AVX_FMA Coefficients coefficientsOf (int p, int t, int n) const noexcept
     {
         if constexpr (! varying)
         {
@@ -239,7 +262,7 @@ struct SkewedPairs
 
     /** Iteration t: section j works on sample t - j. */
     template <bool edge>
-    VYR_AVX void advance (int t, float* left, float* right, int n) noexcept
+    VYR_AVX_FMA void advance (int t, float* left, float* right, int n) noexcept
     {
         const int last = t - skew; // the sample leaving the cascade
 
@@ -253,12 +276,12 @@ struct SkewedPairs
                 if constexpr (varying)
                 {
                     const auto k = rows[2 * numPairs]->at (last & ringMask);
-                    out = roundToFloat (Section::step (in, tail1, tail2, k.a1, k.a2, k.a3, k.m0, k.m1, k.m2));
+                    out = roundToFloat (FusedSectionStep::step (in, tail1, tail2, k.a1, k.a2, k.a3, k.m0, k.m1, k.m2));
                 }
                 else
                 {
                     const Section& k = *sections[2 * numPairs];
-                    out = roundToFloat (Section::step (in, tail1, tail2, k.a1, k.a2, k.a3, k.m0, k.m1, k.m2));
+                    out = roundToFloat (FusedSectionStep::step (in, tail1, tail2, k.a1, k.a2, k.a3, k.m0, k.m1, k.m2));
                 }
                 store (out, left, right, last);
                 if constexpr (leak)
@@ -389,12 +412,12 @@ struct SkewedQuads
     {
         const __m512d two = _mm512_set1_pd (2.0);
         const __m512d e = _mm512_sub_pd (x, v2);
-        const __m512d bp = _mm512_add_pd (_mm512_mul_pd (a1[q], v1), _mm512_mul_pd (a2[q], e));
-        const __m512d lp = _mm512_add_pd (_mm512_add_pd (v2, _mm512_mul_pd (a2[q], v1)), _mm512_mul_pd (a3[q], e));
-        v1 = _mm512_sub_pd (_mm512_mul_pd (two, bp), v1);
-        v2 = _mm512_sub_pd (_mm512_mul_pd (two, lp), v2);
-        const __m512d out = bells ? _mm512_add_pd (x, _mm512_mul_pd (m1[q], bp))
-                                  : _mm512_add_pd (_mm512_add_pd (_mm512_mul_pd (m0[q], x), _mm512_mul_pd (m1[q], bp)), _mm512_mul_pd (m2[q], lp));
+        const __m512d bp = _mm512_fmadd_pd (a1[q], v1, _mm512_mul_pd (a2[q], e));
+        const __m512d lp = _mm512_fmadd_pd (a3[q], e, _mm512_fmadd_pd (a2[q], v1, v2));
+        v1 = _mm512_fmsub_pd (two, bp, v1);
+        v2 = _mm512_fmsub_pd (two, lp, v2);
+        const __m512d out = bells ? _mm512_fmadd_pd (m1[q], bp, x)
+                                  : _mm512_fmadd_pd (m2[q], lp, _mm512_fmadd_pd (m1[q], bp, _mm512_mul_pd (m0[q], x)));
         return _mm512_mask_cvtps_pd (x, simd::allLanes, _mm512_mask_cvtpd_ps (_mm256_setzero_ps(), simd::allLanes, out));
     }
 
@@ -484,7 +507,7 @@ VYR_AVX512 void runAvx512 (Section* const* s, int numQuads, float* left, float* 
 }
 
 template <int numPairs, bool withTail, bool leak>
-VYR_AVX void runPairs (Section* const* s, float* left, float* right, int n) noexcept
+VYR_AVX_FMA void runPairs (Section* const* s, float* left, float* right, int n) noexcept
 {
     if (! leak && allBells (s, 2 * numPairs))
     {
@@ -498,17 +521,19 @@ VYR_AVX void runPairs (Section* const* s, float* left, float* right, int n) noex
 }
 
 template <int numPairs, bool withTail>
-VYR_AVX void runVaryingPairs (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, float* left, float* right, int n,
+VYR_AVX_FMA void runVaryingPairs (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, float* left, float* right, int n,
                               StereoSectionChain::FillRows fill, void* context) noexcept
 {
     SkewedPairs<numPairs, withTail, false, true> pairs (s, rows);
     pairs.runFilling (left, right, n, fill, context);
 }
 
-/** The SSE2 form of runVaryingPairs: sample-major, both channels of a section in one register. */
-template <int numSections>
-void runVaryingSections (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, float* left, float* right, int n,
-                         StereoSectionChain::FillRows fill, void* context) noexcept
+/** The SSE2 form of runVaryingPairs: sample-major, both channels of a section in one register, on
+    Step's kernel step. */
+template <int numSections, typename Step>
+__attribute__ ((always_inline)) inline void runVaryingSectionsWith (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows,
+                                                                     float* left, float* right, int n, StereoSectionChain::FillRows fill,
+                                                                     void* context) noexcept
 {
     __m128d s1[numSections], s2[numSections];
     for (int j = 0; j < numSections; ++j)
@@ -528,7 +553,7 @@ void runVaryingSections (Section* const* s, const StereoSectionChain::Coefficien
             for (int j = 0; j < numSections; ++j)
             {
                 const auto c = rows[j]->at (i & ringMask);
-                x = roundToFloat (Section::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+                x = roundToFloat (Step::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
             }
             left[i] = (float) _mm_cvtsd_f64 (x);
             right[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
@@ -542,8 +567,22 @@ void runVaryingSections (Section* const* s, const StereoSectionChain::Coefficien
     }
 }
 
+template <int numSections>
+void runVaryingSections (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, float* left, float* right, int n,
+                         StereoSectionChain::FillRows fill, void* context) noexcept
+{
+    runVaryingSectionsWith<numSections, PlainSectionStep> (s, rows, left, right, n, fill, context);
+}
+
+/** runVaryingSections with the multiply-adds fused: a single section on a processor with FMA. */
+VYR_FMA void runFusedVaryingSection (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, float* left, float* right, int n,
+                                     StereoSectionChain::FillRows fill, void* context) noexcept
+{
+    runVaryingSectionsWith<1, FusedSectionStep> (s, rows, left, right, n, fill, context);
+}
+
 template <bool leak>
-VYR_AVX void runAvx (Section* const* s, int numSections, float* left, float* right, int n) noexcept
+VYR_AVX_FMA void runAvx (Section* const* s, int numSections, float* left, float* right, int n) noexcept
 {
     switch (numSections)
     {
@@ -554,7 +593,7 @@ VYR_AVX void runAvx (Section* const* s, int numSections, float* left, float* rig
         case 6: runPairs<3, false, leak> (s, left, right, n); break;
         case 7: runPairs<3, true, leak> (s, left, right, n); break;
         case 8: runPairs<4, false, leak> (s, left, right, n); break;
-        default: runSections<1, leak> (s, left, right, n); break;
+        default: runFusedSections<1, leak> (s, left, right, n); break;
     }
 }
 } // namespace
@@ -580,10 +619,11 @@ void StereoSectionChain::runVarying (Section* const* s, const CoefficientRing* c
     if (n <= 0)
         return;
 
-    if (simd::hasAvx)
+    if (simd::hasAvxFma)
     {
         switch (numSections)
         {
+            case 1: runFusedVaryingSection (s, rows, left, right, n, fill, context); return;
             case 2: runVaryingPairs<1, false> (s, rows, left, right, n, fill, context); return;
             case 3: runVaryingPairs<1, true> (s, rows, left, right, n, fill, context); return;
             case 4: runVaryingPairs<2, false> (s, rows, left, right, n, fill, context); return;
@@ -621,7 +661,7 @@ void StereoSectionChain::run (Section* const* s, int numSections, bool leak, flo
             m = 4 * std::min (quadsPerPass, remaining / 4);
             leak ? runAvx512<true> (s + first, m / 4, left, right, n) : runAvx512<false> (s + first, m / 4, left, right, n);
         }
-        else if (simd::hasAvx)
+        else if (simd::hasAvxFma)
             leak ? runAvx<true> (s + first, m, left, right, n) : runAvx<false> (s + first, m, left, right, n);
         else
             leak ? runSse<true> (s + first, m, left, right, n) : runSse<false> (s + first, m, left, right, n);

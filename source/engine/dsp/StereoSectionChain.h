@@ -8,12 +8,13 @@
     one cascade: every sample goes through all of them before the next sample starts.
 
     Run one band after the other, a band of one section is bound by the latency of its own recursion;
-    run together, the recursions of different sections overlap. With AVX, two cascaded sections share
+    run together, the recursions of different sections overlap. With AVX and FMA, two cascaded sections share
     one register (both channels of each), the second running one sample behind the first, so that the
     pair costs about one section's instructions.
 
     The results are bit-identical to running each section's block on its own: the same double
-    operations in the same order, and every section hands a float sample to the next one.
+    operations in the same order (the kernel step, with its multiply-adds fused as FusedSectionStep
+    does where the processor has FMA), and every section hands a float sample to the next one.
 
     Collect with add(), then process(); audio thread only, never allocates. The sections are observed,
     not owned, and must stay alive and unchanged until process() returns.

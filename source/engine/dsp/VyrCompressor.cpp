@@ -18,13 +18,14 @@ void VyrCompressor::setSampleRate (float fs)
     attackCoefficient = coefficientFor (attackSec, fs);
     releaseCoefficient = coefficientFor (releaseSec, fs);
 
-    // assign() keeps the capacity, so a rate at or below an earlier one allocates nothing.
-    delayLine.assign (std::max<std::size_t> ((std::size_t) (fs * 0.25f), 1), 0.0f);
+    // The delay is a fraction of 250 ms; the line holds only what that delay reads (the value
+    // written delaySamples ago), one sample for no look-ahead. assign() keeps the capacity, so a
+    // line no longer than an earlier one allocates nothing.
+    const auto fullLength = std::max<std::size_t> ((std::size_t) (fs * 0.25f), 1);
+    delaySamples = (std::size_t) std::floor (std::max ((double) std::clamp (delayTimeSec, 0.0f, 1.0f) * ((double) fullLength - 1.0), 1.0))
+                   % fullLength;
+    delayLine.assign (delaySamples + 1, 0.0f);
     delayWrite = 0;
-
-    const auto size = (double) delayLine.size();
-    delaySamples = (std::size_t) std::floor (std::max ((double) std::clamp (delayTimeSec, 0.0f, 1.0f) * (size - 1.0), 1.0))
-                   % delayLine.size();
 }
 
 void VyrCompressor::setTimes (float attackSeconds, float releaseSeconds) noexcept

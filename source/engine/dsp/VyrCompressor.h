@@ -11,8 +11,9 @@
 class VyrCompressor
 {
 public:
-    /** Sample rate in Hz (> 0): time coefficients, the delay in samples and a new 250 ms delay line
-        of silence. Allocates only when the line grows beyond its largest size so far. */
+    /** Sample rate in Hz (> 0): time coefficients, the delay in samples (delayTimeSec of 250 ms)
+        and a new delay line of silence as long as that delay needs. Allocates only when the line
+        grows beyond its largest size so far. */
     void setSampleRate (float fs);
 
     /** Sets attackSec / releaseSec (seconds, > 0) and their smoothing coefficients at the current rate. */

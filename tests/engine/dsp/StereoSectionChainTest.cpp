@@ -1,8 +1,10 @@
+#include "engine/dsp/SimdTargets.h"
 #include "engine/dsp/StereoSectionChain.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -35,23 +37,37 @@ std::vector<Section> makeSections (int count, std::minstd_rand& random, bool bel
     return sections;
 }
 
-/** The plain per-section form: each section over the whole block, one after the other. */
+/** One section's kernel step on one channel as the block paths take it: with the multiply-adds
+    fused where the processor has FMA (std::fma rounds once, as the instructions do). */
+double step (double x, double& s1, double& s2, double c1, double c2, double c3, double w0, double w1, double w2)
+{
+    if (! simd::hasFma)
+        return Section::step (x, s1, s2, c1, c2, c3, w0, w1, w2);
+
+    const double e = x - s2;
+    const double bp = std::fma (c1, s1, c2 * e);
+    const double lp = std::fma (c3, e, std::fma (c2, s1, s2));
+    s1 = std::fma (2.0, bp, -s1);
+    s2 = std::fma (2.0, lp, -s2);
+    return std::fma (w2, lp, std::fma (w1, bp, w0 * x));
+}
+
+/** The plain per-section form: each section over the whole block, one after the other, each
+    handing a float sample to the next. */
 void runOneByOne (std::vector<Section>& sections, bool leak, std::vector<float>& left, std::vector<float>& right)
 {
     for (auto& s : sections)
         for (size_t i = 0; i < left.size(); ++i)
-        {
-            float x[2] = { left[i], right[i] };
-            s.tickAllChannels (x);
-            left[i] = x[0];
-            right[i] = x[1];
-            if (leak)
-                for (int c = 0; c < 2; ++c)
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& x = c == 0 ? left[i] : right[i];
+                x = (float) step (x, s.ic1eq[c], s.ic2eq[c], s.a1, s.a2, s.a3, s.m0, s.m1, s.m2);
+                if (leak)
                 {
                     s.ic1eq[c] *= StereoSectionChain::leakFactor;
                     s.ic2eq[c] *= StereoSectionChain::leakFactor;
                 }
-        }
+            }
 }
 
 void expectSameStates (const std::vector<Section>& a, const std::vector<Section>& b)
@@ -173,16 +189,11 @@ TEST (StereoSectionChainTest, VaryingCoefficientsAreBitIdenticalToTheSectionsOne
             {
                 auto& s = expected[(size_t) j];
                 const auto& d = rows.designs[(size_t) j][(size_t) i];
-                s.a1 = d.a1;
-                s.a2 = d.a2;
-                s.a3 = d.a3;
-                s.m0 = d.m0;
-                s.m1 = d.m1;
-                s.m2 = d.m2;
-                float x[2] = { expectedLeft[(size_t) i], expectedRight[(size_t) i] };
-                s.tickAllChannels (x);
-                expectedLeft[(size_t) i] = x[0];
-                expectedRight[(size_t) i] = x[1];
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    auto& x = ch == 0 ? expectedLeft[(size_t) i] : expectedRight[(size_t) i];
+                    x = (float) step (x, s.ic1eq[ch], s.ic2eq[ch], d.a1, d.a2, d.a3, d.m0, d.m1, d.m2);
+                }
             }
 
         std::vector<Section*> pointers;
