@@ -195,7 +195,8 @@ void VyrPresetBrowserComponent::readAllPresets (bool keep)
         return;
 
     keepFilters = keep;
-    const auto files = ChangePresetUtil::findPresetFiles (juce::File (presetRoot), true);
+    juce::StringArray skipped;
+    const auto files = ChangePresetUtil::findPresetFiles (juce::File (presetRoot), true, presetExtension, &skipped);
 
     presetInfo->clearData();
     nameEdited = false;
@@ -212,6 +213,10 @@ void VyrPresetBrowserComponent::readAllPresets (bool keep)
 
     presetListBox->clearCatalogue();
     presetListBox->loadList (files);
+
+    // The user can rename what the catalogue cannot show once they know where it is.
+    if (! skipped.isEmpty())
+        report (juce::Result::fail (juce::String (skipped.size()) + " file name(s) not in UTF-8 left out: " + skipped[0]));
 }
 
 void VyrPresetBrowserComponent::timerCallback()

@@ -10,11 +10,11 @@
 /** The preset catalogue and the browser's preset table.
 
     The catalogue is every preset file below the presets directory with its metadata, scanned by
-    one job on a one-thread pool and handed to the message thread through the async update. The
+    one thread of its own and handed to the message thread through the async update. The
     table shows the filtered records (visiblePresets) in four sortable columns with a clickable
     favourite star; selection and double-click are reported as change messages.
 
-    Threads: the scan job writes only the staging arrays; everything else runs on the message
+    Threads: the scan thread writes only the staging arrays; everything else runs on the message
     thread.
 */
 class VyrPresetListBox : public juce::Component,
@@ -32,11 +32,21 @@ public:
 
     /** scale: the browser's zoom; presetsDirectory: the folder that is scanned. */
     VyrPresetListBox (float scale, const juce::String& presetsDirectory);
-    /** Stops a running scan first (it honours the exit request), then releases the arrays it wrote. */
+    /** Stops a running scan first (asked, and waited for), then releases the arrays it wrote. */
     ~VyrPresetListBox() override;
 
     //==============================================================================
-    /** Applies the root's metadata attributes to the record; absent attributes leave their field as it was. */
+    /** A preset's tags attribute as tags: split at each space (repeated spaces give empty tags),
+        at most maxTagsPerPreset of them, each cut to maxTagLength characters. */
+    [[nodiscard]] static juce::StringArray readTags (const juce::String& text);
+
+    /** More tags than anyone files a preset under; the rest of a longer list is left out. */
+    static constexpr int maxTagsPerPreset = 64;
+    /** Characters kept of a tag; a tag chip shows about twenty. */
+    static constexpr int maxTagLength = 64;
+
+    /** Applies the root's metadata attributes to the record; absent attributes leave their field as it was.
+        Tags as readTags gives them. */
     static void loadXmlData (const juce::XmlElement* root, PresetData& record);
 
     /** Reads the record's file and applies its metadata; a missing or unparsable file changes nothing. */
@@ -50,7 +60,7 @@ public:
         runs is stopped first. The result arrives through handleAsyncUpdate. */
     void loadList (const juce::Array<juce::File>& files);
 
-    /** True while a scan job is queued or running. */
+    /** True while a scan runs. */
     [[nodiscard]] bool isScanRunning() const;
 
     /** Takes over a finished scan and sets scanFinished. Message thread. */
@@ -62,6 +72,10 @@ public:
     /** Rewrites "favorite.txt" with the keys of every favourite, atomically; a failure keeps the
         old file and is returned. */
     juce::Result saveRelativeFavoritePresetPaths();
+
+    /** Stars (or unstars) one key in "favorite.txt": under a lock, re-reads the file and changes only
+        that key, so stars another instance set meanwhile are kept. A failure keeps the old file. */
+    juce::Result setFavouriteKey (const juce::String& key, bool favourite);
 
     /** Rebuilds visiblePresets from allPresets with the favourites, soundbank, tag and name filters. */
     void searchFor (const juce::String& text);
@@ -108,14 +122,14 @@ public:
 
     juce::Array<PresetData> allPresets;
     juce::Array<PresetData> visiblePresets;
-    /** Written only by the scan job; read only by handleAsyncUpdate, which the job triggers last. */
+    /** Written only by the scan thread; read only by handleAsyncUpdate, which the thread triggers last. */
     juce::Array<PresetData> stagingAll, stagingVisible;
     juce::StringArray selectedSoundbanks;
     juce::StringArray selectedTags;
     const juce::String rootFolder;
     const juce::String favouritesFileName { "favorite.txt" };
-    /** Declared after the arrays its job writes; the destructor stops it before anything else. */
-    std::unique_ptr<juce::ThreadPool> scanPool;
+    /** Declared after the arrays it writes; the destructor stops it before anything else. */
+    std::unique_ptr<juce::Thread> scanThread;
     /** A scan result was taken over and not yet picked up by the browser. */
     bool scanFinished = false;
     bool showFavouritesOnly = false;
@@ -129,9 +143,9 @@ public:
     std::unique_ptr<juce::Drawable> plainStar;
 
 private:
-    class ScanJob;
+    class ScanThread;
 
-    /** Stops the running job (it checks the exit request between files) and drops its update. */
+    /** Asks the running scan to stop, waits until it has (it checks between files) and drops its update. */
     void stopScan();
     [[nodiscard]] juce::StringArray readFavouriteKeys() const;
     /** A record with the folder defaults of its file, then the file's own metadata. */

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace
 {
 /** A browser over a scratch presets tree, opened in a parent of editor size. */
@@ -324,4 +326,23 @@ TEST (VyrPresetBrowserComponent, DuplicateMakesTheCopyCurrentAndSelectsItAfterTh
     const auto selected = b.browser->presetListBox->getSelectedPreset();
     ASSERT_TRUE (selected.has_value());
     EXPECT_EQ (selected->filePath, copy.getFullPathName());
+}
+
+TEST (VyrPresetBrowserComponent, FileNamesTheCatalogueCannotShowAreNamedInTheMessage)
+{
+    OpenBrowser b;
+    const auto latin1 = b.tree.root.getFullPathName().toStdString() + "/Drums/Caf\xE9.vyreq";
+
+    if (auto* file = std::fopen (latin1.c_str(), "w"))
+    {
+        std::fputs ("<vyr/>", file);
+        std::fclose (file);
+    }
+
+    b.openAndScan();
+    EXPECT_EQ (b.browser->getMessage(), "1 file name(s) not in UTF-8 left out: " + b.tree.root.getFullPathName() + "/Drums/Caf\\xE9.vyreq");
+    EXPECT_EQ (b.browser->presetListBox->allPresets.size(), 9) << "the other presets are all there";
+
+    // The framework's own walk, which removes the scratch tree, cannot take the name either.
+    std::remove (latin1.c_str());
 }
