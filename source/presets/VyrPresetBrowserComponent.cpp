@@ -400,8 +400,10 @@ void VyrPresetBrowserComponent::save()
         }
 
         const auto oldPath = current.filePath;
+        const auto oldKey = current.getUniqueString();
         updateRecordPaths (oldPath, renamed);
-        report (presetListBox->saveRelativeFavoritePresetPaths());
+        current.presetName = renamed.getFileNameWithoutExtension();
+        report (presetListBox->replaceFavouriteKey (oldKey, current.getUniqueString()));
 
         // The processor keeps its program under the new name only when that program is this file.
         if (loadBrowser.getProgramFullPath() == oldPath)
@@ -425,6 +427,7 @@ void VyrPresetBrowserComponent::save()
         if (presetInfo->descriptionEdited) edit.description = presetInfo->descriptionEditor.getText();
 
         const auto rows = presetListBox->table.getSelectedRows();
+        auto favourites = juce::Result::ok();
 
         for (int i = 0; i < rows.size(); ++i)
         {
@@ -444,7 +447,13 @@ void VyrPresetBrowserComponent::save()
                 return;
             }
 
+            // The favourite keys hold the soundbank and the first tag.
+            const auto oldKey = record.getUniqueString();
             VyrPresetListBox::loadXmlData (record);
+
+            if (const auto newKey = record.getUniqueString(); newKey != oldKey)
+                if (const auto moved = presetListBox->replaceFavouriteKey (oldKey, newKey); moved.failed())
+                    favourites = moved;
 
             for (auto& entry : presetListBox->allPresets)
             {
@@ -456,8 +465,7 @@ void VyrPresetBrowserComponent::save()
             }
         }
 
-        // The favourite keys hold the soundbank and the first tag.
-        report (presetListBox->saveRelativeFavoritePresetPaths());
+        report (favourites);
     }
 
     presetInfo->updateData();

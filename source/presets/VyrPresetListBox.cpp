@@ -261,30 +261,36 @@ juce::String VyrPresetListBox::getRelativePresetPath (const juce::File& file) co
     return file.getParentDirectory().getRelativePathFrom (juce::File (rootFolder)).replaceCharacter ('\\', '/');
 }
 
-juce::Result VyrPresetListBox::saveRelativeFavoritePresetPaths()
-{
-    juce::StringArray keys;
-
-    for (const auto& record : allPresets)
-        if (record.isFavorite)
-            keys.add (record.getUniqueString());
-
-    return AtomicFileWriter::replaceWithText (juce::File (rootFolder).getChildFile (favouritesFileName),
-                                              keys.joinIntoString ("\r\n"));
-}
-
 juce::Result VyrPresetListBox::setFavouriteKey (const juce::String& key, bool favourite)
 {
+    return changeFavouriteKeys ([&] (juce::StringArray& keys)
+    {
+        keys.removeString (key, true);
+
+        if (favourite)
+            keys.add (key);
+    });
+}
+
+juce::Result VyrPresetListBox::replaceFavouriteKey (const juce::String& oldKey, const juce::String& newKey)
+{
+    return changeFavouriteKeys ([&] (juce::StringArray& keys)
+    {
+        if (const auto index = keys.indexOf (oldKey, true); index >= 0)
+            keys.set (index, newKey);
+    });
+}
+
+juce::Result VyrPresetListBox::changeFavouriteKeys (const std::function<void (juce::StringArray&)>& change)
+{
+    // Each instance changes only the keys it was asked to, on the file as it is now: rewriting the
+    // whole list from this catalogue would drop stars other instances set meanwhile.
     const auto file = juce::File (rootFolder).getChildFile (favouritesFileName);
     const SettingsFileLock lock (file, favouritesLockTimeoutMs);
 
     auto keys = readFavouriteKeys();
     keys.removeEmptyStrings();
-    keys.removeString (key, true);
-
-    if (favourite)
-        keys.add (key);
-
+    change (keys);
     return AtomicFileWriter::replaceWithText (file, keys.joinIntoString ("\r\n"));
 }
 

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,13 +70,13 @@ public:
     /** The file's folder relative to the presets directory with "/" separators; "." directly in it. */
     [[nodiscard]] juce::String getRelativePresetPath (const juce::File& file) const;
 
-    /** Rewrites "favorite.txt" with the keys of every favourite, atomically; a failure keeps the
-        old file and is returned. */
-    juce::Result saveRelativeFavoritePresetPaths();
-
     /** Stars (or unstars) one key in "favorite.txt": under a lock, re-reads the file and changes only
         that key, so stars another instance set meanwhile are kept. A failure keeps the old file. */
     juce::Result setFavouriteKey (const juce::String& key, bool favourite);
+
+    /** A renamed or re-filed preset keeps its star: replaces oldKey by newKey in "favorite.txt" when
+        it is there, as setFavouriteKey changes the file. */
+    juce::Result replaceFavouriteKey (const juce::String& oldKey, const juce::String& newKey);
 
     /** Rebuilds visiblePresets from allPresets with the favourites, soundbank, tag and name filters. */
     void searchFor (const juce::String& text);
@@ -148,6 +149,8 @@ private:
     /** Asks the running scan to stop, waits until it has (it checks between files) and drops its update. */
     void stopScan();
     [[nodiscard]] juce::StringArray readFavouriteKeys() const;
+    /** Applies change to the keys read under the favourites lock and writes them back atomically. */
+    juce::Result changeFavouriteKeys (const std::function<void (juce::StringArray&)>& change);
     /** A record with the folder defaults of its file, then the file's own metadata. */
     [[nodiscard]] PresetData makeRecord (const juce::File& file, int loadIndex) const;
 

@@ -308,6 +308,13 @@ TEST (VyrPresetBrowserComponent, SaveRenamesTheShownFileAndKeepsItsFavouriteMark
     EXPECT_EQ (b.browser->presetListBox->visiblePresets[3].tags, juce::StringArray ({ "punch", "low" }));
     EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "Drums punch Big Kick");
     EXPECT_EQ (b.processor.loaded[b.processor.loaded.size() - 1], renamed.getFullPathName());
+
+    // A star another instance set since the scan survives the next rename.
+    b.tree.write ("favorite.txt", "Drums punch Big Kick\r\n  Top");
+    b.browser->nameEditor.setText ("Bigger Kick", true);
+    editor_test::deliverPendingMessages();
+    press (*b.browser->saveButton);
+    EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "Drums punch Bigger Kick\r\n  Top");
 }
 
 TEST (VyrPresetBrowserComponent, DuplicateMakesTheCopyCurrentAndSelectsItAfterTheRescan)

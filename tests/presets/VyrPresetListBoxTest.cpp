@@ -139,18 +139,15 @@ TEST (VyrPresetListBox, AFailedFavouritesWriteKeepsTheOldFileAndSaysSo)
     VyrPresetListBox list (1.0f, tree.root.getFullPathName());
     CatalogueFixture::scan (list, tree.root);
 
-    for (auto& record : list.allPresets)
-        record.isFavorite = true;
-
     juce::Result result = juce::Result::ok();
     {
         const ScopedFileSizeLimit limit (8);
-        result = list.saveRelativeFavoritePresetPaths();
+        result = list.setFavouriteKey ("  Top", true);
     }
 
     EXPECT_TRUE (result.failed());
     EXPECT_EQ (favourites.loadFileAsString(), "Drums  Kick 2");
-    EXPECT_EQ (tree.root.findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+    EXPECT_EQ (tree.root.findChildFiles (juce::File::findFiles, false, ".vyr-*").size(), 0) << "no temporary file left";
 }
 
 TEST (VyrPresetListBox, FiltersCombineWithAndAndMatchIgnoringCase)
