@@ -50,7 +50,7 @@ int createTemporary (const juce::File& folder, juce::String& path)
     {
         juce::String name (".vyr-");
 
-        for (int i = 0; i < AtomicFileWriter::temporaryNameBytes - name.length(); ++i)
+        while (name.length() < AtomicFileWriter::temporaryNameBytes)
             name << juce::String::charToString ((juce::juce_wchar) letters[random.nextInt (62)]);
 
         path = folder.getChildFile (name).getFullPathName();

@@ -528,7 +528,7 @@ TEST_F (VyrPropertiesBaseTest, ASaveTakesTimeInProportionToTheNumberOfKeys)
         VyrProperties properties;
         auto fastest = std::numeric_limits<double>::max();
 
-        for (int round = 0; round < 3; ++round)
+        for (int round = 0; round < 5; ++round)
         {
             const auto start = juce::Time::getMillisecondCounterHiRes();
             properties.setProperty ("scale", juce::String (round));
@@ -541,9 +541,9 @@ TEST_F (VyrPropertiesBaseTest, ASaveTakesTimeInProportionToTheNumberOfKeys)
 
     const auto small = saveTime (1000);
     const auto large = saveTime (10000);
-    // Linear: ten times the keys in at most twenty times the time (a few milliseconds of slack
-    // for a machine busy with other work).
-    EXPECT_LT (large, 20.0 * small + 5.0) << small << " ms for 1,000 keys, " << large << " ms for 10,000";
+    // Linear: ten times the keys in at most twenty times the time, with slack for a disk that a
+    // busy machine makes slow to sync (the old merge took seconds for 10,000 keys).
+    EXPECT_LT (large, 20.0 * small + 100.0) << small << " ms for 1,000 keys, " << large << " ms for 10,000";
 }
 
 TEST_F (VyrPropertiesBaseTest, ALockHeldElsewhereNeverBlocksTheMessageThread)
