@@ -104,7 +104,7 @@ public:
     int getNumRows() override;
     void paintRowBackground (juce::Graphics&, int rowNumber, int width, int height, bool rowIsSelected) override;
     void paintCell (juce::Graphics&, int rowNumber, int columnId, int width, int height, bool rowIsSelected) override;
-    /** The star column toggles the favourite and rewrites "favorite.txt"; other columns only select. */
+    /** The star column toggles the favourite and changes its key in "favorite.txt" (setFavouriteKey); other columns only select. */
     void cellClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
     void cellDoubleClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
     void selectedRowsChanged (int lastRowSelected) override;
