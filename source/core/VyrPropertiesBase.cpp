@@ -60,7 +60,7 @@ VyrPropertiesBase::VyrPropertiesBase()
     const juce::File presetsDirectory (getDefaultPresetDirectory());
     // An install that a full disk or a crash cut short is finished now.
     const auto listed = PresetFolderLister (presetExtension).listFolder (presetsDirectory);
-    presetsDirectoryEmpty = (listed.subFolders.isEmpty() && listed.hiddenSubFolders == 0)
+    presetsDirectoryEmpty = (listed.subFolders.isEmpty() && listed.hiddenSubFolders.isEmpty())
                          || getProperty (factoryInstallFolderKey, {}) == presetsDirectory.getFullPathName();
 
     createFactoryPresets();

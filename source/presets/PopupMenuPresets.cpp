@@ -30,6 +30,7 @@ PresetFolderLister::Folder PopupMenuPresets::listCounted (PresetFolderLister& li
     // A folder the lister has seen (a link back to a parent, or a second link to one folder) lists
     // nothing, so links can neither nest a folder inside itself nor repeat it.
     auto listed = lister.listFolder (folder);
+    listed.subFolders.addArray (listed.hiddenSubFolders);
     ChangePresetUtil::sortByPath (listed.presetFiles);
     ChangePresetUtil::sortByPath (listed.subFolders);
     return listed;

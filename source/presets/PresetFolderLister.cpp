@@ -66,7 +66,7 @@ PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& fol
 
         const auto hidden = name[0] == '.';
 
-        if (! hidden && ! DocumentText::isStrictUtf8 (reinterpret_cast<const juce::uint8*> (name), std::strlen (name)))
+        if (! DocumentText::isStrictUtf8 (reinterpret_cast<const juce::uint8*> (name), std::strlen (name)))
         {
             skippedNames.add (prefix + escapedName (name));
             continue;
@@ -78,17 +78,11 @@ PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& fol
         if (::fstatat (::dirfd (stream), name, &target, 0) != 0)
             continue;
 
-        if (hidden)
-        {
-            result.hiddenSubFolders += S_ISDIR (target.st_mode) ? 1 : 0;
-            continue;
-        }
-
         const auto text = juce::String::fromUTF8 (name);
 
         if (S_ISDIR (target.st_mode))
-            result.subFolders.add (juce::File (prefix + text));
-        else if (S_ISREG (target.st_mode) && isPresetName (text))
+            (hidden ? result.hiddenSubFolders : result.subFolders).add (juce::File (prefix + text));
+        else if (! hidden && S_ISREG (target.st_mode) && isPresetName (text))
             result.presetFiles.add (juce::File (prefix + text));
     }
 

@@ -17,8 +17,9 @@
     cycles and opens whatever it finds. This lister hands the framework only names that are strict
     UTF-8 (others are skipped and reported), lists each real folder once (by device and inode,
     whatever links lead there), and offers only regular files (links followed), so a FIFO or a
-    device never reaches a reader. Hidden entries (starting with '.') are left out: an interrupted
-    atomic save leaves its temporary file hidden beside the target.
+    device never reaches a reader. Hidden files (starting with '.') are left out: an interrupted
+    atomic save leaves its temporary file hidden beside the target. Hidden folders are given apart
+    and not entered by listTree.
 
     One lister remembers the folders it has listed: use a fresh one for each walk.
 */
@@ -33,12 +34,12 @@ public:
     {
         juce::Array<juce::File> presetFiles;
         juce::Array<juce::File> subFolders;
-        /** Sub-folders whose names start with '.', which are not listed. */
-        int hiddenSubFolders = 0;
+        /** Sub-folders whose names start with '.': walks do not enter them, the menu shows them. */
+        juce::Array<juce::File> hiddenSubFolders;
     };
 
     //==============================================================================
-    /** The visible preset files and sub-folders directly in folder. A folder listed before by
+    /** The visible preset files and the sub-folders directly in folder. A folder listed before by
         this lister (under any path) or one that cannot be opened gives nothing. */
     Folder listFolder (const juce::File& folder);
 
