@@ -17,7 +17,7 @@ fuzz="$root/build-fuzz"
 VYREQ_FUZZ_BUILD_DIR="$fuzz" "$root/scripts/fuzz-state.sh" 20
 ASAN_OPTIONS=detect_leaks=0 cmake --build "$fuzz" --parallel --target VyrEqEndToEndTests
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$fuzz" --output-on-failure --parallel "$(nproc)" --timeout 600 \
-    -R '^(Vst3TrailerTest|Formats/HostileDocumentTest)\.'
+    -R '^(Vst3TrailerTest|Formats/HostileDocumentTest|Formats/HostilePresetNamesTest)\.'
 
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

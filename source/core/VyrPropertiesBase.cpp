@@ -1,6 +1,10 @@
 #include "VyrPropertiesBase.h"
 
 #include "SettingsFileLock.h"
+#include "SettingsFileText.h"
+#include "presets/AtomicFileWriter.h"
+#include "presets/ChangePresetUtil.h"
+#include "presets/PresetFolderLister.h"
 
 #include <BinaryData.h>
 
@@ -12,6 +16,8 @@ namespace
 // long after they were made, at the latest.
 constexpr int autoSaveIntervalMs = 3000;
 constexpr int uniqueNameCandidates = 1000;
+/** Off the message thread, a save waits this long for another instance's merge. */
+constexpr int settingsLockTimeoutMs = 2000;
 } // namespace
 
 VyrPropertiesBase::VyrPropertiesBase()
@@ -25,18 +31,24 @@ VyrPropertiesBase::VyrPropertiesBase()
     settingsOptions.osxLibrarySubFolder = "Application Support";
     settingsOptions.commonToAllUsers = false;
     settingsOptions.ignoreCaseOfKeyNames = true;
-    settingsOptions.doNotSave = false;
-    // The framework's own delayed save would write this instance's whole copy over keys that other
-    // instances saved in the meantime; this class's timer saves pending changes merged instead.
+    // The framework's own save would write this instance's whole copy over keys that other
+    // instances saved in the meantime, and over a file it could not read; this class saves
+    // pending changes merged instead (saveSettings), on its own timer.
+    settingsOptions.doNotSave = true;
     settingsOptions.millisecondsBeforeSaving = -1;
     settingsOptions.storageFormat = juce::PropertiesFile::storeAsXML;
     settingsOptions.processLock = nullptr;
     applicationProperties.setStorageParameters (settingsOptions);
 
     {
+        // Read again by our own reader: the framework's decodes Latin-1 values wrongly and drops
+        // every entry of a file that does not parse as a whole.
         auto& file = settings();
         const juce::ScopedLock sl (file.getLock());
-        lastSyncedValues = file.getAllProperties();
+        auto& values = file.getAllProperties();
+        values.clear();
+        values.addMap (toStdMap (SettingsFileText::read (file.getFile()).values));
+        lastSyncedValues = values;
     }
 
     // Leaves a hint in the file for users who want their presets somewhere else.
@@ -46,8 +58,10 @@ VyrPropertiesBase::VyrPropertiesBase()
         setProperty (specialPresetsDirectoryKey, specialPresetsDirectoryPlaceholder);
 
     const juce::File presetsDirectory (getDefaultPresetDirectory());
-    presetsDirectoryEmpty = ! (presetsDirectory.isDirectory()
-                               && presetsDirectory.getNumberOfChildFiles (juce::File::findDirectories) > 0);
+    // An install that a full disk or a crash cut short is finished now.
+    const auto listed = PresetFolderLister (presetExtension).listFolder (presetsDirectory);
+    presetsDirectoryEmpty = (listed.subFolders.isEmpty() && listed.hiddenSubFolders.isEmpty())
+                         || getProperty (factoryInstallFolderKey, {}) == presetsDirectory.getFullPathName();
 
     createFactoryPresets();
 
@@ -58,8 +72,10 @@ VyrPropertiesBase::~VyrPropertiesBase()
 {
     stopTimer();
 
+    // The last chance to save: without the lock if another process holds it (the write is atomic
+    // either way).
     if (settings().needsToBeSaved())
-        saveSettings();
+        saveSettings (LockWait::writeAnyway);
 
     applicationProperties.closeFiles();
 }
@@ -100,6 +116,10 @@ void VyrPropertiesBase::createFactoryPresets()
     if (bank == nullptr || ! bank->getTagName().equalsIgnoreCase ("programs"))
         return;
 
+    // Marks the install as under way until every entry is in place, so the next start finishes it.
+    setProperty (factoryInstallFolderKey, presetsDirectory.getFullPathName());
+    auto complete = true;
+
     for (auto* entry : bank->getChildIterator())
     {
         const auto target = resolveBankEntryPath (presetsDirectory, entry->getStringAttribute ("path", "Not Saved"));
@@ -107,12 +127,16 @@ void VyrPropertiesBase::createFactoryPresets()
         if (! target.has_value())
             continue;
 
-        target->getParentDirectory().createDirectory();
-
-        // The user's file wins, whatever it holds.
+        // The user's file wins, whatever it holds. The framework's own file writer takes a short
+        // write on a full disk for success and leaves a cut preset.
         if (! target->exists())
-            entry->writeTo (*target);
+            complete = target->getParentDirectory().createDirectory().wasOk()
+                    && AtomicFileWriter::createWithText (*target, entry->toString()).wasOk()
+                    && complete;
     }
+
+    if (complete)
+        setProperty (factoryInstallFolderKey, {});
 }
 
 void VyrPropertiesBase::setProperty (juce::String key, juce::String value)
@@ -123,7 +147,7 @@ void VyrPropertiesBase::setProperty (juce::String key, juce::String value)
     file.setValue (key, value);
 
     if (file.needsToBeSaved())
-        saveSettings();
+        saveSettings (lockWaitHere());
 }
 
 juce::String VyrPropertiesBase::getProperty (juce::String key, juce::String defaultValue)
@@ -134,16 +158,16 @@ juce::String VyrPropertiesBase::getProperty (juce::String key, juce::String defa
 //==============================================================================
 juce::File VyrPropertiesBase::getDefaultPresetFile()
 {
-    const juce::File presetsDirectory (getDefaultPresetDirectory());
+    // Users link shared folders into their presets and unzip packs there: the lister takes links
+    // without cycles, names that are not UTF-8 and special files without hanging or crashing the
+    // processor's construction. Path order makes "first" the same on every start.
+    auto files = PresetFolderLister (presetExtension).listTree (juce::File (getDefaultPresetDirectory()));
+    ChangePresetUtil::sortByPath (files);
+    const auto defaultName = "default." + presetExtension;
 
-    if (! presetsDirectory.isDirectory())
-        return {};
-
-    // Users link shared folders into their presets; a link back up the tree must not hang the
-    // processor's construction.
-    for (const auto& entry : juce::RangedDirectoryIterator (presetsDirectory, true, "default." + presetExtension,
-                                                            juce::File::findFiles, juce::File::FollowSymlinks::noCycles))
-        return entry.getFile();
+    for (const auto& file : files)
+        if (file.getFileName() == defaultName)
+            return file;
 
     return {};
 }
@@ -189,40 +213,67 @@ juce::PropertiesFile& VyrPropertiesBase::settings()
     return *file;
 }
 
-void VyrPropertiesBase::saveSettings()
+VyrPropertiesBase::LockWait VyrPropertiesBase::lockWaitHere()
+{
+    // Another process may hold the lock for long: the message thread never waits for it.
+    return juce::MessageManager::existsAndIsCurrentThread() ? LockWait::deferWhenHeld : LockWait::wait;
+}
+
+void VyrPropertiesBase::saveSettings (LockWait lockWait)
 {
     auto& file = settings();
     const juce::ScopedLock sl (file.getLock());
-    const SettingsFileLock fileLock (file.getFile());
+    const SettingsFileLock fileLock (file.getFile(), lockWait == LockWait::wait ? settingsLockTimeoutMs : 0);
 
-    // If the lock timed out the merge still runs; the write itself is atomic either way.
-    juce::PropertiesFile::Options readOnly (settingsOptions);
-    readOnly.doNotSave = true;
-    juce::PropertiesFile onDisk (file.getFile(), readOnly);
+    // Still pending: the timer tries again.
+    if (! fileLock.isLocked() && lockWait == LockWait::deferWhenHeld)
+        return;
+
+    auto onDisk = SettingsFileText::read (file.getFile());
+
+    // Whatever the user may still recover from a damaged file is kept beside it; if it cannot be
+    // moved, nothing is written over it.
+    if (onDisk.damaged && ! SettingsFileText::moveAside (file.getFile()))
+        return;
 
     auto& current = file.getAllProperties();
-    const auto& saved = onDisk.getAllProperties();
+    SettingsFileText::Values here, lastSynced;
 
-    for (int i = 0; i < saved.size(); ++i)
+    for (int i = 0; i < current.size(); ++i)
+        here.emplace (current.getAllKeys()[i], current.getAllValues()[i]);
+
+    for (int i = 0; i < lastSyncedValues.size(); ++i)
+        lastSynced.emplace (lastSyncedValues.getAllKeys()[i], lastSyncedValues.getAllValues()[i]);
+
+    // Keys other instances saved meanwhile, unless this instance changed them since.
+    for (auto it = onDisk.values.begin(); it != onDisk.values.end();)
     {
-        const auto& key = saved.getAllKeys()[i];
-        const auto changedHere = current.containsKey (key)
-                              && (! lastSyncedValues.containsKey (key) || lastSyncedValues[key] != current[key]);
-
-        if (! changedHere)
-            current.set (key, saved.getAllValues()[i]);
+        const auto own = here.find (it->first);
+        const auto synced = lastSynced.find (it->first);
+        const auto changedHere = own != here.end() && (synced == lastSynced.end() || synced->second != own->second);
+        it = changedHere ? onDisk.values.erase (it) : std::next (it);
     }
 
-    // save() replaces the file through a temporary sibling and a rename, so readers never see a
-    // half-written file.
-    if (file.save())
+    current.addMap (toStdMap (onDisk.values));
+
+    // Replaced through a temporary sibling and a rename, so readers never see a half-written file;
+    // a read-only file is left as the user made it.
+    if (AtomicFileWriter::replaceWithText (file.getFile(), SettingsFileText::write (current)).wasOk())
+    {
+        file.setNeedsToBeSaved (false);
         lastSyncedValues = current;
+    }
 }
 
 void VyrPropertiesBase::timerCallback()
 {
     if (settings().needsToBeSaved())
-        saveSettings();
+        saveSettings (lockWaitHere());
+}
+
+std::map<juce::String, juce::String> VyrPropertiesBase::toStdMap (const SettingsFileText::Values& values)
+{
+    return { values.begin(), values.end() };
 }
 
 std::optional<juce::File> VyrPropertiesBase::parseUserPresetsDirectory (const juce::String& value)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "SettingsFileText.h"
 #include "VyrEqConstants.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <map>
 #include <optional>
 
 /** The per-user settings file (~/.mavo/VYR-EQ.xml), the presets directory, the factory-preset
@@ -13,7 +15,10 @@
     Every processor instance owns one; all instances of all three modules share the settings file
     and the presets directory. Each keeps its own in-memory copy of the settings; a save re-reads
     the file under an exclusive lock, keeps the keys other instances wrote meanwhile, and replaces
-    the file atomically.
+    the file atomically. On the message thread a save never waits for that lock: while another
+    process holds it, the changes stay pending for the next attempt. A settings file that cannot be
+    read as a whole keeps every entry that can, and is moved aside (dated) before anything is
+    written over it; a read-only settings file is never replaced.
 
     Construction runs on the host thread that creates the processor; everything else on the
     message thread.
@@ -34,19 +39,22 @@ public:
     [[nodiscard]] virtual juce::String getDefaultPresetDirectory();
 
     /** Writes every entry of the embedded factory bank as a preset file below the presets
-        directory, but only when that directory was found without any sub-folder. Existing files
-        are never overwritten; entries whose path leaves the presets directory are skipped. */
+        directory, but only when that directory was found without any sub-folder or an earlier
+        install there did not complete. Existing files are never overwritten; entries whose path
+        leaves the presets directory are skipped. */
     virtual void createFactoryPresets();
 
-    /** Stores a value; when that changed anything, saves the settings file at once. */
+    /** Stores a value; when that changed anything, saves the settings file at once (or, on the
+        message thread while another process holds the lock, at the next attempt). */
     virtual void setProperty (juce::String key, juce::String value);
 
     /** The stored value of key, or defaultValue when the key is missing. */
     [[nodiscard]] virtual juce::String getProperty (juce::String key, juce::String defaultValue);
 
     //==============================================================================
-    /** The first "default.vyreq" found below the presets directory (symbolic links followed
-        without cycles, case-sensitive), or juce::File() when there is none. */
+    /** The first "default.vyreq" in path order below the presets directory, as PresetFolderLister
+        lists it (regular files only, links followed without cycles, case-sensitive), or
+        juce::File() when there is none. */
     [[nodiscard]] juce::File getDefaultPresetFile();
 
     /** file itself when nothing exists there; otherwise the first free name of the form
@@ -62,6 +70,8 @@ public:
     //==============================================================================
     const juce::String scaleKey { "scale" };
     const juce::String specialPresetsDirectoryKey { "specialPresetsDirectory" };
+    /** The presets directory while the factory bank is being installed there; empty once done. */
+    const juce::String factoryInstallFolderKey { "factoryPresetsInstallFolder" };
     /** Settings application name and folder name of the presets directory. */
     const juce::String productName { "VYR-EQ" };
     /** Preset file extension, without the dot. */
@@ -71,7 +81,8 @@ public:
     /** The embedded factory bank (UTF-8 XML, root "programs"); null when the module has none. */
     const char* factoryBankData = nullptr;
     int factoryBankDataSize = 0;
-    /** Set by the constructor: the presets directory is missing or has no sub-directory. */
+    /** Set by the constructor: the presets directory is missing, has no sub-directory, or an
+        install of the factory bank there did not complete. */
     bool presetsDirectoryEmpty = false;
     /** Default of "scale", "scaleWidth" and "scaleHeight". */
     const float defaultScale = 0.59f;
@@ -81,10 +92,22 @@ public:
 
 private:
     //==============================================================================
+    /** What a save does while another instance or process holds the settings lock. */
+    enum class LockWait
+    {
+        wait,           ///< waits a while, then writes anyway
+        deferWhenHeld,  ///< leaves the changes pending for the timer
+        writeAnyway     ///< writes at once
+    };
+
     juce::PropertiesFile& settings();
-    /** Re-reads the file under the lock, keeps keys other instances saved, writes the whole copy. */
-    void saveSettings();
+    /** Re-reads the file under the lock, keeps keys other instances saved, writes the whole copy.
+        A file that cannot be read as a whole is first moved aside (its readable entries kept). */
+    void saveSettings (LockWait lockWait);
+    /** deferWhenHeld on the message thread, else wait. */
+    [[nodiscard]] static LockWait lockWaitHere();
     void timerCallback() override;
+    [[nodiscard]] static std::map<juce::String, juce::String> toStdMap (const SettingsFileText::Values& values);
 
     /** The folder a "specialPresetsDirectory" value names, if it is usable as presets directory. */
     [[nodiscard]] static std::optional<juce::File> parseUserPresetsDirectory (const juce::String& value);

@@ -1,5 +1,6 @@
 #include "VyrStateDocument.h"
 
+#include "DocumentText.h"
 #include "ProgramIdentityAction.h"
 #include "VyrCore.h"
 #include "VyrEqStateHandler.h"
@@ -258,6 +259,10 @@ void writeBand (juce::XmlElement& element, const EqSetting& band, const VyrEqSta
     return (size_t) (end - text) >= length && std::memcmp (text, prefix, length) == 0;
 }
 
+/** Bytes the parser may copy, over the whole document, to decode attribute values with character
+    references (references times value length, summed): about a second's work at most. */
+constexpr size_t maxReferenceWork = (size_t) 256 * 1024 * 1024;
+
 /** Position just after the first occurrence of terminator at or after text, or end. */
 [[nodiscard]] const char* skipPast (const char* text, const char* end, const char* terminator) noexcept
 {
@@ -272,11 +277,13 @@ void writeBand (juce::XmlElement& element, const EqSetting& band, const VyrEqSta
     processing instruction after the root element has begun (followed by text, one sends the
     parser round in circles for ever), and no element nested deeper than the limit. Errs towards
     a higher depth (an unbalanced end tag never lowers it below zero), so a document it passes
-    never recurses deeper in the parser. */
+    never recurses deeper in the parser. Attribute values hold at most maxReferencesPerAttribute
+    character references, and all of them together cost the parser at most maxReferenceWork. */
 [[nodiscard]] bool isSafeToParse (const char* text, const char* end, int maxDepth) noexcept
 {
     int depth = 0;
     bool rootStarted = false;
+    size_t referenceWork = 0;
 
     while (text < end)
     {
@@ -331,17 +338,38 @@ void writeBand (juce::XmlElement& element, const EqSetting& band, const VyrEqSta
         rootStarted = true;
         char quote = 0;
         auto tagEnd = text + 1;
+        const char* valueStart = nullptr;
+        size_t references = 0;
+
+        // The parser appends each character reference of an attribute value to the value decoded so
+        // far, measuring and copying all of it every time: work of references times value length.
+        const auto withinReferenceLimits = [&] (const char* valueEnd)
+        {
+            referenceWork += references * (size_t) (valueEnd - valueStart);
+            return references <= VyrStateDocument::maxReferencesPerAttribute && referenceWork <= maxReferenceWork;
+        };
 
         for (; tagEnd < end; ++tagEnd)
         {
             if (quote != 0)
             {
-                if (*tagEnd == quote)
+                if (*tagEnd == '&')
+                {
+                    ++references;
+                }
+                else if (*tagEnd == quote)
+                {
                     quote = 0;
+
+                    if (! withinReferenceLimits (tagEnd))
+                        return false;
+                }
             }
             else if (*tagEnd == '"' || *tagEnd == '\'')
             {
                 quote = *tagEnd;
+                valueStart = tagEnd + 1;
+                references = 0;
             }
             else if (*tagEnd == '>')
             {
@@ -349,8 +377,9 @@ void writeBand (juce::XmlElement& element, const EqSetting& band, const VyrEqSta
             }
         }
 
+        // Unterminated: the parser stops there, after reading an open value to the end.
         if (tagEnd >= end)
-            return true; // unterminated: the parser stops there
+            return quote == 0 || withinReferenceLimits (end);
 
         if (tagEnd[-1] != '/' && ++depth > maxDepth)
             return false;
@@ -361,143 +390,6 @@ void writeBand (juce::XmlElement& element, const EqSetting& band, const VyrEqSta
     return true;
 }
 
-/** Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF. The framework's
-    own check lets some of those through, and its decoder then writes past the text it sized. */
-[[nodiscard]] bool isStrictUtf8 (const juce::uint8* bytes, size_t size) noexcept
-{
-    for (size_t i = 0; i < size;)
-    {
-        const auto lead = bytes[i];
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        size_t length = 0;
-        juce::uint32 codePoint = 0, smallest = 0;
-
-        if ((lead & 0xe0) == 0xc0)      { length = 2; codePoint = lead & 0x1fu; smallest = 0x80; }
-        else if ((lead & 0xf0) == 0xe0) { length = 3; codePoint = lead & 0x0fu; smallest = 0x800; }
-        else if ((lead & 0xf8) == 0xf0) { length = 4; codePoint = lead & 0x07u; smallest = 0x10000; }
-        else                            return false;
-
-        if (size - i < length)
-            return false;
-
-        for (size_t k = 1; k < length; ++k)
-        {
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
-
-            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
-        }
-
-        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-            return false;
-
-        i += length;
-    }
-
-    return true;
-}
-
-/** UTF-8 bytes up to the first zero (a byte-order mark is skipped) as text; nothing when they are
-    not valid UTF-8. */
-[[nodiscard]] std::optional<juce::String> decodeUtf8 (const char* bytes, size_t size)
-{
-    size = (size_t) (std::find (bytes, bytes + size, '\0') - bytes);
-
-    if (size >= 3 && (juce::uint8) bytes[0] == 0xef && (juce::uint8) bytes[1] == 0xbb && (juce::uint8) bytes[2] == 0xbf)
-    {
-        bytes += 3;
-        size -= 3;
-    }
-
-    if (! isStrictUtf8 (reinterpret_cast<const juce::uint8*> (bytes), size))
-        return {};
-
-    return juce::String::fromUTF8 (bytes, (int) size);
-}
-
-[[nodiscard]] juce::String fromCodePoints (std::vector<juce::juce_wchar>& codePoints)
-{
-    codePoints.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (codePoints.data()));
-}
-
-/** UTF-16 code units after a byte-order mark, up to the first zero unit; an unpaired surrogate
-    becomes U+FFFD and an odd last byte is dropped. */
-[[nodiscard]] juce::String decodeUtf16 (const juce::uint8* bytes, size_t size, bool bigEndian)
-{
-    const auto unitAt = [bytes, bigEndian] (size_t i)
-    {
-        return (juce::uint32) (bigEndian ? (bytes[i] << 8) | bytes[i + 1] : bytes[i] | (bytes[i + 1] << 8));
-    };
-
-    std::vector<juce::juce_wchar> codePoints;
-    codePoints.reserve (size / 2 + 1);
-
-    for (size_t i = 0; i + 1 < size; i += 2)
-    {
-        const auto unit = unitAt (i);
-
-        if (unit == 0)
-            break;
-
-        if (unit >= 0xd800 && unit <= 0xdbff && i + 3 < size)
-        {
-            if (const auto low = unitAt (i + 2); low >= 0xdc00 && low <= 0xdfff)
-            {
-                codePoints.push_back ((juce::juce_wchar) (0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00)));
-                i += 2;
-                continue;
-            }
-        }
-
-        codePoints.push_back ((juce::juce_wchar) (unit >= 0xd800 && unit <= 0xdfff ? 0xfffd : unit));
-    }
-
-    return fromCodePoints (codePoints);
-}
-
-/** Bytes up to the first zero as Windows-1252: Latin-1 with printable characters in 0x80 to 0x9f
-    (the five codes Windows leaves undefined keep their Latin-1 meaning). */
-[[nodiscard]] juce::String decodeWindows1252 (const juce::uint8* bytes, size_t size)
-{
-    static constexpr juce::juce_wchar from0x80[32] {
-        0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,
-        0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178
-    };
-
-    std::vector<juce::juce_wchar> codePoints;
-    codePoints.reserve (size + 1);
-
-    for (size_t i = 0; i < size && bytes[i] != 0; ++i)
-        codePoints.push_back (bytes[i] >= 0x80 && bytes[i] < 0xa0 ? from0x80[bytes[i] - 0x80] : (juce::juce_wchar) bytes[i]);
-
-    return fromCodePoints (codePoints);
-}
-
-/** A preset file's text: UTF-16 after its byte-order mark, else UTF-8 (a byte-order mark is
-    skipped), else, when the bytes are not valid UTF-8, Windows-1252, as older editors save it. */
-[[nodiscard]] juce::String decodeText (const juce::uint8* bytes, size_t size)
-{
-    if (size >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe)
-        return decodeUtf16 (bytes + 2, size - 2, false);
-
-    if (size >= 2 && bytes[0] == 0xfe && bytes[1] == 0xff)
-        return decodeUtf16 (bytes + 2, size - 2, true);
-
-    if (const auto utf8 = decodeUtf8 (reinterpret_cast<const char*> (bytes), size))
-        return *utf8;
-
-    if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
-        return decodeWindows1252 (bytes + 3, size - 3);
-
-    return decodeWindows1252 (bytes, size);
-}
 } // namespace
 
 //==============================================================================
@@ -798,15 +690,14 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::parse (const juce::String& t
 
 std::unique_ptr<juce::XmlElement> VyrStateDocument::parseFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxDocumentBytes)
+    // Only a regular file, read without blocking: a FIFO or a link to a device under the presets
+    // folder must neither hang the caller nor fill the memory.
+    const auto bytes = DocumentText::readRegularFile (file, (size_t) maxDocumentBytes);
+
+    if (! bytes.has_value())
         return {};
 
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes))
-        return {};
-
-    return parse (decodeText (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize()));
+    return parse (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize()));
 }
 
 std::unique_ptr<juce::XmlElement> VyrStateDocument::parseBinary (const void* data, int sizeInBytes)
@@ -824,6 +715,6 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::parseBinary (const void* dat
 
     // A block cut short keeps what it has, as the framework's reader does; the text then rarely parses.
     const auto length = std::min ((size_t) storedLength, (size_t) (sizeInBytes - headerSize));
-    const auto text = decodeUtf8 (bytes + headerSize, length);
+    const auto text = DocumentText::decodeUtf8 (bytes + headerSize, length);
     return text.has_value() ? parse (*text) : nullptr;
 }

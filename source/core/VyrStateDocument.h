@@ -56,18 +56,25 @@ public:
     //==============================================================================
     /** Parses document text; null when it is not well-formed, cut short, larger than maxDocumentBytes,
         declares a DTD (whose entities the framework's parser expands without bound), holds a
-        processing instruction inside the root (the parser can loop for ever on one) or nests
-        elements deeper than maxElementDepth (the parser recurses once per level). */
+        processing instruction inside the root (the parser can loop for ever on one), nests
+        elements deeper than maxElementDepth (the parser recurses once per level), or holds more
+        character references in attribute values than the parser decodes in reasonable time
+        (more than maxReferencesPerAttribute in one value, or many in long values). */
     [[nodiscard]] static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
-    /** Reads a preset file and parses it as parse() does; null when it cannot be read, is larger
-        than maxDocumentBytes or parse() refuses it. The text may be UTF-8 (with or without a
+    /** Reads a preset file and parses it as parse() does; null when it is not a regular file (a
+        FIFO or a device is never opened for reading), cannot be read, is larger than
+        maxDocumentBytes or parse() refuses it. The text may be UTF-8 (with or without a
         byte-order mark), UTF-16 with a byte-order mark, or else is taken as Windows-1252. */
     [[nodiscard]] static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
     /** The document of a block in copyXmlToBinary's format (magic, length, UTF-8 text, zero);
         null for anything else. Never reads outside [data, data + sizeInBytes). */
     [[nodiscard]] static std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes);
+
+    /** A description of many lines writes one reference per line break; no document of ours
+        comes near this many in one attribute value. */
+    static constexpr size_t maxReferencesPerAttribute = 4096;
 
     /** Our documents nest four levels (five inside the factory bank). */
     static constexpr int maxElementDepth = 32;

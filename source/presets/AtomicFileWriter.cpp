@@ -1,7 +1,13 @@
 #include "AtomicFileWriter.h"
 
+#include "core/DocumentText.h"
+#include "core/VyrStateDocument.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -9,6 +15,73 @@ namespace
 juce::Result failure (const juce::File& target, const juce::String& reason)
 {
     return juce::Result::fail ("Cannot write " + target.getFileName() + ": " + reason);
+}
+
+juce::Result systemFailure (const juce::File& target, int error)
+{
+    return failure (target, juce::String (std::strerror (error)) + ".");
+}
+
+/** The file a link points to, so that writing replaces that file and keeps the link; the path
+    itself for anything else (a link to nowhere is replaced by a plain file, as before). */
+juce::File fileBehindLinks (const juce::File& target)
+{
+    if (! target.isSymbolicLink())
+        return target;
+
+    if (char* resolved = ::realpath (target.getFullPathName().toRawUTF8(), nullptr))
+    {
+        const juce::File real { juce::String::fromUTF8 (resolved) };
+        std::free (resolved);
+        return real;
+    }
+
+    return target;
+}
+
+/** Creates a new hidden file in folder under a random name, exclusively, with the mode a new
+    file gets; -1 with errno set when that fails. */
+int createTemporary (const juce::File& folder, juce::String& path)
+{
+    static constexpr const char* letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    juce::Random random;
+
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        juce::String name (".vyr-");
+
+        while (name.length() < AtomicFileWriter::temporaryNameBytes)
+            name << juce::String::charToString ((juce::juce_wchar) letters[random.nextInt (62)]);
+
+        path = folder.getChildFile (name).getFullPathName();
+        const auto descriptor = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+
+    return -1;
+}
+
+bool writeAll (int descriptor, const void* data, size_t size)
+{
+    auto* bytes = static_cast<const char*> (data);
+
+    while (size > 0)
+    {
+        const auto written = ::write (descriptor, bytes, size);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+            return false;
+
+        bytes += written;
+        size -= (size_t) written;
+    }
+
+    return true;
 }
 } // namespace
 
@@ -18,69 +91,98 @@ juce::Result AtomicFileWriter::replaceWithText (const juce::File& target, const 
     return write (target, utf8.getAddress(), utf8.sizeInBytes() - 1, false);
 }
 
-juce::Result AtomicFileWriter::copyToNewFile (const juce::File& source, const juce::File& target)
+juce::Result AtomicFileWriter::createWithText (const juce::File& target, const juce::String& text)
 {
-    if (target.exists())
-        return failure (target, "a file of that name exists.");
-
-    juce::MemoryBlock bytes;
-
-    if (! source.existsAsFile() || ! source.loadFileAsData (bytes))
-        return juce::Result::fail ("Cannot read " + source.getFileName() + ".");
-
-    return write (target, bytes.getData(), bytes.getSize(), true);
+    const auto utf8 = text.toUTF8();
+    return write (target, utf8.getAddress(), utf8.sizeInBytes() - 1, true);
 }
 
-juce::Result AtomicFileWriter::write (const juce::File& target, const void* data, size_t size, bool noReplace)
+juce::Result AtomicFileWriter::copyToNewFile (const juce::File& source, const juce::File& target)
 {
+    if (target.exists() || target.isSymbolicLink())
+        return failure (target, "a file of that name exists.");
+
+    const auto bytes = DocumentText::readRegularFile (source, (size_t) VyrStateDocument::maxDocumentBytes);
+
+    if (! bytes.has_value())
+        return juce::Result::fail ("Cannot read " + source.getFileName() + ".");
+
+    return write (target, bytes->getData(), bytes->getSize(), true);
+}
+
+juce::Result AtomicFileWriter::write (const juce::File& requested, const void* data, size_t size, bool noReplace)
+{
+    const auto target = noReplace ? requested : fileBehindLinks (requested);
     const auto folder = target.getParentDirectory();
 
     if (! folder.isDirectory())
-        return failure (target, "its folder does not exist.");
+        return failure (requested, "its folder does not exist.");
 
     if (target.isDirectory())
-        return failure (target, "a folder of that name exists.");
+        return failure (requested, "a folder of that name exists.");
 
-    const auto temporaryFile = folder.getNonexistentChildFile ("." + target.getFileName() + "-partial", ".tmp", false);
-    const juce::TemporaryFile temporary (target, temporaryFile);
+    struct stat existing {};
+    const auto replacing = ::stat (target.getFullPathName().toRawUTF8(), &existing) == 0;
 
+    // The user made it read-only: their decision stands until they change it (even for root,
+    // which access() lets write anything).
+    if (replacing && ! noReplace
+        && ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access (target.getFullPathName().toRawUTF8(), W_OK) != 0))
+        return failure (requested, "the file is read-only.");
+
+    juce::String temporaryPath;
+    const auto descriptor = createTemporary (folder, temporaryPath);
+
+    if (descriptor < 0)
+        return systemFailure (requested, errno);
+
+    const auto temporary = temporaryPath.toRawUTF8();
+    const auto abandon = [&] (int error)
     {
-        juce::FileOutputStream out (temporary.getFile());
+        ::unlink (temporary);
+        return systemFailure (requested, error);
+    };
 
-        if (out.failedToOpen())
-            return failure (target, out.getStatus().getErrorMessage());
-
-        out.write (data, size);
-        out.flush(); // syncs, so a full disk shows here rather than after the rename
-
-        if (out.getStatus().failed() || out.getPosition() != (juce::int64) size)
-            return failure (target, "the disk refused the data.");
+    // fsync, so that a full disk shows here rather than after the rename.
+    if (! writeAll (descriptor, data, size) || (replacing && ! noReplace && ::fchmod (descriptor, existing.st_mode & 07777) != 0)
+        || ::fsync (descriptor) != 0)
+    {
+        const auto error = errno;
+        ::close (descriptor);
+        return abandon (error);
     }
 
-    if (temporary.getFile().getSize() != (juce::int64) size)
-        return failure (target, "the disk refused the data.");
+    if (::close (descriptor) != 0)
+        return abandon (errno);
 
     if (noReplace)
     {
-        // A hard link fails when the name is taken, so a file that appeared meanwhile is never replaced.
-        if (::link (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-            return juce::Result::ok(); // the temporary name goes with `temporary`
+        // One system call that refuses an existing target, so a file that appeared meanwhile is never replaced.
+        if (::renameat2 (AT_FDCWD, temporary, AT_FDCWD, target.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
+            return juce::Result::ok();
 
         if (errno == EEXIST)
-            return failure (target, "a file of that name exists.");
+        {
+            ::unlink (temporary);
+            return failure (requested, "a file of that name exists.");
+        }
 
-        // File systems without hard links: check, then rename (a narrow race, but nothing else offers).
-        if (errno != EPERM && errno != EOPNOTSUPP)
-            return failure (target, std::strerror (errno));
+        // File systems without the no-replace flag: a hard link fails on a taken name as well.
+        if (errno != EINVAL && errno != ENOSYS)
+            return abandon (errno);
 
-        if (target.exists() || ! temporary.getFile().moveFileTo (target))
-            return failure (target, "it cannot be created.");
+        const auto linked = ::link (temporary, target.getFullPathName().toRawUTF8()) == 0;
+        const auto error = errno;
+        ::unlink (temporary);
 
-        return juce::Result::ok();
+        if (linked)
+            return juce::Result::ok();
+
+        return error == EEXIST ? failure (requested, "a file of that name exists.") : systemFailure (requested, error);
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return failure (target, "it cannot be replaced.");
+    if (::rename (temporary, target.getFullPathName().toRawUTF8()) != 0)
+        return abandon (errno);
 
     return juce::Result::ok();
 }

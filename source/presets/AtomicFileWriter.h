@@ -2,10 +2,17 @@
 
 #include <juce_core/juce_core.h>
 
-/** Writes files so that a crash or a full disk never leaves a half-written file under the target's
-    name: the bytes go to a hidden temporary file beside the target, whose name does not end in the
-    target's extension (so a scan for presets never lists it), and are renamed over the target only
-    when complete. On failure the old file keeps its bytes and the temporary file is removed.
+/** Writes files so that a crash, a full disk or another process saving the same file never leaves
+    a half-written, mixed or missing file under the target's name: the bytes go to a new hidden
+    temporary file beside the target, created exclusively under a unique short name (so it never
+    meets another writer's, and never ends in the target's extension, so a scan for presets never
+    lists it), and are renamed over the target only when complete. The target is never deleted
+    first; on failure it keeps its bytes, the temporary file is removed and the system's reason is
+    reported.
+
+    A target that is a symbolic link is written through: the file it points to is replaced and the
+    link stays. A replaced file keeps its permission bits; a file the user made read-only is
+    refused rather than replaced.
 */
 class AtomicFileWriter
 {
@@ -13,8 +20,15 @@ public:
     /** Replaces target's content with text as UTF-8 (no byte-order mark). */
     static juce::Result replaceWithText (const juce::File& target, const juce::String& text);
 
-    /** Copies source to target, which must not exist yet; refuses rather than replace anything. */
+    /** Writes text as UTF-8 to target, which must not exist yet; refuses rather than replace anything. */
+    static juce::Result createWithText (const juce::File& target, const juce::String& text);
+
+    /** Copies source (a regular file) to target, which must not exist yet; refuses rather than
+        replace anything. */
     static juce::Result copyToNewFile (const juce::File& source, const juce::File& target);
+
+    /** Bytes the temporary name takes: hidden prefix and random part, whatever the target's name. */
+    static constexpr int temporaryNameBytes = 11;
 
 private:
     /** Writes bytes through a temporary file; with noReplace the final step fails if target exists. */

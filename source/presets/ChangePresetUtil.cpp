@@ -1,5 +1,7 @@
 #include "ChangePresetUtil.h"
 
+#include "PresetFolderLister.h"
+
 void ChangePresetUtil::nextPreset (IVyrProcessorInterface& processor, bool recursive, int step)
 {
     const juce::File folder (processor.getDefaultPresetDirectory());
@@ -10,21 +12,17 @@ void ChangePresetUtil::nextPreset (IVyrProcessorInterface& processor, bool recur
         processor.loadPreset (files.getReference (target).getFullPathName());
 }
 
-juce::Array<juce::File> ChangePresetUtil::findPresetFiles (const juce::File& folder, bool recursive, const juce::String& extension)
+juce::Array<juce::File> ChangePresetUtil::findPresetFiles (const juce::File& folder, bool recursive, const juce::String& extension,
+                                                           juce::StringArray* skippedNames)
 {
-    if (! folder.isDirectory())
-        return {};
-
-    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, recursive, "*",
-                                        juce::File::FollowSymlinks::noCycles);
-    files.removeIf ([&extension] (const juce::File& file) { return ! isPresetFile (file, extension); });
+    PresetFolderLister lister (extension);
+    auto files = recursive ? lister.listTree (folder) : lister.listFolder (folder).presetFiles;
     sortByPath (files);
-    return files;
-}
 
-bool ChangePresetUtil::isPresetFile (const juce::File& file, const juce::String& extension)
-{
-    return file.getFileExtension().equalsIgnoreCase ("." + extension) && ! file.isHidden();
+    if (skippedNames != nullptr)
+        skippedNames->addArray (lister.getSkippedNames());
+
+    return files;
 }
 
 void ChangePresetUtil::sortByPath (juce::Array<juce::File>& files)

@@ -15,14 +15,12 @@ public:
         file; a target outside the list does nothing (no wrap-around). */
     static void nextPreset (IVyrProcessorInterface& processor, bool recursive, int step);
 
-    /** The preset files of folder in path order (sortByPath). Folders reached again through a
-        symbolic link are skipped, so a link loop ends the walk. */
+    /** The preset files of folder in path order (sortByPath), as PresetFolderLister finds them:
+        regular files only, each real folder once. Names that are not UTF-8 are left out and, when
+        skippedNames is given, added there. */
     [[nodiscard]] static juce::Array<juce::File> findPresetFiles (const juce::File& folder, bool recursive,
-                                                                  const juce::String& extension = presetFileNameExtension);
-
-    /** A visible file with the extension (without its dot) in any letter case. Hidden files are
-        left out: an interrupted atomic save leaves its temporary file hidden beside the target. */
-    [[nodiscard]] static bool isPresetFile (const juce::File& file, const juce::String& extension = presetFileNameExtension);
+                                                                  const juce::String& extension = presetFileNameExtension,
+                                                                  juce::StringArray* skippedNames = nullptr);
 
     /** Sorts by full path in natural order ignoring case; paths that differ only in letter case
         are ordered case-sensitively, so the order never depends on the directory listing. */

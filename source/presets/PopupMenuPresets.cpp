@@ -1,21 +1,11 @@
 #include "PopupMenuPresets.h"
 
 #include "ChangePresetUtil.h"
+#include "PresetFolderLister.h"
 
-#include <filesystem>
+#include <vector>
 
 const juce::String PopupMenuPresets::emptyFolderText { "(empty)" };
-
-namespace
-{
-/** The folder's path with every link resolved; the plain path when that fails. */
-juce::String resolvedPath (const juce::File& folder)
-{
-    std::error_code error;
-    const auto canonical = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
-    return error ? folder.getFullPathName() : juce::String (canonical.string());
-}
-} // namespace
 
 void PopupMenuPresets::addFilesToMenu (juce::PopupMenu* menu, std::map<int, juce::String>& ids, juce::String folder,
                                        juce::String extension, juce::String currentPath, int& folderCount, int& itemCount)
@@ -23,27 +13,34 @@ void PopupMenuPresets::addFilesToMenu (juce::PopupMenu* menu, std::map<int, juce
     if (menu == nullptr || folder.isEmpty())
         return;
 
-    juce::StringArray openFolders;
-    addFolder (*menu, ids, juce::File (juce::File::addTrailingSeparator (folder)), extension, currentPath,
-               folderCount, itemCount, openFolders);
+    PresetFolderLister lister (extension);
+    const auto listed = listCounted (lister, juce::File (juce::File::addTrailingSeparator (folder)), folderCount);
+    addListedFolder (*menu, ids, listed, lister, currentPath, folderCount, itemCount);
+
+    if (const auto skipped = lister.getSkippedNames().size(); skipped > 0)
+        menu->addItem (juce::PopupMenu::Item (juce::String (skipped) + (skipped == 1 ? " file name" : " file names")
+                                              + " not in UTF-8 left out").setEnabled (false));
 }
 
-void PopupMenuPresets::addFolder (juce::PopupMenu& menu, std::map<int, juce::String>& ids, const juce::File& folder,
-                                  const juce::String& extension, const juce::String& currentPath,
-                                  int& folderCount, int& itemCount, juce::StringArray& openFolders)
+PresetFolderLister::Folder PopupMenuPresets::listCounted (PresetFolderLister& lister, const juce::File& folder, int& folderCount)
 {
     if (folderCount++ >= maximalFolderCount)
-        return;
+        return {};
 
-    // A link back to a folder that is still being listed would nest it inside itself without end.
-    const auto resolved = resolvedPath (folder);
+    // A folder the lister has seen (a link back to a parent, or a second link to one folder) lists
+    // nothing, so links can neither nest a folder inside itself nor repeat it.
+    auto listed = lister.listFolder (folder);
+    listed.subFolders.addArray (listed.hiddenSubFolders);
+    ChangePresetUtil::sortByPath (listed.presetFiles);
+    ChangePresetUtil::sortByPath (listed.subFolders);
+    return listed;
+}
 
-    if (openFolders.contains (resolved))
-        return;
-
-    openFolders.add (resolved);
-
-    for (const auto& file : ChangePresetUtil::findPresetFiles (folder, false, extension))
+void PopupMenuPresets::addListedFolder (juce::PopupMenu& menu, std::map<int, juce::String>& ids,
+                                        const PresetFolderLister::Folder& listed, PresetFolderLister& lister,
+                                        const juce::String& currentPath, int& folderCount, int& itemCount)
+{
+    for (const auto& file : listed.presetFiles)
     {
         const auto id = firstPresetId + itemCount++;
         const auto path = file.getFullPathName();
@@ -51,13 +48,18 @@ void PopupMenuPresets::addFolder (juce::PopupMenu& menu, std::map<int, juce::Str
         ids[id] = path;
     }
 
-    auto folders = folder.findChildFiles (juce::File::findDirectories, false, "*");
-    ChangePresetUtil::sortByPath (folders);
+    // All sub-folders are listed before any is entered, so a folder that is also linked from
+    // further down shows where it really is.
+    std::vector<PresetFolderLister::Folder> subFolders;
 
-    for (const auto& subFolder : folders)
+    for (const auto& subFolder : listed.subFolders)
+        subFolders.push_back (listCounted (lister, subFolder, folderCount));
+
+    for (int i = 0; i < listed.subFolders.size(); ++i)
     {
+        const auto& subFolder = listed.subFolders.getReference (i);
         juce::PopupMenu subMenu;
-        addFolder (subMenu, ids, subFolder, extension, currentPath, folderCount, itemCount, openFolders);
+        addListedFolder (subMenu, ids, subFolders[(size_t) i], lister, currentPath, folderCount, itemCount);
 
         if (subMenu.getNumItems() == 0)
             subMenu.addItem (juce::PopupMenu::Item (emptyFolderText).setEnabled (false));
@@ -66,6 +68,4 @@ void PopupMenuPresets::addFolder (juce::PopupMenu& menu, std::map<int, juce::Str
                          && currentPath.startsWith (juce::File::addTrailingSeparator (subFolder.getFullPathName()));
         menu.addSubMenu (subFolder.getFileName(), std::move (subMenu), true, nullptr, ticked, 0);
     }
-
-    openFolders.removeString (resolved);
 }

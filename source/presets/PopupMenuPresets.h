@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PresetFolderLister.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
@@ -23,12 +25,15 @@ public:
         to the files' full paths in ids. A file equal to currentPath ignoring case is ticked, and so
         is every submenu whose folder path plus separator starts currentPath (case-sensitive).
         folderCount and itemCount count over the whole build. A folder reached again through a
-        symbolic link to one of its own parents is not entered. */
+        symbolic link is not entered again. Names that are not UTF-8 are left out, and a disabled
+        item at the end says how many. */
     static void addFilesToMenu (juce::PopupMenu* menu, std::map<int, juce::String>& ids, juce::String folder,
                                 juce::String extension, juce::String currentPath, int& folderCount, int& itemCount);
 
 private:
-    static void addFolder (juce::PopupMenu& menu, std::map<int, juce::String>& ids, const juce::File& folder,
-                           const juce::String& extension, const juce::String& currentPath,
-                           int& folderCount, int& itemCount, juce::StringArray& openFolders);
+    /** The folder's entries in path order; nothing once folderCount has reached the limit. */
+    static PresetFolderLister::Folder listCounted (PresetFolderLister& lister, const juce::File& folder, int& folderCount);
+    static void addListedFolder (juce::PopupMenu& menu, std::map<int, juce::String>& ids,
+                                 const PresetFolderLister::Folder& listed, PresetFolderLister& lister,
+                                 const juce::String& currentPath, int& folderCount, int& itemCount);
 };

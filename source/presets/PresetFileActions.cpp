@@ -1,6 +1,7 @@
 #include "PresetFileActions.h"
 
 #include "AtomicFileWriter.h"
+#include "VyrPresetListBox.h"
 #include "core/VyrEqConstants.h"
 #include "core/VyrPropertiesBase.h"
 #include "core/VyrStateDocument.h"
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <climits>
+#include <unordered_set>
 #include <fcntl.h>
 
 juce::Result PresetFileActions::checkPresetName (const juce::String& name)
@@ -67,8 +70,12 @@ juce::Result PresetFileActions::renamePreset (const juce::File& file, const juce
     if (target.getFullPathName() == file.getFullPathName())
         return juce::Result::fail ("The preset already has that name.");
 
-    if (const auto moved = moveWithoutReplacing (file, target); moved.failed())
+    if (target.exists())
         return juce::Result::fail ("A preset named " + name.trim() + " exists already; choose another name.");
+
+    // Anything else (no permission, a name too long for the file system) says so itself.
+    if (const auto moved = moveWithoutReplacing (file, target); moved.failed())
+        return moved;
 
     renamed = target;
     return juce::Result::ok();
@@ -96,7 +103,7 @@ juce::Result PresetFileActions::deletePreset (const juce::File& file, juce::File
     if (! file.existsAsFile())
         return juce::Result::fail ("The preset " + file.getFileName() + " no longer exists.");
 
-    const auto target = VyrPropertiesBase::getUniqueFilename (file.getSiblingFile (file.getFileName() + ".deleted"));
+    const auto target = VyrPropertiesBase::getUniqueFilename (file.getSiblingFile (fittingName (file.getFileName(), ".deleted")));
 
     if (const auto result = moveWithoutReplacing (file, target); result.failed())
         return juce::Result::fail ("Cannot delete " + file.getFileNameWithoutExtension() + ": " + result.getErrorMessage());
@@ -130,14 +137,32 @@ juce::Result PresetFileActions::writeMetadata (const juce::File& file, const Met
     return AtomicFileWriter::replaceWithText (file, root->toString());
 }
 
+juce::String PresetFileActions::fittingName (const juce::String& name, const juce::String& suffix)
+{
+    // Room for getUniqueFilename's "_000" as well.
+    constexpr size_t maxNameBytes = NAME_MAX - 4;
+    auto stem = name;
+
+    while (stem.isNotEmpty() && (stem + suffix).getNumBytesAsUTF8() > maxNameBytes)
+        stem = stem.dropLastCharacters (1);
+
+    return stem + suffix;
+}
+
 juce::String PresetFileActions::normaliseTags (const juce::String& text)
 {
     const auto spaced = text.replaceCharacters (",;", "  ").trim();
     juce::StringArray tags;
+    std::unordered_set<juce::String> seen;
 
     for (const auto& piece : juce::StringArray::fromTokens (spaced, " ", ""))
-        if (const auto tag = piece.trim(); tag.isNotEmpty() && ! tags.contains (tag, true))
+    {
+        if (tags.size() >= VyrPresetListBox::maxTagsPerPreset)
+            break;
+
+        if (const auto tag = piece.trim().substring (0, VyrPresetListBox::maxTagLength); tag.isNotEmpty() && seen.insert (tag.toLowerCase()).second)
             tags.add (tag);
+    }
 
     return tags.joinIntoString (" ");
 }

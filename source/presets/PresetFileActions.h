@@ -28,7 +28,8 @@ public:
     static juce::Result duplicatePreset (const juce::File& file, juce::File& copy);
 
     /** Moves file, in its folder, to its name followed by ".deleted" (made unique), so that it
-        drops out of the preset scan but can be recovered. */
+        drops out of the preset scan but can be recovered. A name too long for that loses
+        characters at its end, so that a preset can be deleted whatever the length of its name. */
     static juce::Result deletePreset (const juce::File& file, juce::File& moved);
 
     /** Writes the edited attributes on the document's root (the document is otherwise rewritten
@@ -37,10 +38,15 @@ public:
     static juce::Result writeMetadata (const juce::File& file, const MetadataEdit& edit);
 
     /** Tag field text as stored: "," and ";" become spaces, pieces are trimmed, empty pieces and
-        repeats (ignoring case; the first form stays) dropped, the rest joined by single spaces. */
+        repeats (ignoring case; the first form stays) dropped, the rest joined by single spaces;
+        at most VyrPresetListBox::maxTagsPerPreset tags, each cut to maxTagLength characters, as the
+        catalogue reads them. */
     [[nodiscard]] static juce::String normaliseTags (const juce::String& text);
 
 private:
     /** Renames from to to, failing rather than replacing an existing to. */
     static juce::Result moveWithoutReplacing (const juce::File& from, const juce::File& to);
+    /** name + suffix, with characters dropped from the end of name until it fits a file name with
+        room for a uniqueness counter. */
+    [[nodiscard]] static juce::String fittingName (const juce::String& name, const juce::String& suffix);
 };

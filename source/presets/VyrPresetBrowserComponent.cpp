@@ -195,7 +195,8 @@ void VyrPresetBrowserComponent::readAllPresets (bool keep)
         return;
 
     keepFilters = keep;
-    const auto files = ChangePresetUtil::findPresetFiles (juce::File (presetRoot), true);
+    juce::StringArray skipped;
+    const auto files = ChangePresetUtil::findPresetFiles (juce::File (presetRoot), true, presetExtension, &skipped);
 
     presetInfo->clearData();
     nameEdited = false;
@@ -212,6 +213,10 @@ void VyrPresetBrowserComponent::readAllPresets (bool keep)
 
     presetListBox->clearCatalogue();
     presetListBox->loadList (files);
+
+    // The user can rename what the catalogue cannot show once they know where it is.
+    if (! skipped.isEmpty())
+        report (juce::Result::fail (juce::String (skipped.size()) + " file name(s) not in UTF-8 left out: " + skipped[0]));
 }
 
 void VyrPresetBrowserComponent::timerCallback()
@@ -414,8 +419,10 @@ void VyrPresetBrowserComponent::save()
         }
 
         const auto oldPath = current.filePath;
+        const auto oldKey = current.getUniqueString();
         updateRecordPaths (oldPath, renamed);
-        report (presetListBox->saveRelativeFavoritePresetPaths());
+        current.presetName = renamed.getFileNameWithoutExtension();
+        report (presetListBox->replaceFavouriteKey (oldKey, current.getUniqueString()));
 
         // The processor keeps its program under the new name only when that program is this file.
         if (loadBrowser.getProgramFullPath() == oldPath)
@@ -439,6 +446,7 @@ void VyrPresetBrowserComponent::save()
         if (presetInfo->descriptionEdited) edit.description = presetInfo->descriptionEditor.getText();
 
         const auto rows = presetListBox->table.getSelectedRows();
+        auto favourites = juce::Result::ok();
 
         for (int i = 0; i < rows.size(); ++i)
         {
@@ -458,7 +466,13 @@ void VyrPresetBrowserComponent::save()
                 return;
             }
 
+            // The favourite keys hold the soundbank and the first tag.
+            const auto oldKey = record.getUniqueString();
             VyrPresetListBox::loadXmlData (record);
+
+            if (const auto newKey = record.getUniqueString(); newKey != oldKey)
+                if (const auto moved = presetListBox->replaceFavouriteKey (oldKey, newKey); moved.failed())
+                    favourites = moved;
 
             for (auto& entry : presetListBox->allPresets)
             {
@@ -470,8 +484,7 @@ void VyrPresetBrowserComponent::save()
             }
         }
 
-        // The favourite keys hold the soundbank and the first tag.
-        report (presetListBox->saveRelativeFavoritePresetPaths());
+        report (favourites);
     }
 
     presetInfo->updateData();

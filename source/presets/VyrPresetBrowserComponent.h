@@ -22,7 +22,7 @@
 
     The owner (the toolbar) keeps it for the editor's lifetime and shows it with showInParent();
     closing only removes it from the parent, so the catalogue, chips and search survive.
-    Message thread only, apart from the catalogue's scan job.
+    Message thread only, apart from the catalogue's scan thread.
 */
 class VyrPresetBrowserComponent : public juce::Component,
                                   public juce::Button::Listener,

@@ -2,20 +2,25 @@
 
 #include "AtomicFileWriter.h"
 #include "PresetDataSorter.h"
+#include "core/DocumentText.h"
+#include "core/SettingsFileLock.h"
 #include "core/VyrEqConstants.h"
 #include "core/VyrStateDocument.h"
 
 #include <BinaryData.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace
 {
 const juce::Colour favouriteStarColour { 0xff0ba9e3 };
 const juce::Colour plainStarColour { 0xff565656 };
 
-/** How long the destructor and a new scan wait for a running job; it checks for exit between files. */
-constexpr int scanStopTimeoutMs = 10000;
+/** The favourites list holds one relative path per starred preset; far beyond any user's list. */
+constexpr size_t maxFavouritesBytes = 16 * 1024 * 1024;
+/** Another instance holds the lock only while it re-reads and rewrites the list. */
+constexpr int favouritesLockTimeoutMs = 500;
 
 std::unique_ptr<juce::Drawable> makeStar (juce::Colour colour)
 {
@@ -30,23 +35,23 @@ std::unique_ptr<juce::Drawable> makeStar (juce::Colour colour)
 
 //==============================================================================
 /** Reads every listed file into the staging arrays, then triggers the hand-over. */
-class VyrPresetListBox::ScanJob final : public juce::ThreadPoolJob
+class VyrPresetListBox::ScanThread final : public juce::Thread
 {
 public:
-    ScanJob (VyrPresetListBox& o, const juce::Array<juce::File>& f, const juce::StringArray& keys)
-        : juce::ThreadPoolJob ("Preset scan"), owner (o), files (f), favouriteKeys (keys)
+    ScanThread (VyrPresetListBox& o, const juce::Array<juce::File>& f, const juce::StringArray& keys)
+        : juce::Thread ("Preset scan"), owner (o), files (f), favouriteKeys (keys)
     {
     }
 
-    JobStatus runJob() override
+    void run() override
     {
         owner.cancelPendingUpdate();
 
         for (int i = 0; i < files.size(); ++i)
         {
             // Closing the plug-in or starting a new scan must not wait for the rest of a large folder.
-            if (shouldExit())
-                return jobHasFinished;
+            if (threadShouldExit())
+                return;
 
             auto record = owner.makeRecord (files.getReference (i), i);
             const auto key = record.getUniqueString();
@@ -56,10 +61,8 @@ public:
             owner.stagingVisible.add (record);
         }
 
-        if (! shouldExit())
+        if (! threadShouldExit())
             owner.triggerAsyncUpdate();
-
-        return jobHasFinished;
     }
 
 private:
@@ -108,14 +111,39 @@ void VyrPresetListBox::loadXmlData (const juce::XmlElement* root, PresetData& re
 
     if (root->hasAttribute ("tags"))
     {
-        record.tags.clear();
-        // No quote characters: repeated spaces deliberately give empty tags.
-        if (const auto tags = root->getStringAttribute ("tags"); tags.isNotEmpty())
-            record.tags.addTokens (tags, " ", "");
+        record.tags = readTags (root->getStringAttribute ("tags"));
     }
 
     if (root->hasAttribute ("description"))
         record.description = root->getStringAttribute ("description");
+}
+
+juce::StringArray VyrPresetListBox::readTags (const juce::String& text)
+{
+    juce::StringArray tags;
+
+    if (text.isEmpty())
+        return tags;
+
+    // One pass that stops at the limits, however long the text: no quote characters, and repeated
+    // spaces deliberately give empty tags.
+    for (auto start = text.getCharPointer(); tags.size() < maxTagsPerPreset;)
+    {
+        auto end = start;
+        int length = 0;
+
+        for (; ! end.isEmpty() && *end != ' '; ++end)
+            ++length;
+
+        tags.add (juce::String (start, (size_t) juce::jmin (length, maxTagLength)));
+
+        if (end.isEmpty())
+            break;
+
+        start = end + 1;
+    }
+
+    return tags;
 }
 
 void VyrPresetListBox::loadXmlData (PresetData& record)
@@ -134,7 +162,6 @@ void VyrPresetListBox::loadXmlData (PresetData& record)
 //==============================================================================
 VyrPresetListBox::VyrPresetListBox (float scale, const juce::String& presetsDirectory)
     : rootFolder (presetsDirectory),
-      scanPool (std::make_unique<juce::ThreadPool> (1)),
       cellFont (juce::Font (14.0f).withStyle (juce::Font::plain).withPointHeight (19.0f * scale)),
       tableScale (scale),
       favouriteStar (makeStar (favouriteStarColour)),
@@ -151,19 +178,26 @@ VyrPresetListBox::VyrPresetListBox (float scale, const juce::String& presetsDire
 VyrPresetListBox::~VyrPresetListBox()
 {
     stopScan();
-    scanPool.reset();
 }
 
 //==============================================================================
 void VyrPresetListBox::stopScan()
 {
-    scanPool->removeAllJobs (true, scanStopTimeoutMs);
+    // Asked, never killed: the thread checks between files, and every file read is bounded (regular
+    // files only, never blocking, never more than a document), so the wait is short.
+    if (scanThread != nullptr)
+    {
+        scanThread->signalThreadShouldExit();
+        scanThread->waitForThreadToExit (-1);
+        scanThread.reset();
+    }
+
     cancelPendingUpdate();
 }
 
 bool VyrPresetListBox::isScanRunning() const
 {
-    return scanPool->getNumJobs() > 0;
+    return scanThread != nullptr && scanThread->isThreadRunning();
 }
 
 void VyrPresetListBox::clearCatalogue()
@@ -186,7 +220,8 @@ void VyrPresetListBox::loadList (const juce::Array<juce::File>& files)
     stopScan();
     stagingAll.clear();
     stagingVisible.clear();
-    scanPool->addJob (new ScanJob (*this, files, readFavouriteKeys()), true);
+    scanThread = std::make_unique<ScanThread> (*this, files, readFavouriteKeys());
+    scanThread->startThread();
 }
 
 void VyrPresetListBox::handleAsyncUpdate()
@@ -201,10 +236,9 @@ void VyrPresetListBox::handleAsyncUpdate()
 juce::StringArray VyrPresetListBox::readFavouriteKeys() const
 {
     juce::StringArray keys;
-    const auto file = juce::File (rootFolder).getChildFile (favouritesFileName);
 
-    if (file.existsAsFile())
-        keys.addTokens (file.loadFileAsString(), "\r\n", "");
+    if (const auto bytes = DocumentText::readRegularFile (juce::File (rootFolder).getChildFile (favouritesFileName), maxFavouritesBytes))
+        keys.addTokens (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize()), "\r\n", "");
 
     return keys;
 }
@@ -251,16 +285,37 @@ juce::String VyrPresetListBox::getRelativePresetPath (const juce::File& file) co
     return file.getParentDirectory().getRelativePathFrom (juce::File (rootFolder)).replaceCharacter ('\\', '/');
 }
 
-juce::Result VyrPresetListBox::saveRelativeFavoritePresetPaths()
+juce::Result VyrPresetListBox::setFavouriteKey (const juce::String& key, bool favourite)
 {
-    juce::StringArray keys;
+    return changeFavouriteKeys ([&] (juce::StringArray& keys)
+    {
+        keys.removeString (key, true);
 
-    for (const auto& record : allPresets)
-        if (record.isFavorite)
-            keys.add (record.getUniqueString());
+        if (favourite)
+            keys.add (key);
+    });
+}
 
-    return AtomicFileWriter::replaceWithText (juce::File (rootFolder).getChildFile (favouritesFileName),
-                                              keys.joinIntoString ("\r\n"));
+juce::Result VyrPresetListBox::replaceFavouriteKey (const juce::String& oldKey, const juce::String& newKey)
+{
+    return changeFavouriteKeys ([&] (juce::StringArray& keys)
+    {
+        if (const auto index = keys.indexOf (oldKey, true); index >= 0)
+            keys.set (index, newKey);
+    });
+}
+
+juce::Result VyrPresetListBox::changeFavouriteKeys (const std::function<void (juce::StringArray&)>& change)
+{
+    // Each instance changes only the keys it was asked to, on the file as it is now: rewriting the
+    // whole list from this catalogue would drop stars other instances set meanwhile.
+    const auto file = juce::File (rootFolder).getChildFile (favouritesFileName);
+    const SettingsFileLock lock (file, favouritesLockTimeoutMs);
+
+    auto keys = readFavouriteKeys();
+    keys.removeEmptyStrings();
+    change (keys);
+    return AtomicFileWriter::replaceWithText (file, keys.joinIntoString ("\r\n"));
 }
 
 //==============================================================================
@@ -299,15 +354,11 @@ void VyrPresetListBox::searchFor (const juce::String& text)
 void VyrPresetListBox::getBanks (juce::StringArray& names, juce::StringArray& sortKeys) const
 {
     std::vector<BankDescription> banks;
+    std::unordered_set<juce::String> seen;
 
     for (const auto& record : allPresets)
-    {
-        if (record.soundbank.length() < 2)
-            continue;
-
-        if (std::none_of (banks.begin(), banks.end(), [&] (const BankDescription& b) { return b.name.equalsIgnoreCase (record.soundbank); }))
+        if (record.soundbank.length() >= 2 && seen.insert (record.soundbank.toLowerCase()).second)
             banks.push_back ({ record.soundbank, record.bankSortKey });
-    }
 
     std::sort (banks.begin(), banks.end(), [] (const BankDescription& a, const BankDescription& b)
                { return a.sortKey.compareIgnoreCase (b.sortKey) < 0; });
@@ -322,10 +373,11 @@ void VyrPresetListBox::getBanks (juce::StringArray& names, juce::StringArray& so
 juce::StringArray VyrPresetListBox::getTags() const
 {
     juce::StringArray tags;
+    std::unordered_set<juce::String> seen;
 
     for (const auto& record : allPresets)
         for (const auto& tag : record.tags)
-            if (tag.length() >= 2 && ! tags.contains (tag, true))
+            if (tag.length() >= 2 && seen.insert (tag.toLowerCase()).second)
                 tags.add (tag);
 
     tags.sort (true);
@@ -486,7 +538,7 @@ void VyrPresetListBox::cellClicked (int rowNumber, int columnId, const juce::Mou
     }
 
     // A failed write keeps the previous file; the mark stays for this session.
-    saveRelativeFavoritePresetPaths();
+    setFavouriteKey (record.getUniqueString(), record.isFavorite);
     repaint();
 }
 

@@ -4,17 +4,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 /** The preset catalogue and the browser's preset table.
 
     The catalogue is every preset file below the presets directory with its metadata, scanned by
-    one job on a one-thread pool and handed to the message thread through the async update. The
+    one thread of its own and handed to the message thread through the async update. The
     table shows the filtered records (visiblePresets) in four sortable columns with a clickable
     favourite star; selection and double-click are reported as change messages.
 
-    Threads: the scan job writes only the staging arrays; everything else runs on the message
+    Threads: the scan thread writes only the staging arrays; everything else runs on the message
     thread.
 */
 class VyrPresetListBox : public juce::Component,
@@ -32,11 +33,21 @@ public:
 
     /** scale: the browser's zoom; presetsDirectory: the folder that is scanned. */
     VyrPresetListBox (float scale, const juce::String& presetsDirectory);
-    /** Stops a running scan first (it honours the exit request), then releases the arrays it wrote. */
+    /** Stops a running scan first (asked, and waited for), then releases the arrays it wrote. */
     ~VyrPresetListBox() override;
 
     //==============================================================================
-    /** Applies the root's metadata attributes to the record; absent attributes leave their field as it was. */
+    /** A preset's tags attribute as tags: split at each space (repeated spaces give empty tags),
+        at most maxTagsPerPreset of them, each cut to maxTagLength characters. */
+    [[nodiscard]] static juce::StringArray readTags (const juce::String& text);
+
+    /** More tags than anyone files a preset under; the rest of a longer list is left out. */
+    static constexpr int maxTagsPerPreset = 64;
+    /** Characters kept of a tag; a tag chip shows about twenty. */
+    static constexpr int maxTagLength = 64;
+
+    /** Applies the root's metadata attributes to the record; absent attributes leave their field as it was.
+        Tags as readTags gives them. */
     static void loadXmlData (const juce::XmlElement* root, PresetData& record);
 
     /** Reads the record's file and applies its metadata; a missing or unparsable file changes nothing. */
@@ -50,7 +61,7 @@ public:
         runs is stopped first. The result arrives through handleAsyncUpdate. */
     void loadList (const juce::Array<juce::File>& files);
 
-    /** True while a scan job is queued or running. */
+    /** True while a scan runs. */
     [[nodiscard]] bool isScanRunning() const;
 
     /** Takes over a finished scan and sets scanFinished. Message thread. */
@@ -59,9 +70,13 @@ public:
     /** The file's folder relative to the presets directory with "/" separators; "." directly in it. */
     [[nodiscard]] juce::String getRelativePresetPath (const juce::File& file) const;
 
-    /** Rewrites "favorite.txt" with the keys of every favourite, atomically; a failure keeps the
-        old file and is returned. */
-    juce::Result saveRelativeFavoritePresetPaths();
+    /** Stars (or unstars) one key in "favorite.txt": under a lock, re-reads the file and changes only
+        that key, so stars another instance set meanwhile are kept. A failure keeps the old file. */
+    juce::Result setFavouriteKey (const juce::String& key, bool favourite);
+
+    /** A renamed or re-filed preset keeps its star: replaces oldKey by newKey in "favorite.txt" when
+        it is there, as setFavouriteKey changes the file. */
+    juce::Result replaceFavouriteKey (const juce::String& oldKey, const juce::String& newKey);
 
     /** Rebuilds visiblePresets from allPresets with the favourites, soundbank, tag and name filters. */
     void searchFor (const juce::String& text);
@@ -93,7 +108,7 @@ public:
     /** The star column gets a component of its own, which takes the clicks on it away from the row,
         so that a star click never selects (and so loads) the preset. */
     juce::Component* refreshComponentForCell (int rowNumber, int columnId, bool isRowSelected, juce::Component* existing) override;
-    /** The star column toggles the favourite and rewrites "favorite.txt"; other columns only select. */
+    /** The star column toggles the favourite and changes its key in "favorite.txt" (setFavouriteKey); other columns only select. */
     void cellClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
     void cellDoubleClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
     void selectedRowsChanged (int lastRowSelected) override;
@@ -112,14 +127,14 @@ public:
 
     juce::Array<PresetData> allPresets;
     juce::Array<PresetData> visiblePresets;
-    /** Written only by the scan job; read only by handleAsyncUpdate, which the job triggers last. */
+    /** Written only by the scan thread; read only by handleAsyncUpdate, which the thread triggers last. */
     juce::Array<PresetData> stagingAll, stagingVisible;
     juce::StringArray selectedSoundbanks;
     juce::StringArray selectedTags;
     const juce::String rootFolder;
     const juce::String favouritesFileName { "favorite.txt" };
-    /** Declared after the arrays its job writes; the destructor stops it before anything else. */
-    std::unique_ptr<juce::ThreadPool> scanPool;
+    /** Declared after the arrays it writes; the destructor stops it before anything else. */
+    std::unique_ptr<juce::Thread> scanThread;
     /** A scan result was taken over and not yet picked up by the browser. */
     bool scanFinished = false;
     bool showFavouritesOnly = false;
@@ -133,15 +148,17 @@ public:
     std::unique_ptr<juce::Drawable> plainStar;
 
 private:
-    class ScanJob;
+    class ScanThread;
     class StarCell;
 
     /** The row's star, full or plain, left-aligned in a cell of that size. */
     void drawStar (juce::Graphics&, int rowNumber, int width, int height) const;
 
-    /** Stops the running job (it checks the exit request between files) and drops its update. */
+    /** Asks the running scan to stop, waits until it has (it checks between files) and drops its update. */
     void stopScan();
     [[nodiscard]] juce::StringArray readFavouriteKeys() const;
+    /** Applies change to the keys read under the favourites lock and writes them back atomically. */
+    juce::Result changeFavouriteKeys (const std::function<void (juce::StringArray&)>& change);
     /** A record with the folder defaults of its file, then the file's own metadata. */
     [[nodiscard]] PresetData makeRecord (const juce::File& file, int loadIndex) const;
 

@@ -1,10 +1,16 @@
 #include "../ScopedTemporaryHome.h"
 #include "core/VyrCore.h"
 #include "core/VyrProperties.h"
+#include "../presets/ScopedFileSizeLimit.h"
+#include "core/SettingsFileText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <limits>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <map>
 #include <thread>
 #include <unistd.h>
@@ -451,4 +457,154 @@ TEST_F (VyrPropertiesBaseTest, InstancesSavingTogetherKeepEachOthersKeys)
     EXPECT_EQ (onDisk["hideVolumeSlider"], "true");
     EXPECT_EQ (onDisk["BrowserScale"], "80");
 }
+//==============================================================================
+TEST_F (VyrPropertiesBaseTest, ADamagedSettingsFileIsMovedAsideAndItsReadableEntriesKept)
+{
+    const auto userPresets = home.getChildFile ("My presets");
+    ASSERT_TRUE (userPresets.createDirectory().wasOk());
+    const auto whole = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                       "  <VALUE name=\"scale\" val=\"1.25\"/>\n"
+                       "  <VALUE name=\"Colors\" val=\"ff000000;ffffffff;\"/>\n"
+                       "  <VALUE name=\"specialPresetsDirectory\" val=\"" + userPresets.getFullPathName() + "\"/>\n"
+                       "  <VALUE name=\"PreviousSampleSavePathKey\" val=\"/somewhere/else\"/>\n"
+                       "  <VALUE name=\"hideVolumeSlider\" val=\"true\"/>\n"
+                       "</PROPERTIES>\n";
+    // Cut in the middle of the last value, as a crash or a full disk leaves it.
+    const auto cut = juce::String (whole).upToLastOccurrenceOf ("val=\"tr", true, false);
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (settingsFile().replaceWithText (cut));
+    const auto damagedBytes = settingsFile().loadFileAsString();
+
+    {
+        VyrProperties properties;
+        EXPECT_EQ (properties.getProperty ("scale", {}), "1.25");
+        EXPECT_EQ (properties.getProperty ("Colors", {}), "ff000000;ffffffff;");
+        EXPECT_EQ (properties.getProperty ("PreviousSampleSavePathKey", {}), "/somewhere/else");
+        EXPECT_EQ (properties.getDefaultPresetDirectory(), userPresets.getFullPathName() + "/") << "the user's presets stay in the browser";
+        properties.setProperty ("BrowserScale", "80");
+    }
+
+    // The damaged bytes wait beside the new file, whole.
+    const auto aside = settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "VYR-EQ.xml.damaged-*");
+    ASSERT_EQ (aside.size(), 1);
+    EXPECT_EQ (aside[0].loadFileAsString(), damagedBytes);
+
+    const auto onDisk = settingsOnDisk();
+    EXPECT_EQ (onDisk["scale"], "1.25");
+    EXPECT_EQ (onDisk["specialPresetsDirectory"], userPresets.getFullPathName());
+    EXPECT_EQ (onDisk["BrowserScale"], "80");
+}
+
+TEST_F (VyrPropertiesBaseTest, ALatin1ValueKeepsItsCharacters)
+{
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+    const char latin1[] = "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"PreviousSampleSavePathKey\" val=\"/home/Caf\xE9\"/>\n</PROPERTIES>\n";
+    ASSERT_TRUE (settingsFile().replaceWithData (latin1, sizeof (latin1) - 1));
+
+    {
+        VyrProperties properties;
+        EXPECT_EQ (properties.getProperty ("PreviousSampleSavePathKey", {}), juce::String (juce::CharPointer_UTF8 ("/home/Caf\xc3\xa9")));
+        properties.setProperty ("BrowserScale", "80");
+    }
+
+    EXPECT_EQ (settingsOnDisk()["PreviousSampleSavePathKey"], juce::String (juce::CharPointer_UTF8 ("/home/Caf\xc3\xa9")));
+}
+
+TEST_F (VyrPropertiesBaseTest, ASaveTakesTimeInProportionToTheNumberOfKeys)
+{
+    // The fastest of a few saves, with count keys already in the file.
+    const auto saveTime = [this] (int count)
+    {
+        juce::StringPairArray values;
+        for (int i = 0; i < count; ++i)
+            values.set ("key" + juce::String (i), "value " + juce::String (i));
+        EXPECT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+        EXPECT_TRUE (settingsFile().replaceWithText (SettingsFileText::write (values)));
+
+        VyrProperties properties;
+        auto fastest = std::numeric_limits<double>::max();
+
+        for (int round = 0; round < 5; ++round)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            properties.setProperty ("scale", juce::String (round));
+            fastest = std::min (fastest, juce::Time::getMillisecondCounterHiRes() - start);
+        }
+
+        EXPECT_EQ (settingsOnDisk()["key" + juce::String (count - 1)], "value " + juce::String (count - 1));
+        return fastest;
+    };
+
+    const auto small = saveTime (1000);
+    const auto large = saveTime (10000);
+    // Linear: ten times the keys in at most twenty times the time, with slack for a disk that a
+    // busy machine makes slow to sync (the old merge took seconds for 10,000 keys).
+    EXPECT_LT (large, 20.0 * small + 100.0) << small << " ms for 1,000 keys, " << large << " ms for 10,000";
+}
+
+TEST_F (VyrPropertiesBaseTest, ALockHeldElsewhereNeverBlocksTheMessageThread)
+{
+    ASSERT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
+    auto properties = std::make_unique<VyrProperties>();
+
+    // Another process holding the lock: flock() excludes other open file descriptions alike.
+    const auto descriptor = ::open ((settingsFile().getFullPathName() + ".lock").toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE (descriptor, 0);
+    ASSERT_EQ (::flock (descriptor, LOCK_EX), 0);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    properties->setProperty ("BrowserScale", "80");
+    const auto blocked = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_LT (blocked, 1000.0) << "the other holder keeps its lock for as long as it likes";
+    EXPECT_EQ (properties->getProperty ("BrowserScale", {}), "80");
+
+    // The change is still saved once the lock is free.
+    ::flock (descriptor, LOCK_UN);
+    ::close (descriptor);
+    properties.reset();
+    EXPECT_EQ (settingsOnDisk()["BrowserScale"], "80");
+}
+
+TEST_F (VyrPropertiesBaseTest, AReadOnlySettingsFileIsLeftAsTheUserMadeIt)
+{
+    {
+        VyrProperties firstRun;
+    }
+
+    const auto before = settingsFile().loadFileAsString();
+    ASSERT_EQ (::chmod (settingsFile().getFullPathName().toRawUTF8(), 0444), 0);
+
+    {
+        VyrProperties properties;
+        properties.setProperty ("BrowserScale", "80");
+    }
+
+    EXPECT_EQ (settingsFile().loadFileAsString(), before);
+    struct stat status {};
+    ASSERT_EQ (::stat (settingsFile().getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ (status.st_mode & 07777, 0444u);
+}
+
+TEST_F (VyrPropertiesBaseTest, AnInstallCutShortByAFullDiskIsFinishedAtTheNextStart)
+{
+    {
+        // Room for the settings file and the smaller presets only.
+        const ScopedFileSizeLimit limit (1500);
+        VyrProperties firstRun;
+    }
+
+    auto installed = 0;
+    for (const auto& [folder, count] : presetFilesPerFolder())
+        installed += count;
+    ASSERT_LT (installed, factoryPresetCount);
+
+    VyrProperties secondRun;
+    EXPECT_EQ (presetFilesPerFolder(), factoryFolderCounts);
+
+    // Once complete, presets the user deletes stay deleted.
+    ASSERT_TRUE (presetsDirectory().getChildFile ("Init.vyreq").deleteFile());
+    VyrProperties thirdRun;
+    EXPECT_FALSE (presetsDirectory().getChildFile ("Init.vyreq").exists());
+}
+
 } // namespace

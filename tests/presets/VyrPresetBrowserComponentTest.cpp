@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace
 {
 /** A browser over a scratch presets tree, opened in a parent of editor size. */
@@ -306,6 +308,13 @@ TEST (VyrPresetBrowserComponent, SaveRenamesTheShownFileAndKeepsItsFavouriteMark
     EXPECT_EQ (b.browser->presetListBox->visiblePresets[3].tags, juce::StringArray ({ "punch", "low" }));
     EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "Drums punch Big Kick");
     EXPECT_EQ (b.processor.loaded[b.processor.loaded.size() - 1], renamed.getFullPathName());
+
+    // A star another instance set since the scan survives the next rename.
+    b.tree.write ("favorite.txt", "Drums punch Big Kick\r\n  Top");
+    b.browser->nameEditor.setText ("Bigger Kick", true);
+    editor_test::deliverPendingMessages();
+    press (*b.browser->saveButton);
+    EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "Drums punch Bigger Kick\r\n  Top");
 }
 
 TEST (VyrPresetBrowserComponent, DuplicateMakesTheCopyCurrentAndSelectsItAfterTheRescan)
@@ -387,4 +396,23 @@ TEST (VyrPresetBrowserComponent, SelectionFollowsTheProgramWhateverChangedIt)
     b.processor.programPath = {};
     b.browser->timerCallback();
     EXPECT_EQ (table.getSelectedRows().size(), 0);
+}
+
+TEST (VyrPresetBrowserComponent, FileNamesTheCatalogueCannotShowAreNamedInTheMessage)
+{
+    OpenBrowser b;
+    const auto latin1 = b.tree.root.getFullPathName().toStdString() + "/Drums/Caf\xE9.vyreq";
+
+    if (auto* file = std::fopen (latin1.c_str(), "w"))
+    {
+        std::fputs ("<vyr/>", file);
+        std::fclose (file);
+    }
+
+    b.openAndScan();
+    EXPECT_EQ (b.browser->getMessage(), "1 file name(s) not in UTF-8 left out: " + b.tree.root.getFullPathName() + "/Drums/Caf\\xE9.vyreq");
+    EXPECT_EQ (b.browser->presetListBox->allPresets.size(), 9) << "the other presets are all there";
+
+    // The framework's own walk, which removes the scratch tree, cannot take the name either.
+    std::remove (latin1.c_str());
 }

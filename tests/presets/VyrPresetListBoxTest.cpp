@@ -1,4 +1,6 @@
+#include "../FinishesWithin.h"
 #include "CatalogueFixture.h"
+#include "HostileTreeFixture.h"
 #include "ScopedFileSizeLimit.h"
 #include "../ScopedTemporaryHome.h"
 #include "core/VyrProperties.h"
@@ -107,12 +109,30 @@ TEST (VyrPresetListBox, FavouritesAreMatchedIgnoringCaseAndRewrittenWhenAStarIsC
     EXPECT_TRUE (list.allPresets[7].isFavorite);
     EXPECT_FALSE (list.allPresets[0].isFavorite);
     EXPECT_FALSE (list.allPresets[4].isFavorite);
-    EXPECT_EQ (favourites.loadFileAsString(), "Drums  Kick 2\r\n  Top");
+    // Only the clicked keys change; a key this catalogue does not know may be another instance's.
+    EXPECT_EQ (favourites.loadFileAsString(), "drums  KICK 2\r\nnobody here\r\n  Top");
 
     for (int row : { 3, 7 })
         list.cellClicked (row, VyrPresetListBox::favouriteColumn, CatalogueFixture::anyMouseEvent (list));
-    EXPECT_TRUE (favourites.existsAsFile());
-    EXPECT_EQ (favourites.getSize(), 0);
+    EXPECT_EQ (favourites.loadFileAsString(), "nobody here");
+}
+
+TEST (VyrPresetListBox, StarsSetByTwoInstancesAreBothKept)
+{
+    const CatalogueFixture tree;
+    const auto favourites = tree.write ("favorite.txt", "");
+
+    VyrPresetListBox first (1.0f, tree.root.getFullPathName()), second (1.0f, tree.root.getFullPathName());
+    CatalogueFixture::scan (first, tree.root);
+    CatalogueFixture::scan (second, tree.root);
+
+    // Each instance stars one preset, then the first unstars its own again: the second's star stays.
+    first.cellClicked (7, VyrPresetListBox::favouriteColumn, CatalogueFixture::anyMouseEvent (first));
+    second.cellClicked (0, VyrPresetListBox::favouriteColumn, CatalogueFixture::anyMouseEvent (second));
+    EXPECT_EQ (favourites.loadFileAsString(), "  Top\r\nA B C Deep");
+
+    first.cellClicked (7, VyrPresetListBox::favouriteColumn, CatalogueFixture::anyMouseEvent (first));
+    EXPECT_EQ (favourites.loadFileAsString(), "A B C Deep");
 }
 
 TEST (VyrPresetListBox, AFailedFavouritesWriteKeepsTheOldFileAndSaysSo)
@@ -123,18 +143,15 @@ TEST (VyrPresetListBox, AFailedFavouritesWriteKeepsTheOldFileAndSaysSo)
     VyrPresetListBox list (1.0f, tree.root.getFullPathName());
     CatalogueFixture::scan (list, tree.root);
 
-    for (auto& record : list.allPresets)
-        record.isFavorite = true;
-
     juce::Result result = juce::Result::ok();
     {
         const ScopedFileSizeLimit limit (8);
-        result = list.saveRelativeFavoritePresetPaths();
+        result = list.setFavouriteKey ("  Top", true);
     }
 
     EXPECT_TRUE (result.failed());
     EXPECT_EQ (favourites.loadFileAsString(), "Drums  Kick 2");
-    EXPECT_EQ (tree.root.findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+    EXPECT_EQ (tree.root.findChildFiles (juce::File::findFiles, false, ".vyr-*").size(), 0) << "no temporary file left";
 }
 
 TEST (VyrPresetListBox, FiltersCombineWithAndAndMatchIgnoringCase)
@@ -308,4 +325,22 @@ TEST (VyrPresetListBox, EachTagChipOfTheFactoryBankFindsEveryPresetOfItsFolders)
 
         EXPECT_EQ (namesOf (list.visiblePresets), expected);
     }
+}
+
+TEST (VyrPresetListBox, SpecialFilesNeitherStallTheScanNorItsStop)
+{
+    using namespace std::chrono_literals;
+    auto tree = std::make_shared<HostileTreeFixture>();
+    auto list = std::make_shared<VyrPresetListBox> (1.0f, tree->root.getFullPathName());
+
+    // As if the files had become a FIFO and a device link between the listing and the scan.
+    list->loadList ({ tree->root.getChildFile ("Pipes/Wait.vyreq"), tree->root.getChildFile ("Zero.vyreq"), tree->root.getChildFile ("Good.vyreq") });
+    ASSERT_TRUE (finishesWithin (60s, [list] { while (list->isScanRunning()) std::this_thread::sleep_for (5ms); }));
+    list->handleUpdateNowIfNeeded();
+    EXPECT_EQ (list->allPresets.size(), 3);
+
+    // A stop while a scan runs is a request the thread honours; it never has to be killed.
+    list->loadList ({ tree->root.getChildFile ("Pipes/Wait.vyreq"), tree->root.getChildFile ("Good.vyreq") });
+    ASSERT_TRUE (finishesWithin (60s, [list] { list->clearCatalogue(); }));
+    EXPECT_FALSE (list->isScanRunning());
 }

@@ -1,0 +1,141 @@
+#include "SettingsFileText.h"
+
+#include "DocumentText.h"
+#include "VyrStateDocument.h"
+
+#include <cstdio>
+
+namespace
+{
+const juce::String fileTag { "PROPERTIES" }, valueTag { "VALUE" }, nameAttribute { "name" }, valueAttribute { "val" };
+
+/** text as an attribute value: markup characters and control characters as references. */
+juce::String escaped (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+
+    for (const auto c : text)
+    {
+        switch (c)
+        {
+            case '&':  out << "&amp;"; break;
+            case '"':  out << "&quot;"; break;
+            case '\'': out << "&apos;"; break;
+            case '<':  out << "&lt;"; break;
+            case '>':  out << "&gt;"; break;
+            default:
+                if (c < 0x20)
+                    out << "&#" << (int) c << ";";
+                else
+                    out.appendUTF8Char (c);
+        }
+    }
+
+    return out.toUTF8();
+}
+
+/** The value an entry stores: the framework nests XML values as a child element. */
+void addEntry (const juce::XmlElement& entry, SettingsFileText::Values& values)
+{
+    const auto name = entry.getStringAttribute (nameAttribute);
+
+    if (name.isEmpty())
+        return;
+
+    values.emplace (name, entry.getFirstChildElement() != nullptr
+                              ? entry.getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                              : entry.getStringAttribute (valueAttribute));
+}
+
+/** Every complete, self-closing VALUE element of a damaged text, each parsed on its own. */
+SettingsFileText::Values salvage (const juce::String& text)
+{
+    SettingsFileText::Values values;
+    const auto utf8 = text.toStdString();
+    const std::string opening = "<" + valueTag.toStdString();
+
+    for (auto start = utf8.find (opening); start != std::string::npos; start = utf8.find (opening, start + 1))
+    {
+        char quote = 0;
+        auto end = start + opening.size();
+
+        for (; end < utf8.size(); ++end)
+        {
+            if (quote != 0)
+            {
+                if (utf8[end] == quote)
+                    quote = 0;
+            }
+            else if (utf8[end] == '"' || utf8[end] == '\'')
+            {
+                quote = utf8[end];
+            }
+            else if (utf8[end] == '<' || utf8[end] == '>')
+            {
+                break;
+            }
+        }
+
+        if (end >= utf8.size() || utf8[end] != '>' || utf8[end - 1] != '/')
+            continue;
+
+        if (const auto entry = VyrStateDocument::parse (juce::String::fromUTF8 (utf8.data() + start, (int) (end + 1 - start))))
+            if (entry->hasTagName (valueTag))
+                addEntry (*entry, values);
+    }
+
+    return values;
+}
+} // namespace
+
+SettingsFileText::Contents SettingsFileText::read (const juce::File& file)
+{
+    Contents contents;
+
+    if (! file.exists() && ! file.isSymbolicLink())
+        return contents;
+
+    const auto bytes = DocumentText::readRegularFile (file, maxFileBytes);
+
+    if (! bytes.has_value())
+    {
+        contents.damaged = true;
+        return contents;
+    }
+
+    const auto text = DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize());
+
+    if (const auto root = VyrStateDocument::parse (text); root != nullptr && root->hasTagName (fileTag))
+    {
+        for (auto* entry : root->getChildWithTagNameIterator (valueTag))
+            addEntry (*entry, contents.values);
+
+        return contents;
+    }
+
+    contents.damaged = true;
+    contents.values = salvage (text);
+    return contents;
+}
+
+juce::String SettingsFileText::write (const juce::StringPairArray& values)
+{
+    // Written directly: the framework's element appends each child by walking all earlier ones.
+    juce::MemoryOutputStream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<" << fileTag << ">\n";
+
+    for (int i = 0; i < values.size(); ++i)
+        out << "  <" << valueTag << " " << nameAttribute << "=\"" << escaped (values.getAllKeys()[i]) << "\" "
+            << valueAttribute << "=\"" << escaped (values.getAllValues()[i]) << "\"/>\n";
+
+    out << "</" << fileTag << ">\n";
+    return out.toUTF8();
+}
+
+bool SettingsFileText::moveAside (const juce::File& file)
+{
+    const auto aside = file.getSiblingFile (file.getFileName() + ".damaged-"
+                                            + juce::Time::getCurrentTime().formatted ("%Y-%m-%d-%H%M%S"))
+                           .getNonexistentSibling (false);
+    return std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0;
+}

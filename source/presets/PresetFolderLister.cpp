@@ -1,0 +1,113 @@
+#include "PresetFolderLister.h"
+
+#include "core/DocumentText.h"
+
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+/** The bytes as text a user can match to the file: printable ASCII as is, everything else \xNN. */
+juce::String escapedName (const char* name)
+{
+    juce::String text;
+
+    for (auto* byte = reinterpret_cast<const juce::uint8*> (name); *byte != 0; ++byte)
+        text << (*byte >= 0x20 && *byte < 0x7f ? juce::String::charToString ((juce::juce_wchar) *byte)
+                                               : "\\x" + juce::String::toHexString ((int) *byte).paddedLeft ('0', 2).toUpperCase());
+
+    return text;
+}
+} // namespace
+
+PresetFolderLister::PresetFolderLister (juce::String presetExtension)
+    : extension ("." + presetExtension)
+{
+}
+
+//==============================================================================
+PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& folder)
+{
+    Folder result;
+    const auto descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return result;
+
+    struct stat status {};
+
+    if (::fstat (descriptor, &status) != 0 || ! listedFolders.emplace (status.st_dev, status.st_ino).second)
+    {
+        ::close (descriptor);
+        return result;
+    }
+
+    // From here the stream owns the descriptor.
+    auto* stream = ::fdopendir (descriptor);
+
+    if (stream == nullptr)
+    {
+        ::close (descriptor);
+        return result;
+    }
+
+    const auto prefix = juce::File::addTrailingSeparator (folder.getFullPathName());
+
+    while (const auto* entry = ::readdir (stream))
+    {
+        const auto* name = entry->d_name;
+
+        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0)
+            continue;
+
+        const auto hidden = name[0] == '.';
+
+        if (! DocumentText::isStrictUtf8 (reinterpret_cast<const juce::uint8*> (name), std::strlen (name)))
+        {
+            skippedNames.add (prefix + escapedName (name));
+            continue;
+        }
+
+        // Follows links; a dangling link fails and is left out.
+        struct stat target {};
+
+        if (::fstatat (::dirfd (stream), name, &target, 0) != 0)
+            continue;
+
+        const auto text = juce::String::fromUTF8 (name);
+
+        if (S_ISDIR (target.st_mode))
+            (hidden ? result.hiddenSubFolders : result.subFolders).add (juce::File (prefix + text));
+        else if (! hidden && S_ISREG (target.st_mode) && isPresetName (text))
+            result.presetFiles.add (juce::File (prefix + text));
+    }
+
+    ::closedir (stream);
+    return result;
+}
+
+juce::Array<juce::File> PresetFolderLister::listTree (const juce::File& folder)
+{
+    juce::Array<juce::File> files;
+    std::deque<juce::File> pending { folder };
+
+    // Breadth first, so a folder is listed under its shortest path rather than through a link.
+    while (! pending.empty())
+    {
+        auto listed = listFolder (pending.front());
+        pending.pop_front();
+        files.addArray (listed.presetFiles);
+        pending.insert (pending.end(), listed.subFolders.begin(), listed.subFolders.end());
+    }
+
+    return files;
+}
+
+bool PresetFolderLister::isPresetName (const juce::String& name) const
+{
+    return ! name.startsWithChar ('.') && name.length() > extension.length() && name.endsWithIgnoreCase (extension);
+}

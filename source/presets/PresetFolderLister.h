@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/VyrEqConstants.h"
+
+#include <juce_core/juce_core.h>
+
+#include <set>
+#include <sys/types.h>
+#include <utility>
+
+/** Lists preset files and folders below the presets directory straight from the operating
+    system, for every walk of that directory (default-preset search, stepping, menu, catalogue,
+    factory install).
+
+    The framework's directory iterator sizes a name's string by its decoded characters but copies
+    the raw bytes, so a name that is not valid UTF-8 overflows the heap; and it follows links into
+    cycles and opens whatever it finds. This lister hands the framework only names that are strict
+    UTF-8 (others are skipped and reported), lists each real folder once (by device and inode,
+    whatever links lead there), and offers only regular files (links followed), so a FIFO or a
+    device never reaches a reader. Hidden files (starting with '.') are left out: an interrupted
+    atomic save leaves its temporary file hidden beside the target. Hidden folders are given apart
+    and not entered by listTree.
+
+    One lister remembers the folders it has listed: use a fresh one for each walk.
+*/
+class PresetFolderLister
+{
+public:
+    /** extension: the preset files' extension without its dot, matched in any letter case. */
+    explicit PresetFolderLister (juce::String extension = presetFileNameExtension);
+
+    /** One folder's entries, in the order the system lists them. */
+    struct Folder
+    {
+        juce::Array<juce::File> presetFiles;
+        juce::Array<juce::File> subFolders;
+        /** Sub-folders whose names start with '.': walks do not enter them, the menu shows them. */
+        juce::Array<juce::File> hiddenSubFolders;
+    };
+
+    //==============================================================================
+    /** The visible preset files and the sub-folders directly in folder. A folder listed before by
+        this lister (under any path) or one that cannot be opened gives nothing. */
+    Folder listFolder (const juce::File& folder);
+
+    /** Every visible preset file below folder, each real folder listed once under its shortest
+        path, in no particular order. Never recurses, so folder depth cannot exhaust the stack. */
+    juce::Array<juce::File> listTree (const juce::File& folder);
+
+    /** Full paths (invalid bytes written as \xNN) of the entries skipped because their names are
+        not strict UTF-8. */
+    [[nodiscard]] const juce::StringArray& getSkippedNames() const noexcept { return skippedNames; }
+
+    /** A visible name ending in the preset extension, in any letter case. */
+    [[nodiscard]] bool isPresetName (const juce::String& name) const;
+
+private:
+    //==============================================================================
+    const juce::String extension;
+    std::set<std::pair<dev_t, ino_t>> listedFolders;
+    juce::StringArray skippedNames;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetFolderLister)
+};
