@@ -366,7 +366,8 @@ TEST (VyrPresetBrowserComponent, AStarClickMarksTheFavouriteAndLoadsNothing)
         EXPECT_EQ (b.browser->presetInfo->authorEditor.getText(), "Me");
     }
 
-    EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "Drums  Kick 2\r\ncustom drum Meta");
+    // Each star click adds its own key to the file, in the order the stars were set.
+    EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "custom drum Meta\r\nDrums  Kick 2");
 }
 
 TEST (VyrPresetBrowserComponent, SelectionFollowsTheProgramWhateverChangedIt)
