@@ -686,9 +686,10 @@ void VyrStateDocument::readBands (const juce::XmlElement* program)
     for (auto& band : bands)
         band.restoreDefaults();
 
+    // Only reserves a host moved: each reset reaches the host as an edit.
     for (int index = 0; index < bands.size(); ++index)
         for (const auto& suffix : VyrEqStateHandler::bandReserveSuffixes())
-            if (auto* reserve = bandReserve (*core.params, index, suffix))
+            if (auto* reserve = bandReserve (*core.params, index, suffix); reserve != nullptr && reserve->getValue() != reserve->getDefaultValue())
                 reserve->setValueNotifyingHost (reserve->getDefaultValue());
 
     readBandElements (program);

@@ -1247,6 +1247,27 @@ TEST (ValidatorChecksClap, LowEndQAndFrequencyReadBackAsFlushed)
     EXPECT_EQ (copy.save(), source.save());
 }
 
+// "Midi Clear" is a switch like the others: a flush of 1 reads 1 (it clears the map once), and it
+// stays there, past the plug-in's timers and through a save and load.
+TEST (ValidatorChecksClap, MidiClearReadsBackAsFlushed)
+{
+    ClapDirect source, copy;
+    ASSERT_TRUE (source.isValid() && copy.isValid());
+    const auto clear = source.infos()[11];
+    ASSERT_STREQ (clear.name, "Midi Clear");
+
+    ClapEvents events;
+    events.add (clear.id, 1.0);
+    source.params->flush (source.plugin, &events.in, &events.out);
+    EXPECT_EQ (source.value (clear.id), 1.0);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (source.value (clear.id), 1.0);
+
+    ASSERT_TRUE (copy.load (source.save()));
+    EXPECT_EQ (copy.value (clear.id), 1.0);
+}
+
 TEST (ValidatorChecksClap, ProcessWithRandomParameterEventsAndActivationCycles)
 {
     ClapDirect clap;
