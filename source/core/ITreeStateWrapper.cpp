@@ -1,5 +1,7 @@
 #include "ITreeStateWrapper.h"
 
+#include "SteppedParameterInt.h"
+
 #include <cmath>
 
 namespace
@@ -34,12 +36,13 @@ std::unique_ptr<juce::AudioParameterInt> ITreeStateWrapper::setupParamInt (Param
                           .withStringFromValueFunction (std::move (valueToText))
                           .withValueFromStringFunction (std::move (textToValue));
 
-    return record (map, std::make_unique<juce::AudioParameterInt> (juce::ParameterID { parameterId, 1 },
-                                                                  name,
-                                                                  minimum,
-                                                                  maximum,
-                                                                  defaultValue,
-                                                                  attributes));
+    std::unique_ptr<juce::AudioParameterInt> parameter = std::make_unique<SteppedParameterInt> (juce::ParameterID { parameterId, 1 },
+                                                                                                name,
+                                                                                                minimum,
+                                                                                                maximum,
+                                                                                                defaultValue,
+                                                                                                attributes);
+    return record (map, std::move (parameter));
 }
 
 std::unique_ptr<juce::AudioParameterFloat> ITreeStateWrapper::setupParam (ParameterMap& map,

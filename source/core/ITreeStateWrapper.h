@@ -26,8 +26,8 @@ public:
     virtual juce::RangedAudioParameter* getParameter (juce::String parameterId) = 0;
 
     //==============================================================================
-    /** Creates an integer parameter (version hint 1, generic, automatable) and records it in the map
-        under its ID. Empty text functions keep the framework's decimal conversion. */
+    /** Creates an integer parameter (version hint 1, generic, automatable, discrete) and records it
+        in the map under its ID. Empty text functions keep the framework's decimal conversion. */
     static std::unique_ptr<juce::AudioParameterInt> setupParamInt (ParameterMap& map,
                                                                    const juce::String& parameterId,
                                                                    const juce::String& name,

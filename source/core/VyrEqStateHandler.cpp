@@ -105,6 +105,38 @@ float releaseValue (const juce::String& text)
     return EqSetting::releaseSecToParameter (ITreeStateWrapper::readNumber (text) * 0.001f);
 }
 
+// The continuous band parameters have no grid: a host reads back the value it set, and the
+// plug-in plays that value. (On the skewed ranges any grid is also coarse near the low end.)
+// takeValue keeps a reloaded state from creeping through the skewed conversions; the linear
+// gain range converts there and back exactly.
+const juce::NormalisableRange<float>& gainRange()
+{
+    static const juce::NormalisableRange<float> range { -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain };
+    return range;
+}
+
+const juce::NormalisableRange<float>& qRange()
+{
+    static const juce::NormalisableRange<float> range { EqSetting::minQ, EqSetting::maxQ, 0.0f, 0.18665241f };
+    return range;
+}
+
+const juce::NormalisableRange<float>& frequencyRange()
+{
+    static const juce::NormalisableRange<float> range { EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz, 0.0f, 0.17236994f };
+    return range;
+}
+
+/** A field that a parameter of this range sets. A field that already gives the parameter's plain
+    value keeps its own: it is the value that was set (read from a saved state, say), and the trip
+    through the normalised value can move it in the last bit, so a reloaded state would save
+    different bytes. */
+void takeValue (float& field, float plainValue, const juce::NormalisableRange<float>& range) noexcept
+{
+    if (range.convertFrom0to1 (range.convertTo0to1 (range.snapToLegalValue (field))) != plainValue)
+        field = plainValue;
+}
+
 void raiseChanged (EqSetting& band) noexcept
 {
     band.changed.exchange (true);
@@ -246,7 +278,7 @@ void VyrEqStateHandler::applyParameterValue (EqSetting& r, const juce::String& p
     }
     else if (parameterId.contains (paramBandQ))
     {
-        r.q = juce::jlimit (EqSetting::minQ, EqSetting::maxQ, v);
+        takeValue (r.q, juce::jlimit (EqSetting::minQ, EqSetting::maxQ, v), qRange());
         r.dirty = true;
         raiseChanged (r);
     }
@@ -258,7 +290,7 @@ void VyrEqStateHandler::applyParameterValue (EqSetting& r, const juce::String& p
     }
     else if (parameterId.contains (paramBandFrequency))
     {
-        r.frequency = juce::jlimit (EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz, v);
+        takeValue (r.frequency, juce::jlimit (EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz, v), frequencyRange());
         r.dirty = true;
         raiseChanged (r);
     }
@@ -341,16 +373,11 @@ void VyrEqStateHandler::registerAudioParameters (ITreeStateWrapper::ParameterMap
         const auto add = [&] (auto parameter) { layout.add (std::move (parameter)); };
 
         add (W::setupParamInt (map, prefix + paramBandType, prefix + "Type", 0, 7, 0, {}, {}, false));
-        // Q snaps to 1e-4: a finer grid lies below the error of the float skew conversion, so a Q
-        // sent through the parameter again (each preset load and save) would creep.
-        add (W::setupParam (map, prefix + paramBandQ, prefix + "Q",
-                            { EqSetting::minQ, EqSetting::maxQ, 1.0e-4f, 0.18665241f }, EqSetting::Defaults::q,
+        add (W::setupParam (map, prefix + paramBandQ, prefix + "Q", qRange(), EqSetting::Defaults::q,
                             threeDecimals, W::readNumber, true));
-        add (W::setupParam (map, prefix + paramBandGain, prefix + "Gain",
-                            { -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, 0.01f, 1.0f }, 0.0f,
+        add (W::setupParam (map, prefix + paramBandGain, prefix + "Gain", gainRange(), 0.0f,
                             twoDecimals, W::readNumber, true));
-        add (W::setupParam (map, prefix + paramBandFrequency, prefix + "Frequency",
-                            { EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz, 0.01f, 0.17236994f }, EqSetting::Defaults::frequencyHz,
+        add (W::setupParam (map, prefix + paramBandFrequency, prefix + "Frequency", frequencyRange(), EqSetting::Defaults::frequencyHz,
                             frequencyText, W::readNumber, true));
         add (W::setupParamInt (map, prefix + paramBandOctave, prefix + "Octave", 0, 5, 0, slopeText, slopeIndex, false));
         add (W::setupParamInt (map, prefix + paramBandMode, prefix + "Mode", 0, 4, 0, modeText, modeIndex, false));
@@ -359,8 +386,7 @@ void VyrEqStateHandler::registerAudioParameters (ITreeStateWrapper::ParameterMap
         add (W::setupParamInt (map, prefix + paramDynamicEnabled, prefix + "Dynamic On", 0, 1, 0, {}, {}, false));
         add (W::setupParamInt (map, prefix + paramDynamicAutoThreshold, prefix + "Auto Threshold", 0, 1, EqSetting::Defaults::dynamicAutoThreshold ? 1 : 0, {}, {}, false));
         add (W::setupParamInt (map, prefix + paramDynamicSideChain, prefix + "Dynamic Side-Chain", 0, 1, 0, {}, {}, false));
-        add (W::setupParam (map, prefix + paramDynamicRange, prefix + "Dynamic Range",
-                            { -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, 0.1f, 1.0f }, EqSetting::Defaults::dynamicRangeDb,
+        add (W::setupParam (map, prefix + paramDynamicRange, prefix + "Dynamic Range", gainRange(), EqSetting::Defaults::dynamicRangeDb,
                             decibelsOneDecimal, W::readNumber, true));
         // The detector parameters are normalised.
         add (W::setupParam (map, prefix + paramDynamicThreshold, prefix + "Threshold",
@@ -374,12 +400,16 @@ void VyrEqStateHandler::registerAudioParameters (ITreeStateWrapper::ParameterMap
                             releaseText, releaseValue, true));
 
         // Spare slots keep the VST2 indices of later bands stable.
-        for (int reserve = 6; reserve <= 13; ++reserve)
-        {
-            const auto number = juce::String (reserve).paddedLeft ('0', 2);
-            add (W::setupParamInt (map, prefix + "BandReserve" + number, prefix + "Reserve" + number, 0, 1, 0, {}, {}, true));
-        }
+        for (const auto& suffix : bandReserveSuffixes())
+            add (W::setupParamInt (map, prefix + suffix, prefix + suffix.fromFirstOccurrenceOf ("Band", false, false), 0, 1, 0, {}, {}, true));
     }
+}
+
+const juce::StringArray& VyrEqStateHandler::bandReserveSuffixes()
+{
+    static const juce::StringArray suffixes { "BandReserve06", "BandReserve07", "BandReserve08", "BandReserve09",
+                                              "BandReserve10", "BandReserve11", "BandReserve12", "BandReserve13" };
+    return suffixes;
 }
 
 juce::String VyrEqStateHandler::getBandPrefix (int band)

@@ -49,6 +49,10 @@ public:
     static void registerAudioParameters (ITreeStateWrapper::ParameterMap& map,
                                          juce::AudioProcessorValueTreeState::ParameterLayout& layout);
 
+    /** The ID suffixes of a band's eight reserves ("BandReserve06" .. "BandReserve13"), in host
+        order. They have no effect; a host may still set them, and the state keeps them. */
+    [[nodiscard]] static const juce::StringArray& bandReserveSuffixes();
+
     /** "Eq" and the two-digit band number: "Eq00" .. "Eq15". */
     [[nodiscard]] static juce::String getBandPrefix (int band);
     /** True for a band parameter's ID: a band prefix followed by a suffix beginning with "Band". */

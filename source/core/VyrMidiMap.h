@@ -68,10 +68,10 @@ public:
     std::atomic<bool> learnEnabled { false };
     /** "midilock" is on: the state reader then keeps the map. Set by the engine's listener. */
     std::atomic<bool> lockEnabled { false };
-    /** "midiclear" was switched on and has cleared the map; the MIDI processor's timer switches it
-        back off with host notification, on the message thread, where no format suppresses the
-        notification as an echo of the host's own change. Set by the engine's listener. */
-    std::atomic<bool> clearSwitchPending { false };
+    /** "midiclear" is at or past its switch point. The engine's listener clears the map when the
+        switch rises past it; the state reader sets this before it restores the switch, so that a
+        restore never clears. */
+    std::atomic<bool> clearSwitchOn { false };
 
 private:
     struct IdHash

@@ -154,10 +154,6 @@ void VyrMidiProcessorBase::timerCallback()
 
     if (overflowPending.exchange (false, std::memory_order_acq_rel))
         applyOverflow();
-
-    if (midiMap.clearSwitchPending.exchange (false))
-        if (auto* clear = params.getParameter (params.paramMidiClear))
-            clear->setValueNotifyingHost (0.0f);
 }
 
 void VyrMidiProcessorBase::applyOverflow()

@@ -46,8 +46,8 @@ public:
             handleNextEvent (renderingOffline);
     }
 
-    /** Applies the queued changes in arrival order, then any latest values kept from an overflow,
-        then switches "midiclear" back off when it has cleared the map. Message thread. */
+    /** Applies the queued changes in arrival order, then any latest values kept from an overflow.
+        Message thread. */
     void timerCallback() override;
 
 private:

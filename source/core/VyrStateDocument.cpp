@@ -170,6 +170,13 @@ struct BandLimits
     juce::Range<double> releaseSec { EqSetting::parameterToReleaseSec (0.0f), EqSetting::parameterToReleaseSec (1.0f) };
 };
 
+/** Whether the element's "q" is exactly the lowest Q a band can hold. */
+[[nodiscard]] bool isQAtLowerBound (const juce::XmlElement& element)
+{
+    const auto written = readNumber (element, "q");
+    return written.has_value() && (float) *written == EqSetting::minQ;
+}
+
 /** One "eq" element into a band record, through its setters so that the host parameters follow.
     An attribute the element doesn't carry leaves the band at its parameter's value; one that
     carries no number gives a new band's value, which the band holds when this is called. */
@@ -198,14 +205,12 @@ void readBand (EqSetting& band, const juce::XmlElement& element, const BandLimit
 
     // The setter takes a Q at its lower bound for an unusable one and gives 0.1. The parameter can
     // hold that bound (a host sets it), and a state of it writes exactly the bound: that asks for
-    // the smallest Q above it, which the parameter's grid snaps back onto the bound. A Q below
-    // the bound still gets the setter's 0.1.
+    // the smallest Q above it here, and the caller then puts the parameter on the bound itself.
+    // A Q below the bound still gets the setter's 0.1.
     if (element.hasAttribute ("q"))
     {
         const auto q = (float) readLimited (element, "q", (double) band.q, limits.q);
-        const auto written = readNumber (element, "q");
-        const auto atLowerBound = written.has_value() && (float) *written == EqSetting::minQ;
-        band.setQ (atLowerBound ? std::nextafter (EqSetting::minQ, EqSetting::maxQ) : q);
+        band.setQ (isQAtLowerBound (element) ? std::nextafter (EqSetting::minQ, EqSetting::maxQ) : q);
     }
 
     real ("gain", band.gain, limits.gain, &EqSetting::setGain);
@@ -226,7 +231,8 @@ void readBand (EqSetting& band, const juce::XmlElement& element, const BandLimit
     real ("DynamicRelease", band.dynamicReleaseSec, limits.releaseSec, &EqSetting::setDynamicReleaseSec);
 }
 
-/** A band that is on. A gain, slope or dynamics switch its type ignores plays neutral but keeps
+/** One band, on or off: a band switched off to compare keeps its settings for when it is switched
+    on again. A gain, slope or dynamics switch its type ignores plays neutral but keeps
     the value the host set in its parameter; the element carries that value, and the reader, which
     applies the type first, gives the parameter back exactly that. */
 void writeBand (juce::XmlElement& element, const EqSetting& band, const VyrEqStateHandler::TypeRuledValues& held)
@@ -241,7 +247,7 @@ void writeBand (juce::XmlElement& element, const EqSetting& band, const VyrEqSta
     element.setAttribute ("frequency", (double) band.frequency);
     element.setAttribute ("dboctave", dbOctave);
     element.setAttribute ("mode", band.mode);
-    element.setAttribute ("on", 1);
+    element.setAttribute ("on", band.on ? 1 : 0);
     element.setAttribute ("enabled", band.enabled ? 1 : 0);
     element.setAttribute ("DynamicEnabled", dynamicEnabled ? 1 : 0);
     element.setAttribute ("DynamicAutoThreshold", band.dynamicAutoThreshold ? 1 : 0);
@@ -250,6 +256,31 @@ void writeBand (juce::XmlElement& element, const EqSetting& band, const VyrEqSta
     element.setAttribute ("DynamicThreshold", (double) band.dynamicThresholdDb);
     element.setAttribute ("DynamicAttack", (double) band.dynamicAttackSec);
     element.setAttribute ("DynamicRelease", (double) band.dynamicReleaseSec);
+}
+
+/** The band's reserve parameter of this suffix. */
+[[nodiscard]] juce::RangedAudioParameter* bandReserve (const Params& params, int bandIndex, const juce::String& suffix)
+{
+    return params.parameterMap[VyrEqStateHandler::getBandPrefix (bandIndex) + suffix];
+}
+
+/** The band reserves have no effect, but a host may set them and expects them back. Only those a
+    host moved off their default are written, named by their suffix, so documents stay as small as
+    they were. */
+void writeBandReserves (juce::XmlElement& element, const Params& params, int bandIndex)
+{
+    for (const auto& suffix : VyrEqStateHandler::bandReserveSuffixes())
+        if (const auto* reserve = bandReserve (params, bandIndex, suffix); reserve != nullptr && reserve->getValue() != reserve->getDefaultValue())
+            element.setAttribute (suffix, (double) reserve->getValue());
+}
+
+/** The element's reserve values; one it doesn't carry stays at the default the reader reset it to. */
+void readBandReserves (const juce::XmlElement& element, const Params& params, int bandIndex)
+{
+    for (const auto& suffix : VyrEqStateHandler::bandReserveSuffixes())
+        if (auto* reserve = bandReserve (params, bandIndex, suffix))
+            if (const auto value = readNumber (element, suffix))
+                reserve->setValueNotifyingHost ((float) juce::jlimit (0.0, 1.0, *value));
 }
 
 //==============================================================================
@@ -462,8 +493,8 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::write (bool withColours) con
             const EqSetting band (bands.getReference (index));
             auto* element = eq->createNewChildElement ("eq");
 
-            if (band.on)
-                writeBand (*element, band, VyrEqStateHandler::readTypeRuledValues (*core.params, index));
+            writeBand (*element, band, VyrEqStateHandler::readTypeRuledValues (*core.params, index));
+            writeBandReserves (*element, *core.params, index);
         }
     }
 
@@ -471,7 +502,7 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::write (bool withColours) con
 }
 
 //==============================================================================
-bool VyrStateDocument::read (const juce::XmlElement* document)
+bool VyrStateDocument::read (const juce::XmlElement* document, Source source)
 {
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("vyr"))
         return false;
@@ -503,6 +534,10 @@ bool VyrStateDocument::read (const juce::XmlElement* document)
 
     if (! core.params->midiMap.lockEnabled.load())
         readMidiMap (program);
+
+    // After the map: a lock the document switches on must not keep its own map out.
+    if (source == Source::hostState)
+        readMidiSwitches (program);
 
     core.params->undoManager.beginNewTransaction();
     core.sendActionMessage (newPresetLoadedMessage);
@@ -544,6 +579,12 @@ void VyrStateDocument::readBands (const juce::XmlElement* program)
     for (auto& band : bands)
         band.restoreDefaults();
 
+    // Only reserves a host moved: each reset reaches the host as an edit.
+    for (int index = 0; index < bands.size(); ++index)
+        for (const auto& suffix : VyrEqStateHandler::bandReserveSuffixes())
+            if (auto* reserve = bandReserve (*core.params, index, suffix); reserve != nullptr && reserve->getValue() != reserve->getDefaultValue())
+                reserve->setValueNotifyingHost (reserve->getDefaultValue());
+
     readBandElements (program);
 
     // A setter stores the value it was given; the parameter may hold it quantised (and then not
@@ -573,6 +614,11 @@ void VyrStateDocument::readBandElements (const juce::XmlElement* program)
             break;
 
         readBand (bands.getReference (index), *element, limits);
+        readBandReserves (*element, *core.params, index);
+
+        if (isQAtLowerBound (*element))
+            if (auto* q = core.params->parameterMap[VyrEqStateHandler::getBandPrefix (index) + VyrEqStateHandler::paramBandQ])
+                q->setValueNotifyingHost (0.0f);
 
         if (index == 0)
             firstBand.visibleDecibelRange = (float) readLimited (*element, visibleRangeAttribute, (double) firstBand.visibleDecibelRange, visibleRange);
@@ -596,6 +642,32 @@ void VyrStateDocument::readGlobalParameters (const juce::XmlElement* program)
         // Missing or unreadable: the default the reset just set stays.
         if (const auto value = readNumber (*program, withId->paramID))
             parameter->setValueNotifyingHost ((float) juce::jlimit (0.0, 1.0, *value));
+    }
+}
+
+void VyrStateDocument::readMidiSwitches (const juce::XmlElement* program)
+{
+    if (program == nullptr)
+        return;
+
+    auto& params = *core.params;
+    auto& midiMap = params.midiMap;
+
+    for (const auto* id : { &params.paramMidiLearn, &params.paramMidiClear, &params.paramMidiLock, &params.paramMidiEditSelected })
+    {
+        auto* parameter = params.parameterMap[*id];
+        const auto value = readNumber (*program, *id);
+
+        if (parameter == nullptr || ! value.has_value())
+            continue;
+
+        const auto normalised = (float) juce::jlimit (0.0, 1.0, *value);
+
+        // "midiclear" comes back in the position the host left it; only a press clears the map.
+        if (*id == params.paramMidiClear)
+            midiMap.clearSwitchOn.store (parameter->convertFrom0to1 (normalised) >= 0.5f);
+
+        parameter->setValueNotifyingHost (normalised);
     }
 }
 
@@ -632,7 +704,7 @@ void VyrStateDocument::writeBinary (juce::MemoryBlock& destData) const
 
 bool VyrStateDocument::readBinary (const void* data, int sizeInBytes)
 {
-    return read (parseBinary (data, sizeInBytes).get());
+    return read (parseBinary (data, sizeInBytes).get(), Source::hostState);
 }
 
 //==============================================================================

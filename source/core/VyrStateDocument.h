@@ -28,9 +28,18 @@ public:
     /** A new document of the current state; the custom colours only when requested and both set. */
     [[nodiscard]] std::unique_ptr<juce::XmlElement> write (bool withColours) const;
 
+    /** Where a document comes from. A host state is the instance as the host saved it, MIDI
+        switches included; a preset or snapshot leaves the switches as the user has them (a locked
+        map must stay locked across preset loads). */
+    enum class Source
+    {
+        presetOrSnapshot,
+        hostState
+    };
+
     /** Applies a document. Returns false, having changed nothing and sent nothing, when the
         document is null or its root is not "vyr" (any case). */
-    bool read (const juce::XmlElement* document);
+    bool read (const juce::XmlElement* document, Source source = Source::presetOrSnapshot);
 
     /** Whether a read is under way, on any thread. Its band setters are the document's own values:
         the editor's multi-selection must not mirror them onto other bands meanwhile. */
@@ -87,6 +96,7 @@ private:
     void readBandElements (const juce::XmlElement* program);
     void readGlobalParameters (const juce::XmlElement* program);
     void readMidiMap (const juce::XmlElement* program);
+    void readMidiSwitches (const juce::XmlElement* program);
     void readRootAttributes (const juce::XmlElement& root);
 
     VyrCore& core;

@@ -397,9 +397,14 @@ void VyrSubComponent::midiMenuChosen (int result)
     {
         case midiClear:
         {
-            // A pulse, which the MIDI map answers by forgetting its assignments; one gesture.
+            // A pulse, which the MIDI map answers by forgetting its assignments; one gesture. A
+            // switch a host left on is released first, since only a rise clears.
             auto* clear = tree.getParameter (ids.paramMidiClear);
             clear->beginChangeGesture();
+
+            if (clear->getValue() >= 0.5f)
+                clear->setValueNotifyingHost (0.0f);
+
             clear->setValueNotifyingHost (1.0f);
             clear->setValueNotifyingHost (0.0f);
             clear->endChangeGesture();

@@ -342,13 +342,12 @@ void EqEngine::updateMidiLearnState (const juce::String& id, float v)
     }
     else if (id == params.paramMidiClear)
     {
-        // A momentary switch: every 1 clears, and the switch springs back to 0 where the host sees
-        // it (and the parameter tree, which only calls listeners on a change, hears the next 1).
-        if (v >= 0.5f)
-        {
+        // Each press, a rise past the switch point, clears once. The switch keeps the value it was
+        // given, so a host reads back and saves what it set.
+        const auto on = v >= 0.5f;
+
+        if (! midiMap.clearSwitchOn.exchange (on) && on)
             midiMap.clear();
-            midiMap.clearSwitchPending.store (true);
-        }
     }
     else if (id == params.paramMidiLock)
     {

@@ -70,9 +70,10 @@ std::vector<Expected> expectedParameters()
 
     const Expected band[] = {
         { "BandType", "Type", true, 0, 7, 1, 1, 0, false },
-        { "BandQ", "Q", false, 0.025f, 40, 1.0e-4f, 0.18665241f, 0.7071f, true },
-        { "BandGain", "Gain", false, -36, 36, 0.01f, 1, 0, true },
-        { "BandFrequency", "Frequency", false, 10, 30000, 0.01f, 0.17236994f, 1000, true },
+        // The continuous band parameters have no grid: a host reads back the value it set.
+        { "BandQ", "Q", false, 0.025f, 40, 0, 0.18665241f, 0.7071f, true },
+        { "BandGain", "Gain", false, -36, 36, 0, 1, 0, true },
+        { "BandFrequency", "Frequency", false, 10, 30000, 0, 0.17236994f, 1000, true },
         { "BandOctave", "Octave", true, 0, 5, 1, 1, 0, false },
         { "BandMode", "Mode", true, 0, 4, 1, 1, 0, false },
         { "BandOn", "On", true, 0, 1, 1, 1, 0, false },
@@ -80,7 +81,7 @@ std::vector<Expected> expectedParameters()
         { "BandDynamicEnabled", "Dynamic On", true, 0, 1, 1, 1, 0, false },
         { "BandDynamicAutoThreshold", "Auto Threshold", true, 0, 1, 1, 1, 0, false },
         { "BandDynamicSideChain", "Dynamic Side-Chain", true, 0, 1, 1, 1, 0, false },
-        { "BandDynamicRange", "Dynamic Range", false, -36, 36, 0.1f, 1, 0, true },
+        { "BandDynamicRange", "Dynamic Range", false, -36, 36, 0, 1, 0, true },
         { "BandDynamicThreshold", "Threshold", false, 0, 1, 0, 1, 0.5f, true },
         { "BandDynamicAttack", "Attack", false, 0, 1, 0, 1, 0.15811388f, true },
         { "BandDynamicRelease", "Release", false, 0, 1, 0, 1, 0.30151135f, true },
@@ -119,6 +120,7 @@ TEST (ParamsTest, HostSeesEveryParameterInOrderWithItsIdNameRangeAndDefault)
         EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter);
         EXPECT_EQ (dynamic_cast<juce::AudioParameterInt*> (p) != nullptr, e.isInt);
         EXPECT_EQ (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr, ! e.isInt);
+        EXPECT_EQ (p->isDiscrete(), e.isInt) << "hosts offer whole-number parameters as steps";
 
         const auto& range = p->getNormalisableRange();
         EXPECT_FLOAT_EQ (range.start, e.minimum);
@@ -127,8 +129,9 @@ TEST (ParamsTest, HostSeesEveryParameterInOrderWithItsIdNameRangeAndDefault)
         EXPECT_FLOAT_EQ (range.skew, e.skew);
         EXPECT_FALSE (range.symmetricSkew);
 
-        // Every parameter starts at its default (as far as its interval can hold it).
-        const auto tolerance = std::max (1.0e-6f, e.interval * 0.5f);
+        // Every parameter starts at its default (as far as its interval, or the float rounding of
+        // a skewed range, can hold it).
+        const auto tolerance = std::max ({ 1.0e-6f, e.interval * 0.5f, std::abs (e.defaultValue) * 2.0e-7f });
         EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), e.defaultValue, tolerance);
         EXPECT_NEAR (plainValue (*p), e.defaultValue, tolerance);
     }

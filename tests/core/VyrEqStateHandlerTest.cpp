@@ -208,8 +208,10 @@ TEST (VyrEqStateHandlerTest, RecordEndsWithTheValueTheParameterStores)
     BridgeFixture f;
     auto& band = f.bands[9];
 
+    // Continuous values have no grid: the parameter holds what was set, within float rounding.
     band.setFrequency (1234.567f);
-    EXPECT_NEAR (band.frequency, 1234.57f, 1.0e-3f);
+    EXPECT_FLOAT_EQ (band.frequency, 1234.567f);
+    EXPECT_FLOAT_EQ (f.plain (9, VyrEqStateHandler::paramBandFrequency), 1234.567f);
 
     band.setDynamicThresholdDb (6.0f);
     EXPECT_FLOAT_EQ (band.dynamicThresholdDb, 0.0f);
@@ -219,7 +221,8 @@ TEST (VyrEqStateHandlerTest, RecordEndsWithTheValueTheParameterStores)
     EXPECT_NEAR (band.dynamicAttackSec, 0.04f, 1.0e-6f);
 
     band.setDynamicRange (-7.77f);
-    EXPECT_NEAR (band.dynamicRange, -7.8f, 1.0e-5f);
+    EXPECT_FLOAT_EQ (band.dynamicRange, -7.77f);
+    EXPECT_FLOAT_EQ (f.plain (9, VyrEqStateHandler::paramDynamicRange), -7.77f);
 
     band.setQ (100.0f);
     EXPECT_FLOAT_EQ (band.q, 40.0f);

@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P (Midi, OfflineOrRealtime, ::testing::Values (false, tru
                           [] (const auto& info) { return info.param ? "Offline" : "Realtime"; });
 
 //==============================================================================
-TEST_F (MidiFixture, MidiClearEmptiesTheMapAndSpringsBackWhereTheHostSeesIt)
+TEST_F (MidiFixture, MidiClearEmptiesTheMapOnEachPressAndKeepsTheValueTheHostSet)
 {
     struct Listener : juce::AudioProcessorParameter::Listener
     {
@@ -227,7 +227,7 @@ TEST_F (MidiFixture, MidiClearEmptiesTheMapAndSpringsBackWhereTheHostSeesIt)
     midi.addEvent (controlChange (1, 127, 10), 1);
     midi.addEvent (controlChange (1, 0, 10), 2);
 
-    // A momentary switch: every press clears, not only the first.
+    // Every press (a rise past the switch point) clears, not only the first.
     for (int press = 0; press < 3; ++press)
     {
         SCOPED_TRACE ("press " + std::to_string (press + 1));
@@ -243,16 +243,17 @@ TEST_F (MidiFixture, MidiClearEmptiesTheMapAndSpringsBackWhereTheHostSeesIt)
         for (int c = 0; c < VyrMidiMap::numControllers; ++c)
             EXPECT_TRUE (map.getParameterId (c).isEmpty()) << c;
 
-        // Back to 0 on the message thread, with notification (hosts echo nothing they set
-        // themselves while they set it).
+        // The switch stays where the host put it: the host reads back what it set and saves it.
         core.midiProcessor->timerCallback();
-        EXPECT_EQ (clear.getValue(), 0.0f);
-        EXPECT_EQ (listener.values, (std::vector<float> { 1.0f, 0.0f }));
+        EXPECT_EQ (clear.getValue(), 1.0f);
+        EXPECT_EQ (listener.values, (std::vector<float> { 1.0f }));
 
         // Cleared controllers drive nothing.
         const auto before = allValues();
         process (midi, true);
         expectUnchangedExcept (before, {});
+
+        set ("midiclear", 0.0f);
     }
 
     clear.removeListener (&listener);

@@ -283,10 +283,13 @@ TEST_F (VyrStateDocumentTest, FreshInstanceWritesTheDocumentShape)
     EXPECT_EQ (eq->getAttributeValue (0), "34.0");
     ASSERT_EQ (eq->getNumChildElements(), 16);
 
+    // A band that is off keeps its settings for when it is switched on again.
     for (const auto* band : eq->getChildIterator())
     {
         EXPECT_EQ (band->getTagName(), "eq");
-        EXPECT_EQ (band->getNumAttributes(), 0);
+        EXPECT_EQ (band->getNumAttributes(), 15);
+        EXPECT_EQ (band->getStringAttribute ("on"), "0");
+        EXPECT_EQ (band->getStringAttribute ("frequency"), "1000.0");
     }
 }
 
@@ -587,6 +590,32 @@ TEST_F (VyrStateDocumentTest, ReaderFollowsTheDocumentRules)
     EXPECT_TRUE (Snapshot (core) == before);
     EXPECT_EQ (recorder.messages.size(), 3);
     core.removeActionListener (&recorder);
+}
+
+TEST_F (VyrStateDocumentTest, HostStateRestoresTheMidiSwitchesWithoutClearingAndPresetsKeepThem)
+{
+    const juce::String text ("<vyr><program midilearn=\"1\" midiclear=\"1\" midilock=\"1\" midieditselected=\"1\">"
+                             "<midimap><map param=\"volume\" controllernumber=\"3\"/></midimap></program></vyr>");
+    const juce::StringArray switches { "midilearn", "midiclear", "midilock", "midieditselected" };
+    VyrCore core;
+
+    // A preset or snapshot leaves the switches as the user has them.
+    core.setStateInformationFromXml (juce::parseXML (text).get());
+
+    for (const auto& id : switches)
+        EXPECT_EQ (core.params->getParameter (id)->getValue(), 0.0f) << id;
+
+    // The host's state brings them back, and "midiclear" comes back on without clearing the map.
+    const auto block = blockOf (text);
+    core.setStateInformation (block.getData(), (int) block.getSize());
+
+    for (const auto& id : switches)
+        EXPECT_EQ (core.params->getParameter (id)->getValue(), 1.0f) << id;
+
+    EXPECT_TRUE (core.params->midiMap.learnEnabled.load());
+    EXPECT_TRUE (core.params->midiMap.lockEnabled.load());
+    EXPECT_TRUE (core.params->editSelected.load());
+    EXPECT_EQ (core.params->midiMap.getParameterId (3), "volume");
 }
 
 //==============================================================================

@@ -12,14 +12,6 @@ namespace
 {
 constexpr int volumeIndex = 1, midiLearnIndex = 10, midiClearIndex = 11;
 
-int numMapEntries (const BuiltModule& module, vyrhost::PluginSession& session)
-{
-    const auto document = pluginDocument (module, session);
-    const auto* program = document != nullptr ? document->getFirstChildElement() : nullptr;
-    const auto* map = program != nullptr ? program->getChildByName ("midimap") : nullptr;
-    return map != nullptr ? map->getNumChildElements() : -1;
-}
-
 /** Gain at 1 kHz of a -6 dBFS sine, left channel, once settled. */
 double gainAt1kHz (vyrhost::PluginSession& session)
 {
@@ -110,11 +102,11 @@ TEST_P (BandStateTest, MidiClearFromTheHostClearsALearntMapEveryTime)
         session->process (silence, nullptr, 48000.0, { 256 });
         EXPECT_EQ (numMapEntries (GetParam(), *session), 0);
 
-        // The switch springs back on the plug-in's message-thread timer.
-        for (int wait = 0; wait < 20 && clear.getValue() != 0.0f; ++wait)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
-
-        EXPECT_EQ (clear.getValue(), 0.0f) << "the host sees the switch return to 0";
+        // The switch keeps what the host set, past the plug-in's message-thread timers; the host
+        // releases it before the next press.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_EQ (clear.getValue(), 1.0f) << "the host reads back the value it set";
+        clear.setValueNotifyingHost (0.0f);
     }
 }
 
@@ -212,10 +204,6 @@ TEST (ClapBandStateTest, SteppedParametersDeclareTheirIntegerRangesAndReadBackWh
         EXPECT_EQ (parameter.getMinimum(), (double) minimum);
         EXPECT_EQ (parameter.getMaximum(), (double) maximum);
         EXPECT_EQ (parameter.getNumSteps(), maximum - minimum + 1);
-
-        // Midi Clear springs back to 0 by design.
-        if (i == midiClearIndex)
-            continue;
 
         for (int value = maximum; value >= minimum; --value)
         {

@@ -83,3 +83,12 @@ inline juce::MemoryBlock hostStateFor (const BuiltModule& module, vyrhost::Plugi
 
     return block;
 }
+
+/** The number of controller entries in the module's saved MIDI map; -1 when there is no map. */
+inline int numMapEntries (const BuiltModule& module, vyrhost::PluginSession& session)
+{
+    const auto document = pluginDocument (module, session);
+    const auto* program = document != nullptr ? document->getFirstChildElement() : nullptr;
+    const auto* map = program != nullptr ? program->getChildByName ("midimap") : nullptr;
+    return map != nullptr ? map->getNumChildElements() : -1;
+}

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -27,8 +28,8 @@ namespace
 {
 bool isVst2 (const BuiltModule& module) { return juce::String (module.format) == "VST2"; }
 
-/** The four MIDI-learn switches act on the MIDI map, are not part of a state and spring back by
-    themselves ("midiclear"): random settings leave them alone. */
+/** The four MIDI-learn switches act on the MIDI map (a random "midilock" would keep a state's map
+    out): random settings here leave them alone; StateRoundTripTest covers them. */
 bool isMidiSwitch (int index) { return index >= 10 && index <= 13; }
 
 /** The texts a parameter shows at its minimum and its maximum, by host index. */
@@ -463,31 +464,17 @@ TEST_P (ValidatorChecksTest, StateRestoresEveryRandomValueAndSavesTheSameBytesAg
     EXPECT_EQ (copy->getState(), state) << "the restored instance saves other bytes";
     const auto restored = parameterValues (*copy, numPluginParameters);
 
-    // The values set on bands that are on and on the global parameters come back (whole numbers
-    // exactly, the others as close as the state's decimal numbers carry them); a band saved while
-    // off carries no settings and comes back as a band saved off in a fresh state does; the band
-    // reserves travel in no state.
-    const auto fresh = valuesRestoredFrom (loadModule (GetParam())->getState(), GetParam());
-
+    // Every value set comes back, on bands that are on or off and on the reserves alike (whole
+    // numbers exactly, the others as close as the state's decimal numbers carry them).
     for (int index = 0; index < numPluginParameters; ++index)
     {
         if (isMidiSwitch (index))
             continue;
 
         SCOPED_TRACE (testing::Message() << "parameter " << index << " " << parameterAt (*copy, index).getName (64));
-        const auto band = (index - numGlobalParameters) / numParametersPerBand;
-        const auto offset = (index - numGlobalParameters) % numParametersPerBand;
         const auto set = parameterAt (*source, index).getValue();
 
-        if (index >= numGlobalParameters && offset >= 15)
-        {
-            EXPECT_EQ (restored[(size_t) index], 0.0f);
-        }
-        else if (index >= numGlobalParameters && band % 2 == 0)
-        {
-            EXPECT_EQ (restored[(size_t) index], fresh[(size_t) index]);
-        }
-        else if (isWholeNumber (index))
+        if (isWholeNumber (index))
         {
             EXPECT_EQ (restored[(size_t) index], set);
         }
@@ -1155,7 +1142,7 @@ TEST (ValidatorChecksClap, StateOfFlushedRandomValuesLoadsIntoAFreshInstanceAndS
         else if (! isMidiSwitch (index))
             events.add (infos[(size_t) index].id, randomClapValue (infos[(size_t) index], random));
 
-    // The odd bands on, the even ones off: a band saved while off carries no settings.
+    // The odd bands on, the even ones off: a band saved while off keeps its settings too.
     for (int band = 0; band < 16; ++band)
     {
         events.add (infos[(size_t) bandParameterIndex (band, 6)].id, band % 2);
@@ -1192,17 +1179,10 @@ TEST (ValidatorChecksClap, StateOfFlushedRandomValuesLoadsIntoAFreshInstanceAndS
 
     ASSERT_TRUE (copy.load (state, 5)) << "a stream giving 5 bytes at a time";
 
+    // Continuous values as close as the state's decimal numbers carry them.
     for (int index = 0; index < (int) infos.size(); ++index)
-    {
-        const auto band = (index - numGlobalParameters) / numParametersPerBand;
-        const auto offset = (index - numGlobalParameters) % numParametersPerBand;
-
-        // Continuous values as close as the state's decimal numbers carry them.
-        if (! isMidiSwitch (index) && (index < numGlobalParameters || (band % 2 == 1 && offset < 15)))
-        {
+        if (! isMidiSwitch (index))
             EXPECT_NEAR (copy.value (infos[(size_t) index].id), source.value (infos[(size_t) index].id), 1.0e-6) << infos[(size_t) index].name;
-        }
-    }
 
     EXPECT_EQ (copy.save(), state);
     ASSERT_TRUE (source.load (state));
@@ -1212,6 +1192,80 @@ TEST (ValidatorChecksClap, StateOfFlushedRandomValuesLoadsIntoAFreshInstanceAndS
     EXPECT_FALSE (copy.load (juce::MemoryBlock (state.getData(), state.getSize() / 2)));
     EXPECT_FALSE (copy.load ({}));
     EXPECT_EQ (copy.save(), state);
+}
+
+// Near the low end of their skewed ranges, Q and frequency values lie closer together than any
+// grid in Hz or Q: a flushed value reads back as flushed, within the float rounding of the value
+// the plug-in holds, before and after a reload.
+TEST (ValidatorChecksClap, LowEndQAndFrequencyReadBackAsFlushed)
+{
+    ClapDirect source, copy;
+    ASSERT_TRUE (source.isValid() && copy.isValid());
+    const auto infos = source.infos();
+
+    struct Case
+    {
+        int offset;
+        double value;
+    };
+
+    static constexpr Case cases[] = { { qParameter, 0.0212 }, { qParameter, 0.08 }, { qParameter, 0.61 },
+                                      { frequencyParameter, 0.026 }, { frequencyParameter, 0.08 }, { frequencyParameter, 0.97 } };
+
+    const juce::NormalisableRange<float> q (0.025f, 40.0f, 0.0f, 0.18665241f), hz (10.0f, 30000.0f, 0.0f, 0.17236994f);
+    const auto expectHolds = [&] (ClapDirect& clap, const Case& c, int band)
+    {
+        const auto& range = c.offset == qParameter ? q : hz;
+        const auto read = clap.value (infos[(size_t) bandParameterIndex (band, c.offset)].id);
+        const auto expected = range.convertFrom0to1 ((float) c.value), held = range.convertFrom0to1 ((float) read);
+        EXPECT_NEAR (held, expected, 4.0f * std::numeric_limits<float>::epsilon() * expected) << "reads " << read;
+        // Where the held value has few float steps, a step is a larger share of the normalised value.
+        EXPECT_NEAR (read, c.value, 0.01 * c.value);
+    };
+
+    ClapEvents events;
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+        events.add (infos[(size_t) bandParameterIndex (i, cases[i].offset)].id, cases[i].value);
+
+    source.params->flush (source.plugin, &events.in, &events.out);
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        SCOPED_TRACE (testing::Message() << "band " << i << " offset " << cases[i].offset << " value " << cases[i].value);
+        expectHolds (source, cases[i], i);
+    }
+
+    ASSERT_TRUE (copy.load (source.save()));
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        SCOPED_TRACE (testing::Message() << "reloaded band " << i << " offset " << cases[i].offset << " value " << cases[i].value);
+        expectHolds (copy, cases[i], i);
+    }
+
+    EXPECT_EQ (copy.save(), source.save());
+}
+
+// "Midi Clear" is a switch like the others: a flush of 1 reads 1 (it clears the map once), and it
+// stays there, past the plug-in's timers and through a save and load.
+TEST (ValidatorChecksClap, MidiClearReadsBackAsFlushed)
+{
+    ClapDirect source, copy;
+    ASSERT_TRUE (source.isValid() && copy.isValid());
+    const auto clear = source.infos()[11];
+    ASSERT_STREQ (clear.name, "Midi Clear");
+
+    ClapEvents events;
+    events.add (clear.id, 1.0);
+    source.params->flush (source.plugin, &events.in, &events.out);
+    EXPECT_EQ (source.value (clear.id), 1.0);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (source.value (clear.id), 1.0);
+
+    ASSERT_TRUE (copy.load (source.save()));
+    EXPECT_EQ (copy.value (clear.id), 1.0);
 }
 
 TEST (ValidatorChecksClap, ProcessWithRandomParameterEventsAndActivationCycles)

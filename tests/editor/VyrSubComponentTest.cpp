@@ -236,6 +236,20 @@ TEST_F (VyrSubComponentTest, MidiMenuItemsChangeTheirParametersInsideGestures)
     EXPECT_TRUE (host.events.empty());
 }
 
+TEST_F (VyrSubComponentTest, MidiMenuClearClearsAlsoWhenTheHostLeftTheSwitchOn)
+{
+    auto& p = openPanel();
+    auto& clear = *processor.params->treeState.getParameter ("midiclear");
+    auto& map = processor.params->midiMap;
+
+    clear.setValueNotifyingHost (1.0f);
+    ASSERT_TRUE (map.setParameterId (7, "volume"));
+
+    p.midiMenuChosen (1);
+    EXPECT_TRUE (map.getParameterId (7).isEmpty());
+    EXPECT_FLOAT_EQ (normalisedValueOf ("midiclear"), 0.0f);
+}
+
 TEST_F (VyrSubComponentTest, ClosingTheEditorClosesOnlyItsOwnMenus)
 {
     // Menus are desktop windows: this runs under a virtual X display (see tests/e2e). The framework

@@ -419,10 +419,20 @@ TEST (EqEngine, ListenerKeepsTheMidiLearnState)
     f.set ("midieditselected", 1.0f);
     EXPECT_TRUE (f.params.editSelected.load());
 
+    // Each rise of "midiclear" past its switch point clears once; held on, it clears nothing more.
     ASSERT_TRUE (midiMap.setParameterId (7, "pan"));
     f.set ("midiclear", 1.0f);
     EXPECT_TRUE (midiMap.getParameterId (7).isEmpty());
-    EXPECT_TRUE (midiMap.clearSwitchPending.load()) << "the MIDI processor's timer switches it back";
+    EXPECT_TRUE (midiMap.clearSwitchOn.load());
+
+    ASSERT_TRUE (midiMap.setParameterId (7, "pan"));
+    f.set ("midiclear", 1.0f);
+    EXPECT_EQ (midiMap.getParameterId (7), "pan");
+
+    f.set ("midiclear", 0.0f);
+    EXPECT_EQ (midiMap.getParameterId (7), "pan");
+    f.set ("midiclear", 1.0f);
+    EXPECT_TRUE (midiMap.getParameterId (7).isEmpty());
 }
 } // namespace
 

@@ -55,7 +55,8 @@ void ClapHostParameter::updateFromPlugin (double clapValue)
 
 void ClapHostParameter::setValue (float newValue)
 {
-    value = newValue;
+    // A host holds what it sent: for a stepped parameter the whole number, not the position between.
+    value = toNormalised (toClapValue (newValue));
     sendToPlugin (id, cookie, toClapValue (newValue));
 }
 

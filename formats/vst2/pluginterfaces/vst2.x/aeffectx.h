@@ -5,7 +5,9 @@
 //    writes up to 8 speakers, overflowing the heap. Here it carries 8 speakers, as JUCE expects.
 //  - VstPinProperties is 80 bytes in FST; hosts pass 128-byte blocks and JUCE writes past
 //    shortLabel into them. Here it has the full 128-byte layout.
-// Both are renamed away while FST is included and then declared with the layouts JUCE relies on.
+// FST also declares the pin flags kVstPinIsActive, kVstPinIsStereo and kVstPinUseSpeaker as 0, so
+// every pin would read inactive and mono; here they have their VST 2.4 values 1, 2 and 4.
+// All of these are renamed away while FST is included and then declared as JUCE and hosts rely on.
 // JUCE includes this inside its own namespace, so it includes no standard headers.
 #pragma once
 
@@ -18,9 +20,22 @@
 
 #define VstSpeakerArrangement FstFlexibleSpeakerArrangement
 #define VstPinProperties FstShortPinProperties
+#define kVstPinIsActive fstUnknownPinIsActive
+#define kVstPinUseSpeaker fstUnknownPinUseSpeaker
+#define kVstPinIsStereo fstUnknownPinIsStereo
 #include <pluginterfaces/fst/fst.h>
 #undef VstSpeakerArrangement
 #undef VstPinProperties
+#undef kVstPinIsActive
+#undef kVstPinUseSpeaker
+#undef kVstPinIsStereo
+
+enum
+{
+    kVstPinIsActive = 1,
+    kVstPinIsStereo = 2,
+    kVstPinUseSpeaker = 4
+};
 
 struct VstSpeakerArrangement
 {
