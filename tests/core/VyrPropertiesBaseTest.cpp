@@ -422,7 +422,7 @@ TEST_F (VyrPropertiesBaseTest, InstancesSavingTogetherKeepEachOthersKeys)
     EXPECT_EQ (settingsOnDisk()["BrowserScale"], "120");
 
     // A key written straight into the settings object is saved, merged, when its owner goes away.
-    first->applicationProperties.getUserSettings()->setValue ("hideVolumeSlider", "true");
+    first->userSettings.setValue ("hideVolumeSlider", "true");
     second.setProperty ("BrowserScale", "80");
     first.reset();
     EXPECT_EQ (settingsOnDisk()["hideVolumeSlider"], "true");
@@ -539,6 +539,42 @@ TEST_F (VyrPropertiesBaseTest, ASaveTakesTimeInProportionToTheNumberOfKeys)
     const auto large = saveTime (10000);
     // Linear: ten times the keys in at most twenty times the time, with slack for a disk that a
     // busy machine makes slow to sync (the old merge took seconds for 10,000 keys).
+    EXPECT_LT (large, 20.0 * small + 100.0) << small << " ms for 1,000 keys, " << large << " ms for 10,000";
+}
+
+TEST_F (VyrPropertiesBaseTest, CreatingAnInstanceTakesTimeInProportionToTheNumberOfKeys)
+{
+    // A sub-folder keeps the factory install out of the timing.
+    ASSERT_TRUE (presetsDirectory().getChildFile ("Mine").createDirectory().wasOk());
+
+    // The fastest of a few creations, with count keys in the file.
+    const auto creationTime = [this] (int count)
+    {
+        juce::StringPairArray values;
+        for (int i = 0; i < count; ++i)
+            values.set ("key" + juce::String (i), "value " + juce::String (i));
+        values.set ("scale", "1.25");
+        EXPECT_TRUE (settingsFile().replaceWithText (SettingsFileText::write (values)));
+
+        auto fastest = std::numeric_limits<double>::max();
+
+        for (int round = 0; round < 3; ++round)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            VyrProperties properties;
+            fastest = std::min (fastest, juce::Time::getMillisecondCounterHiRes() - start);
+
+            EXPECT_EQ (properties.getProperty ("scale", {}), "1.25");
+            EXPECT_EQ (properties.getProperty ("KEY" + juce::String (count - 1), {}), "value " + juce::String (count - 1)) << "keys ignore case";
+        }
+
+        return fastest;
+    };
+
+    const auto small = creationTime (1000);
+    const auto large = creationTime (10000);
+    // Linear: ten times the keys in at most twenty times the time, with slack for a busy machine
+    // (the framework's own load took seconds for 10,000 keys).
     EXPECT_LT (large, 20.0 * small + 100.0) << small << " ms for 1,000 keys, " << large << " ms for 10,000";
 }
 
