@@ -1,3 +1,4 @@
+#include "../FinishesWithin.h"
 #include "../ScopedTemporaryHome.h"
 #include "core/VyrCore.h"
 #include "core/VyrProperties.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
@@ -508,6 +510,43 @@ TEST_F (VyrPropertiesBaseTest, ALatin1ValueKeepsItsCharacters)
     }
 
     EXPECT_EQ (settingsOnDisk()["PreviousSampleSavePathKey"], juce::String (juce::CharPointer_UTF8 ("/home/Caf\xc3\xa9")));
+}
+
+TEST_F (VyrPropertiesBaseTest, ASpecialFileInPlaceOfTheSettingsFileGivesTheDefaults)
+{
+    using namespace std::chrono_literals;
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+    };
+
+    const Case cases[] {
+        { "FIFO", [] (const juce::File& file) { return ::mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0; } },
+        { "link to an endless device", [] (const juce::File& file) { return juce::File ("/dev/zero").createSymbolicLink (file, false); } },
+    };
+
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.make (settingsFile()));
+
+        // Owned by the work: a hang leaves it running.
+        const auto scale = std::make_shared<juce::String>();
+        ASSERT_TRUE (finishesWithin (20s, [scale] { *scale = VyrProperties().getProperty ("scale", "missing"); }));
+        EXPECT_EQ (*scale, "missing");
+
+        // Moved aside before the first save wrote a settings file in its place.
+        EXPECT_TRUE (settingsFile().existsAsFile() && ! settingsFile().isSymbolicLink());
+        EXPECT_EQ (settingsOnDisk()["specialPresetsDirectory"], juce::String (VyrPropertiesBase::specialPresetsDirectoryPlaceholder));
+        ASSERT_TRUE (settingsFile().deleteFile());
+    }
+
+    // Both saved beside it, the second with a number when the clock shows the same second.
+    EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "VYR-EQ.xml*.damaged-*"), 2);
 }
 
 TEST_F (VyrPropertiesBaseTest, ASaveTakesTimeInProportionToTheNumberOfKeys)
