@@ -25,29 +25,13 @@ VyrPropertiesBase::VyrPropertiesBase()
     factoryBankData = BinaryData::FactoryPresets_xml;
     factoryBankDataSize = BinaryData::FactoryPresets_xmlSize;
 
-    settingsOptions.applicationName = productName;
-    settingsOptions.filenameSuffix = "xml";
-    settingsOptions.folderName = ".mavo";
-    settingsOptions.osxLibrarySubFolder = "Application Support";
-    settingsOptions.commonToAllUsers = false;
-    settingsOptions.ignoreCaseOfKeyNames = true;
-    // The framework's own save would write this instance's whole copy over keys that other
-    // instances saved in the meantime, and over a file it could not read; this class saves
-    // pending changes merged instead (saveSettings), on its own timer.
-    settingsOptions.doNotSave = true;
-    settingsOptions.millisecondsBeforeSaving = -1;
-    settingsOptions.storageFormat = juce::PropertiesFile::storeAsXML;
-    settingsOptions.processLock = nullptr;
-    applicationProperties.setStorageParameters (settingsOptions);
-
     {
-        // Read again by our own reader: the framework's decodes Latin-1 values wrongly and drops
-        // every entry of a file that does not parse as a whole.
-        auto& file = settings();
-        const juce::ScopedLock sl (file.getLock());
-        auto& values = file.getAllProperties();
-        values.clear();
-        values.addMap (toStdMap (SettingsFileText::read (file.getFile()).values));
+        // Our own reader, added in one pass: the framework's decodes Latin-1 values wrongly, drops
+        // every entry of a file that does not parse as a whole and looks up every key it adds
+        // among all the keys before it.
+        const juce::ScopedLock sl (userSettings.getLock());
+        auto& values = userSettings.getAllProperties();
+        values.addMap (toStdMap (SettingsFileText::read (settingsFile).values));
         lastSyncedValues = values;
     }
 
@@ -74,10 +58,8 @@ VyrPropertiesBase::~VyrPropertiesBase()
 
     // The last chance to save: without the lock if another process holds it (the write is atomic
     // either way).
-    if (settings().needsToBeSaved())
+    if (userSettings.needsToBeSaved())
         saveSettings (LockWait::writeAnyway);
-
-    applicationProperties.closeFiles();
 }
 
 //==============================================================================
@@ -93,7 +75,7 @@ juce::String VyrPropertiesBase::getDefaultPresetDirectory()
     if (const auto userFolder = parseUserPresetsDirectory (getProperty (specialPresetsDirectoryKey, {})))
         return juce::File::addTrailingSeparator (userFolder->getFullPathName());
 
-    const auto settingsFolder = settings().getFile().getParentDirectory();
+    const auto settingsFolder = settingsFile.getParentDirectory();
     const auto inSettingsFolder = addPresetSubFolder (juce::File::addTrailingSeparator (settingsFolder.getChildFile (productName).getFullPathName()), {});
 
     // A failure surfaces later as preset files that cannot be written; nothing to report here.
@@ -141,18 +123,17 @@ void VyrPropertiesBase::createFactoryPresets()
 
 void VyrPropertiesBase::setProperty (juce::String key, juce::String value)
 {
-    auto& file = settings();
-    const juce::ScopedLock sl (file.getLock());
+    const juce::ScopedLock sl (userSettings.getLock());
 
-    file.setValue (key, value);
+    userSettings.setValue (key, value);
 
-    if (file.needsToBeSaved())
+    if (userSettings.needsToBeSaved())
         saveSettings (lockWaitHere());
 }
 
 juce::String VyrPropertiesBase::getProperty (juce::String key, juce::String defaultValue)
 {
-    return settings().getValue (key, defaultValue);
+    return userSettings.getValue (key, defaultValue);
 }
 
 //==============================================================================
@@ -206,11 +187,23 @@ juce::String VyrPropertiesBase::addPresetSubFolder (juce::String path, const juc
 }
 
 //==============================================================================
-juce::PropertiesFile& VyrPropertiesBase::settings()
+juce::PropertiesFile::Options VyrPropertiesBase::makeSettingsOptions (const juce::String& applicationName)
 {
-    auto* file = applicationProperties.getUserSettings();
-    jassert (file != nullptr);
-    return *file;
+    juce::PropertiesFile::Options options;
+    options.applicationName = applicationName;
+    options.filenameSuffix = "xml";
+    options.folderName = ".mavo";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = true;
+    // The framework's own save would write this instance's whole copy over keys that other
+    // instances saved in the meantime, and over a file it could not read; this class saves
+    // pending changes merged instead (saveSettings), on its own timer.
+    options.doNotSave = true;
+    options.millisecondsBeforeSaving = -1;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
 }
 
 VyrPropertiesBase::LockWait VyrPropertiesBase::lockWaitHere()
@@ -221,22 +214,21 @@ VyrPropertiesBase::LockWait VyrPropertiesBase::lockWaitHere()
 
 void VyrPropertiesBase::saveSettings (LockWait lockWait)
 {
-    auto& file = settings();
-    const juce::ScopedLock sl (file.getLock());
-    const SettingsFileLock fileLock (file.getFile(), lockWait == LockWait::wait ? settingsLockTimeoutMs : 0);
+    const juce::ScopedLock sl (userSettings.getLock());
+    const SettingsFileLock fileLock (settingsFile, lockWait == LockWait::wait ? settingsLockTimeoutMs : 0);
 
     // Still pending: the timer tries again.
     if (! fileLock.isLocked() && lockWait == LockWait::deferWhenHeld)
         return;
 
-    auto onDisk = SettingsFileText::read (file.getFile());
+    auto onDisk = SettingsFileText::read (settingsFile);
 
     // Whatever the user may still recover from a damaged file is kept beside it; if it cannot be
     // moved, nothing is written over it.
-    if (onDisk.damaged && ! SettingsFileText::moveAside (file.getFile()))
+    if (onDisk.damaged && ! SettingsFileText::moveAside (settingsFile))
         return;
 
-    auto& current = file.getAllProperties();
+    auto& current = userSettings.getAllProperties();
     SettingsFileText::Values here, lastSynced;
 
     for (int i = 0; i < current.size(); ++i)
@@ -258,16 +250,16 @@ void VyrPropertiesBase::saveSettings (LockWait lockWait)
 
     // Replaced through a temporary sibling and a rename, so readers never see a half-written file;
     // a read-only file is left as the user made it.
-    if (AtomicFileWriter::replaceWithText (file.getFile(), SettingsFileText::write (current)).wasOk())
+    if (AtomicFileWriter::replaceWithText (settingsFile, SettingsFileText::write (current)).wasOk())
     {
-        file.setNeedsToBeSaved (false);
+        userSettings.setNeedsToBeSaved (false);
         lastSyncedValues = current;
     }
 }
 
 void VyrPropertiesBase::timerCallback()
 {
-    if (settings().needsToBeSaved())
+    if (userSettings.needsToBeSaved())
         saveSettings (lockWaitHere());
 }
 

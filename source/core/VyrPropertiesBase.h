@@ -29,7 +29,7 @@ public:
     /** Opens the settings, writes the user-presets-directory placeholder, decides whether the
         presets directory is empty and, if so, installs the factory presets. */
     VyrPropertiesBase();
-    /** Writes pending changes (merged) and closes the settings file. */
+    /** Writes pending changes, merged. */
     ~VyrPropertiesBase() override;
 
     //==============================================================================
@@ -76,8 +76,14 @@ public:
     const juce::String productName { "VYR-EQ" };
     /** Preset file extension, without the dot. */
     const juce::String presetExtension { presetFileNameExtension };
-    juce::PropertiesFile::Options settingsOptions;
-    juce::ApplicationProperties applicationProperties;
+    juce::PropertiesFile::Options settingsOptions { makeSettingsOptions (productName) };
+    /** This instance's copy of the settings. Made without a file, so the framework neither reads
+        nor writes one: its load takes time with the square of the number of keys and reads special
+        files without limit, and its save would overwrite other instances' keys. The constructor
+        fills it from the settings file and saveSettings writes it there, merged. */
+    juce::PropertiesFile userSettings { juce::File(), settingsOptions };
+    /** The settings file, ~/.mavo/VYR-EQ.xml. */
+    const juce::File settingsFile { settingsOptions.getDefaultFile() };
     /** The embedded factory bank (UTF-8 XML, root "programs"); null when the module has none. */
     const char* factoryBankData = nullptr;
     int factoryBankDataSize = 0;
@@ -100,7 +106,7 @@ private:
         writeAnyway     ///< writes at once
     };
 
-    juce::PropertiesFile& settings();
+    [[nodiscard]] static juce::PropertiesFile::Options makeSettingsOptions (const juce::String& applicationName);
     /** Re-reads the file under the lock, keeps keys other instances saved, writes the whole copy.
         A file that cannot be read as a whole is first moved aside (its readable entries kept). */
     void saveSettings (LockWait lockWait);

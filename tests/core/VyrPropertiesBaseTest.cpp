@@ -1,3 +1,4 @@
+#include "../FinishesWithin.h"
 #include "../ScopedTemporaryHome.h"
 #include "core/VyrCore.h"
 #include "core/VyrProperties.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
@@ -422,7 +424,7 @@ TEST_F (VyrPropertiesBaseTest, InstancesSavingTogetherKeepEachOthersKeys)
     EXPECT_EQ (settingsOnDisk()["BrowserScale"], "120");
 
     // A key written straight into the settings object is saved, merged, when its owner goes away.
-    first->applicationProperties.getUserSettings()->setValue ("hideVolumeSlider", "true");
+    first->userSettings.setValue ("hideVolumeSlider", "true");
     second.setProperty ("BrowserScale", "80");
     first.reset();
     EXPECT_EQ (settingsOnDisk()["hideVolumeSlider"], "true");
@@ -510,6 +512,43 @@ TEST_F (VyrPropertiesBaseTest, ALatin1ValueKeepsItsCharacters)
     EXPECT_EQ (settingsOnDisk()["PreviousSampleSavePathKey"], juce::String (juce::CharPointer_UTF8 ("/home/Caf\xc3\xa9")));
 }
 
+TEST_F (VyrPropertiesBaseTest, ASpecialFileInPlaceOfTheSettingsFileGivesTheDefaults)
+{
+    using namespace std::chrono_literals;
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+    };
+
+    const Case cases[] {
+        { "FIFO", [] (const juce::File& file) { return ::mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0; } },
+        { "link to an endless device", [] (const juce::File& file) { return juce::File ("/dev/zero").createSymbolicLink (file, false); } },
+    };
+
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.make (settingsFile()));
+
+        // Owned by the work: a hang leaves it running.
+        const auto scale = std::make_shared<juce::String>();
+        ASSERT_TRUE (finishesWithin (20s, [scale] { *scale = VyrProperties().getProperty ("scale", "missing"); }));
+        EXPECT_EQ (*scale, "missing");
+
+        // Moved aside before the first save wrote a settings file in its place.
+        EXPECT_TRUE (settingsFile().existsAsFile() && ! settingsFile().isSymbolicLink());
+        EXPECT_EQ (settingsOnDisk()["specialPresetsDirectory"], juce::String (VyrPropertiesBase::specialPresetsDirectoryPlaceholder));
+        ASSERT_TRUE (settingsFile().deleteFile());
+    }
+
+    // Both saved beside it, the second with a number when the clock shows the same second.
+    EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "VYR-EQ.xml*.damaged-*"), 2);
+}
+
 TEST_F (VyrPropertiesBaseTest, ASaveTakesTimeInProportionToTheNumberOfKeys)
 {
     // The fastest of a few saves, with count keys already in the file.
@@ -539,6 +578,42 @@ TEST_F (VyrPropertiesBaseTest, ASaveTakesTimeInProportionToTheNumberOfKeys)
     const auto large = saveTime (10000);
     // Linear: ten times the keys in at most twenty times the time, with slack for a disk that a
     // busy machine makes slow to sync (the old merge took seconds for 10,000 keys).
+    EXPECT_LT (large, 20.0 * small + 100.0) << small << " ms for 1,000 keys, " << large << " ms for 10,000";
+}
+
+TEST_F (VyrPropertiesBaseTest, CreatingAnInstanceTakesTimeInProportionToTheNumberOfKeys)
+{
+    // A sub-folder keeps the factory install out of the timing.
+    ASSERT_TRUE (presetsDirectory().getChildFile ("Mine").createDirectory().wasOk());
+
+    // The fastest of a few creations, with count keys in the file.
+    const auto creationTime = [this] (int count)
+    {
+        juce::StringPairArray values;
+        for (int i = 0; i < count; ++i)
+            values.set ("key" + juce::String (i), "value " + juce::String (i));
+        values.set ("scale", "1.25");
+        EXPECT_TRUE (settingsFile().replaceWithText (SettingsFileText::write (values)));
+
+        auto fastest = std::numeric_limits<double>::max();
+
+        for (int round = 0; round < 3; ++round)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            VyrProperties properties;
+            fastest = std::min (fastest, juce::Time::getMillisecondCounterHiRes() - start);
+
+            EXPECT_EQ (properties.getProperty ("scale", {}), "1.25");
+            EXPECT_EQ (properties.getProperty ("KEY" + juce::String (count - 1), {}), "value " + juce::String (count - 1)) << "keys ignore case";
+        }
+
+        return fastest;
+    };
+
+    const auto small = creationTime (1000);
+    const auto large = creationTime (10000);
+    // Linear: ten times the keys in at most twenty times the time, with slack for a busy machine
+    // (the framework's own load took seconds for 10,000 keys).
     EXPECT_LT (large, 20.0 * small + 100.0) << small << " ms for 1,000 keys, " << large << " ms for 10,000";
 }
 
