@@ -1181,8 +1181,12 @@ TEST (ValidatorChecksClap, StateOfFlushedRandomValuesLoadsIntoAFreshInstanceAndS
 
     // Continuous values as close as the state's decimal numbers carry them.
     for (int index = 0; index < (int) infos.size(); ++index)
+    {
         if (! isMidiSwitch (index))
+        {
             EXPECT_NEAR (copy.value (infos[(size_t) index].id), source.value (infos[(size_t) index].id), 1.0e-6) << infos[(size_t) index].name;
+        }
+    }
 
     EXPECT_EQ (copy.save(), state);
     ASSERT_TRUE (source.load (state));

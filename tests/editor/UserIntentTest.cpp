@@ -214,8 +214,12 @@ TEST_F (CurveViewIntentTest, TypedTextThatIsNoNumberKeepsTheValueAndShowsItAgain
 
             // Only the typed field writes: the others keep their exact values.
             for (const auto& other : { Handler::paramBandFrequency, Handler::paramBandQ, Handler::paramBandGain })
+            {
                 if (other != c.suffix)
+                {
                     EXPECT_TRUE (host.valuesOf (bandParameterId (0, other)).empty()) << other;
+                }
+            }
         }
     }
 }
