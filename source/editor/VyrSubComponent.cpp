@@ -62,9 +62,10 @@ VyrSubComponent::VyrSubComponent (VyrCore& core, VyrLookAndFeel& lf, juce::Compo
     spectrumView->drawSpectrum = spectrumButton->getToggleState();
 
     processor.addActionListener (this);
-    // The panel's tick drives both views.
+    // The panel's tick drives both views and the preset strip: one wake-up serves them all.
     curveView->stopTimer();
     spectrumView->stopTimer();
+    toolbar->presetStrip->stopTimer();
     startTimer (tickMs);
     curveView->selectEqWhenPossible ((int) std::floor (selectedBandControl->getValue()));
 }
@@ -451,6 +452,7 @@ void VyrSubComponent::timerCallback()
 
     curveView->timerCallback();
     spectrumView->timerCallback();
+    toolbar->presetStrip->timerCallback();
 
     // Silence or a stopped transport leaves the values as they were: nothing to repaint then.
     bool meterChanged = false;

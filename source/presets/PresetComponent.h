@@ -9,10 +9,12 @@
 
 /** The preset name strip of the toolbar: shows the program name, steps to the previous or next
     preset file with its arrows and opens the presets and options menu when clicked. It never
-    applies a preset itself; loads go through the processor. Message thread only. */
+    applies a preset itself; loads go through the processor. Its own timer keeps the name current;
+    an owner with a tick of its own may stop it and call timerCallback() instead. Message thread
+    only. */
 class PresetComponent : public juce::Component,
                         public juce::Button::Listener,
-                        private juce::Timer
+                        public juce::Timer
 {
 public:
     /** All three must outlive the strip. */

@@ -26,6 +26,8 @@ TEST_F (PresetToolbarInPanelTest, ToolbarCoversThePanelAndTheTopBarFollowsIt)
     EXPECT_EQ (toolbar.presetStrip->getBounds(), juce::Rectangle<int> (194, 6, 372, 31));
     EXPECT_EQ (toolbar.redoButton->getRight(), 717);
     EXPECT_EQ (childOf (panel(), "abButton").getX(), 733);
+    // The panel's tick keeps the strip's name current: no timer of the strip's own wakes the editor.
+    EXPECT_FALSE (toolbar.presetStrip->isTimerRunning());
 
     // Clicks between the toolbar's children reach the panel's own controls.
     EXPECT_EQ (panel().getComponentAt (800, 20), &childOf (panel(), "abButton"));
