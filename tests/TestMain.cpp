@@ -20,6 +20,20 @@
     throw std::bad_alloc();
 }
 
+// The standard library's temporary buffers (std::stable_sort) take the nothrow form: it must reach the
+// same malloc, or a sanitizer sees its own allocation freed by ours.
+[[gnu::noinline]] void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return ::operator new (size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
 [[gnu::noinline]] void operator delete (void* p) noexcept
 {
     if (allocation_counting::enabled && p != nullptr)
