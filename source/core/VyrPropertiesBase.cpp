@@ -196,13 +196,10 @@ juce::PropertiesFile::Options VyrPropertiesBase::makeSettingsOptions (const juce
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = true;
-    // The framework's own save would write this instance's whole copy over keys that other
-    // instances saved in the meantime, and over a file it could not read; this class saves
-    // pending changes merged instead (saveSettings), on its own timer.
+    // The framework never reads or writes the file itself (the properties have no file): this
+    // class saves pending changes merged into what is on disk (saveSettings), on its own timer.
     options.doNotSave = true;
-    options.millisecondsBeforeSaving = -1;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
+    options.millisecondsBeforeSaving = -1; // nor does it start a save timer on every change
     return options;
 }
 

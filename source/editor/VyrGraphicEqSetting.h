@@ -64,6 +64,8 @@ public:
     void setLabelText();
     /** The three value fields give away the keyboard focus. */
     void releaseValueFieldFocus();
+    /** Sets the edited band's type, with the gain reset it may bring, inside the band's gestures. */
+    void setTypeInGestures (int type);
 
     //==============================================================================
     CustomLookAndFeel menuLookAndFeel;
@@ -91,8 +93,6 @@ private:
     void applyTypedValues();
     /** The number a field holds when the user changed its text and it reads as one. */
     [[nodiscard]] static std::optional<float> typedValue (const juce::TextEditor& field, const juce::String& shown);
-    /** A type change, with the gain reset it may bring, inside the band's gestures. */
-    void setTypeInGestures (int type);
     [[nodiscard]] bool hasBand() const noexcept { return editedBand != nullptr; }
 
     EqSetting* editedBand = nullptr; ///< not owned: an engine band record

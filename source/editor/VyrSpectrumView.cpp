@@ -91,7 +91,6 @@ void VyrSpectrumView::collectColumns (int width, int height)
     int column = 0;
     double inputMax = 0.0, outputMax = 0.0;
     double largestStep = 0.0;
-    settled = false; // until a whole pass has been made
 
     for (int k = 0; k <= lastBin; ++k)
     {

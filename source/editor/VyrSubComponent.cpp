@@ -309,10 +309,7 @@ void VyrSubComponent::installActions()
         if (curveView->selectedBand < 0 || record == nullptr)
             return;
 
-        // A type without gain resets the gain, which the host must see inside a gesture too.
-        curveView->beginBandGestures (*record);
-        record->setType ((int) typePopup->getValue());
-        curveView->endBandGestures (*record);
+        curveView->settingPanel->setTypeInGestures ((int) typePopup->getValue());
         curveView->parameterChanged (false, true); // reports the selection again: the row follows
         curveView->settingPanel->updateValues();
     };

@@ -12,10 +12,9 @@
     system, for every walk of that directory (default-preset search, stepping, menu, catalogue,
     factory install).
 
-    The framework's directory iterator sizes a name's string by its decoded characters but copies
-    the raw bytes, so a name that is not valid UTF-8 overflows the heap; and it follows links into
-    cycles and opens whatever it finds. This lister hands the framework only names that are strict
-    UTF-8 (others are skipped and reported), lists each real folder once (by device and inode,
+    The framework's directory iterator (as we build it) silently drops names that are not strict
+    UTF-8, follows links into cycles and opens whatever it finds. This lister reports the names it
+    cannot take (and skips them), lists each real folder once (by device and inode,
     whatever links lead there), and offers only regular files (links followed), so a FIFO or a
     device never reaches a reader. Hidden files (starting with '.') are left out: an interrupted
     atomic save leaves its temporary file hidden beside the target. Hidden folders are given apart

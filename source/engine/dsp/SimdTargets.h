@@ -11,12 +11,10 @@
 #if defined (__clang__)
  // Clang ignores the optimize attribute, but honours the standard pragma (to the end of the file).
  #pragma STDC FP_CONTRACT OFF
- #define VYR_AVX __attribute__ ((target ("avx")))
  #define VYR_FMA __attribute__ ((target ("fma")))
  #define VYR_AVX_FMA __attribute__ ((target ("avx,fma")))
  #define VYR_AVX512 __attribute__ ((target ("avx512f")))
 #else
- #define VYR_AVX __attribute__ ((target ("avx")))
  #define VYR_FMA __attribute__ ((target ("fma"), optimize ("fp-contract=off")))
  #define VYR_AVX_FMA __attribute__ ((target ("avx,fma"), optimize ("fp-contract=off")))
  #define VYR_AVX512 __attribute__ ((target ("avx512f"), optimize ("fp-contract=off")))
