@@ -34,9 +34,6 @@ struct StereoChannels
         right[i] = (float) x[1];
     }
 
-    /** Every section hands a float sample to the next one. */
-    [[nodiscard]] static Lanes roundToFloat (Lanes x) noexcept { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); }
-
     template <typename Kernel>
     static void loadState (const Kernel& kernel, Lanes& s1, Lanes& s2) noexcept
     {
@@ -62,7 +59,6 @@ struct MonoChannels
     [[nodiscard]] MonoChannels from (int i) const noexcept { return { samples + i }; }
     [[nodiscard]] Lanes load (int i) const noexcept { return (double) samples[i]; }
     void store (int i, Lanes x) const noexcept { samples[i] = (float) x; }
-    [[nodiscard]] static Lanes roundToFloat (Lanes x) noexcept { return (double) (float) x; }
 
     template <typename Kernel>
     static void loadState (const Kernel& kernel, Lanes& s1, Lanes& s2) noexcept
@@ -91,6 +87,12 @@ struct PlainStep
     }
 };
 
+/** The coefficients a section runs on while its design holds. */
+template <typename Kernel>
+StereoSectionChain::SampleCoefficients coefficientsInUse (const Kernel& s) noexcept
+{
+    return { s.a1, s.a2, s.a3, s.m0, s.m1, s.m2 };
+}
 
 int slopeRow (int dbOctave) noexcept
 {
@@ -330,19 +332,8 @@ void EqFilterSimple<Kernel>::process (float& left, float& right)
 
     fadeGain = std::min (fadeGain + fadeStep, 1.0f);
     float x[2] = { left * fadeGain, right * fadeGain };
-
-    const int n = stagesForDbOctave (setting.dbOctave);
-    for (int j = 0; j < n; ++j)
-    {
-        auto& section = sections[(size_t) j];
-        section.tickAllChannels (x);
-        if (stateLeak)
-            for (int c = 0; c < 2; ++c)
-            {
-                section.ic1eq[c] *= stateLeakFactor;
-                section.ic2eq[c] *= stateLeakFactor;
-            }
-    }
+    // A block of one sample: the sections' arithmetic of the block path.
+    runSections (getNumSections(), StereoChannels { &x[0], &x[1] }, 1, [this] (int j, int) { return coefficientsInUse (sections[(size_t) j]); });
 
     if (soloBypasses())
         return;
@@ -364,18 +355,7 @@ void EqFilterSimple<Kernel>::process (float& sample)
 
     fadeGain = std::min (fadeGain + fadeStep, 1.0f);
     float x = sample * fadeGain;
-
-    const int n = stagesForDbOctave (setting.dbOctave);
-    for (int j = 0; j < n; ++j)
-    {
-        auto& section = sections[(size_t) j];
-        section.tick (x);
-        if (stateLeak)
-        {
-            section.ic1eq[0] *= stateLeakFactor;
-            section.ic2eq[0] *= stateLeakFactor;
-        }
-    }
+    runSections (getNumSections(), MonoChannels { &x }, 1, [this] (int j, int) { return coefficientsInUse (sections[(size_t) j]); });
 
     if (soloBypasses())
         return;
@@ -704,10 +684,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     {
         Coefficients fixed[maxSections];
         for (int j = 0; j < numSections; ++j)
-        {
-            const auto& s = sections[(size_t) j];
-            fixed[j] = { s.a1, s.a2, s.a3, s.m0, s.m1, s.m2 };
-        }
+            fixed[j] = coefficientsInUse (sections[(size_t) j]);
         runSections (numSections, channels, n, [&fixed] (int j, int) { return fixed[j]; });
     }
 }
@@ -756,14 +733,15 @@ __attribute__ ((always_inline)) inline void EqFilterSimple<Kernel>::runWith (Cha
         Channels::loadState (sections[(size_t) j], s1[j], s2[j]);
 
     // Sample-major order: the sections of one sample are independent of the previous sample's later
-    // sections, so the recursions of the cascade overlap in the pipeline.
+    // sections, so the recursions of the cascade overlap in the pipeline. The sections hand each other
+    // doubles, as in the section chain; a sample is rounded to float where it leaves the filter.
     for (int i = 0; i < n; ++i)
     {
         Lanes x = channels.load (i);
         for (int j = 0; j < numSections; ++j)
         {
             const Coefficients c = coefficientsAt (j, i);
-            x = Channels::roundToFloat (Step::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+            x = Step::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2);
         }
         channels.store (i, x);
 

@@ -19,14 +19,52 @@ constexpr int sectionsPerPass = 8;
 constexpr int quadsPerPass = 4;
 
 constexpr int halfRing = StereoSectionChain::ringLength / 2;
-
-/** Every section hands a float sample to the next one. */
-inline __m128d roundToFloat (__m128d x) noexcept
-{
-    return _mm_cvtps_pd (_mm_cvtpd_ps (x));
-}
 constexpr int ringMask = StereoSectionChain::ringLength - 1;
 static_assert ((StereoSectionChain::ringLength & ringMask) == 0, "the ring length is a power of two");
+
+/** Stereo samples per chunk of the double scratch: 8 kB on the stack, a whole block of the usual
+    sizes. A whole number of rings, so that a chunk's samples sit where the block's do in the rings. */
+constexpr int chunkLength = 512;
+static_assert (chunkLength % StereoSectionChain::ringLength == 0);
+
+/** Runs body (samples, start, count) over the block a chunk at a time, the chunk's stereo samples
+    interleaved in double (left of sample i at 2 i, right at 2 i + 1), and rounds them to float once
+    at the end. The kernels work in place on such chunks, so consecutive passes hand each other
+    doubles as consecutive sections within a pass do. */
+template <typename Body>
+void inDoubleChunks (float* left, float* right, int n, Body&& body) noexcept
+{
+    alignas (64) double samples[2 * chunkLength];
+    for (int start = 0; start < n; start += chunkLength)
+    {
+        const int count = std::min (chunkLength, n - start);
+        for (int i = 0; i < count; ++i)
+        {
+            samples[2 * i] = (double) left[start + i];
+            samples[2 * i + 1] = (double) right[start + i];
+        }
+        body (samples, start, count);
+        for (int i = 0; i < count; ++i)
+        {
+            left[start + i] = (float) samples[2 * i];
+            right[start + i] = (float) samples[2 * i + 1];
+        }
+    }
+}
+
+/** A chunk's view of the rows' fill: the chunk's samples are the block's from offset on. */
+struct ChunkFill
+{
+    StereoSectionChain::FillRows fill;
+    void* context;
+    int offset;
+
+    static void rows (void* chunk, int start, int count) noexcept
+    {
+        const auto& self = *static_cast<const ChunkFill*> (chunk);
+        self.fill (self.context, self.offset + start, count);
+    }
+};
 
 /** The kernel step without fused multiply-adds, for processors without FMA. */
 struct PlainSectionStep
@@ -39,7 +77,7 @@ struct PlainSectionStep
 
 /** numSections sections, both channels of a section in one SSE2 register, on Step's kernel step. */
 template <int numSections, bool leak, typename Step>
-__attribute__ ((always_inline)) inline void runSectionsWith (Section* const* s, float* left, float* right, int n) noexcept
+__attribute__ ((always_inline)) inline void runSectionsWith (Section* const* s, double* samples, int n) noexcept
 {
     __m128d s1[numSections], s2[numSections];
     for (int j = 0; j < numSections; ++j)
@@ -50,14 +88,13 @@ __attribute__ ((always_inline)) inline void runSectionsWith (Section* const* s, 
 
     for (int i = 0; i < n; ++i)
     {
-        __m128d x = _mm_set_pd ((double) right[i], (double) left[i]);
+        __m128d x = _mm_load_pd (samples + 2 * i);
         for (int j = 0; j < numSections; ++j)
         {
             const Section& c = *s[j];
-            x = roundToFloat (Step::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+            x = Step::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2);
         }
-        left[i] = (float) _mm_cvtsd_f64 (x);
-        right[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
+        _mm_store_pd (samples + 2 * i, x);
 
         if constexpr (leak)
             for (int j = 0; j < numSections; ++j)
@@ -75,31 +112,31 @@ __attribute__ ((always_inline)) inline void runSectionsWith (Section* const* s, 
 }
 
 template <int numSections, bool leak>
-void runSections (Section* const* s, float* left, float* right, int n) noexcept
+void runSections (Section* const* s, double* samples, int n) noexcept
 {
-    runSectionsWith<numSections, leak, PlainSectionStep> (s, left, right, n);
+    runSectionsWith<numSections, leak, PlainSectionStep> (s, samples, n);
 }
 
 /** runSections with the multiply-adds fused: a single section left over on a processor with FMA. */
 template <int numSections, bool leak>
-VYR_FMA void runFusedSections (Section* const* s, float* left, float* right, int n) noexcept
+VYR_FMA void runFusedSections (Section* const* s, double* samples, int n) noexcept
 {
-    runSectionsWith<numSections, leak, FusedSectionStep> (s, left, right, n);
+    runSectionsWith<numSections, leak, FusedSectionStep> (s, samples, n);
 }
 
 template <bool leak>
-void runSse (Section* const* s, int numSections, float* left, float* right, int n) noexcept
+void runSse (Section* const* s, int numSections, double* samples, int n) noexcept
 {
     switch (numSections)
     {
-        case 1: runSections<1, leak> (s, left, right, n); break;
-        case 2: runSections<2, leak> (s, left, right, n); break;
-        case 3: runSections<3, leak> (s, left, right, n); break;
-        case 4: runSections<4, leak> (s, left, right, n); break;
-        case 5: runSections<5, leak> (s, left, right, n); break;
-        case 6: runSections<6, leak> (s, left, right, n); break;
-        case 7: runSections<7, leak> (s, left, right, n); break;
-        default: runSections<8, leak> (s, left, right, n); break;
+        case 1: runSections<1, leak> (s, samples, n); break;
+        case 2: runSections<2, leak> (s, samples, n); break;
+        case 3: runSections<3, leak> (s, samples, n); break;
+        case 4: runSections<4, leak> (s, samples, n); break;
+        case 5: runSections<5, leak> (s, samples, n); break;
+        case 6: runSections<6, leak> (s, samples, n); break;
+        case 7: runSections<7, leak> (s, samples, n); break;
+        default: runSections<8, leak> (s, samples, n); break;
     }
 }
 
@@ -114,15 +151,15 @@ bool allBells (Section* const* s, int numSections) noexcept
     last skew samples behind, so the first and the last skew iterations have sections outside the
     block and check their edges. Inlined into each kernel, whose instruction set it takes. */
 template <typename Pass>
-__attribute__ ((always_inline)) inline void runSkewed (Pass& pass, float* left, float* right, int n) noexcept
+__attribute__ ((always_inline)) inline void runSkewed (Pass& pass, double* samples, int n) noexcept
 {
     int t = 0;
     for (; t < std::min (Pass::skew, n); ++t)
-        pass.template advance<true> (t, left, right, n);
+        pass.template advance<true> (t, samples, n);
     for (; t < n; ++t)
-        pass.template advance<false> (t, left, right, n);
+        pass.template advance<false> (t, samples, n);
     for (; t < n + Pass::skew; ++t)
-        pass.template advance<true> (t, left, right, n);
+        pass.template advance<true> (t, samples, n);
 }
 
 //==============================================================================
@@ -177,15 +214,15 @@ struct SkewedPairs
         }
     }
 
-    VYR_AVX_FMA void run (float* left, float* right, int n) noexcept
+    VYR_AVX_FMA void run (double* samples, int n) noexcept
     {
-        runSkewed (*this, left, right, n);
+        runSkewed (*this, samples, n);
         storeStates();
     }
 
     /** run with per-sample coefficients, filled half a ring ahead: an iteration reads at most skew
         samples back, which stay in the other half. */
-    VYR_AVX_FMA void runFilling (float* left, float* right, int n, StereoSectionChain::FillRows fill, void* context) noexcept
+    VYR_AVX_FMA void runFilling (double* samples, int n, StereoSectionChain::FillRows fill, void* context) noexcept
     {
         static_assert (skew < halfRing);
         int t = 0;
@@ -194,12 +231,12 @@ struct SkewedPairs
             const int end = std::min (start + halfRing, n);
             fill (context, start, end - start);
             for (; t < std::min (skew, end); ++t)
-                advance<true> (t, left, right, n);
+                advance<true> (t, samples, n);
             for (; t < end; ++t)
-                advance<false> (t, left, right, n);
+                advance<false> (t, samples, n);
         }
         for (; t < n + skew; ++t)
-            advance<true> (t, left, right, n);
+            advance<true> (t, samples, n);
         storeStates();
     }
 
@@ -229,15 +266,7 @@ struct SkewedPairs
         const __m256d lp = _mm256_fmadd_pd (k.a3, e, _mm256_fmadd_pd (k.a2, v1, v2));
         v1 = _mm256_fmsub_pd (two, bp, v1);
         v2 = _mm256_fmsub_pd (two, lp, v2);
-        const __m256d out = bells ? _mm256_fmadd_pd (k.m1, bp, x)
-                                  : _mm256_fmadd_pd (k.m2, lp, _mm256_fmadd_pd (k.m1, bp, _mm256_mul_pd (k.m0, x)));
-        return _mm256_cvtps_pd (_mm256_cvtpd_ps (out)); // every section hands a float sample on
-    }
-
-    VYR_AVX_FMA static void store (__m128d x, float* left, float* right, int i) noexcept
-    {
-        left[i] = (float) _mm_cvtsd_f64 (x);
-        right[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
+        return bells ? _mm256_fmadd_pd (k.m1, bp, x) : _mm256_fmadd_pd (k.m2, lp, _mm256_fmadd_pd (k.m1, bp, _mm256_mul_pd (k.m0, x)));
     }
 
     /** The coefficients of pair p in iteration t of a block of n samples. */
@@ -262,7 +291,7 @@ struct SkewedPairs
 
     /** Iteration t: section j works on sample t - j. */
     template <bool edge>
-    VYR_AVX_FMA void advance (int t, float* left, float* right, int n) noexcept
+    VYR_AVX_FMA void advance (int t, double* samples, int n) noexcept
     {
         const int last = t - skew; // the sample leaving the cascade
 
@@ -276,14 +305,14 @@ struct SkewedPairs
                 if constexpr (varying)
                 {
                     const auto k = rows[2 * numPairs]->at (last & ringMask);
-                    out = roundToFloat (FusedSectionStep::step (in, tail1, tail2, k.a1, k.a2, k.a3, k.m0, k.m1, k.m2));
+                    out = FusedSectionStep::step (in, tail1, tail2, k.a1, k.a2, k.a3, k.m0, k.m1, k.m2);
                 }
                 else
                 {
                     const Section& k = *sections[2 * numPairs];
-                    out = roundToFloat (FusedSectionStep::step (in, tail1, tail2, k.a1, k.a2, k.a3, k.m0, k.m1, k.m2));
+                    out = FusedSectionStep::step (in, tail1, tail2, k.a1, k.a2, k.a3, k.m0, k.m1, k.m2);
                 }
-                store (out, left, right, last);
+                _mm_store_pd (samples + 2 * last, out);
                 if constexpr (leak)
                 {
                     tail1 = _mm_mul_pd (tail1, _mm_set1_pd (StereoSectionChain::leakFactor));
@@ -300,7 +329,7 @@ struct SkewedPairs
                 in = _mm256_permute2f128_pd (y[p - 1], y[p], 0x21);
             else
             {
-                const __m128d x = ! edge || t < n ? _mm_set_pd ((double) right[t], (double) left[t]) : _mm_setzero_pd();
+                const __m128d x = ! edge || t < n ? _mm_load_pd (samples + 2 * t) : _mm_setzero_pd();
                 in = _mm256_permute2f128_pd (_mm256_castpd128_pd256 (x), y[p], 0x20);
             }
 
@@ -333,7 +362,7 @@ struct SkewedPairs
 
         if constexpr (! withTail)
             if (! edge || last >= 0)
-                store (_mm256_extractf128_pd (y[numPairs - 1], 1), left, right, last);
+                _mm_store_pd (samples + 2 * last, _mm256_extractf128_pd (y[numPairs - 1], 1));
     }
 
     Section* const* sections;
@@ -361,7 +390,7 @@ VYR_AVX512 inline __m512d quadOf (const Section* const* s, double (Section::*sta
 /** Quads: four sections, both channels of each, in one AVX-512 register; a skewed pass as in
     SkewedPairs (with its shortcut for bells), but with each section two samples behind the one before, so that a section's input
     was computed two iterations earlier. With one sample, every iteration waits for the whole latency
-    of the previous one's step (the register-crossing shift, the step, the rounding to float); with
+    of the previous one's step (the register-crossing shift and the step's chain of multiply-adds); with
     two, consecutive iterations overlap. With half the instructions of the pairs and twice their
     registers, the states and both outputs stay in registers. */
 template <int numQuads, bool bells, bool leak>
@@ -389,9 +418,9 @@ struct SkewedQuads
         }
     }
 
-    VYR_AVX512 void run (float* left, float* right, int n) noexcept
+    VYR_AVX512 void run (double* samples, int n) noexcept
     {
-        runSkewed (*this, left, right, n);
+        runSkewed (*this, samples, n);
 
         alignas (64) double v1[numSections * 2], v2[numSections * 2];
         for (int q = 0; q < numQuads; ++q)
@@ -416,14 +445,12 @@ struct SkewedQuads
         const __m512d lp = _mm512_fmadd_pd (a3[q], e, _mm512_fmadd_pd (a2[q], v1, v2));
         v1 = _mm512_fmsub_pd (two, bp, v1);
         v2 = _mm512_fmsub_pd (two, lp, v2);
-        const __m512d out = bells ? _mm512_fmadd_pd (m1[q], bp, x)
-                                  : _mm512_fmadd_pd (m2[q], lp, _mm512_fmadd_pd (m1[q], bp, _mm512_mul_pd (m0[q], x)));
-        return _mm512_mask_cvtps_pd (x, simd::allLanes, _mm512_mask_cvtpd_ps (_mm256_setzero_ps(), simd::allLanes, out));
+        return bells ? _mm512_fmadd_pd (m1[q], bp, x) : _mm512_fmadd_pd (m2[q], lp, _mm512_fmadd_pd (m1[q], bp, _mm512_mul_pd (m0[q], x)));
     }
 
     /** Iteration t: section j works on sample t - lag j. */
     template <bool edge>
-    VYR_AVX512 void advance (int t, float* left, float* right, int n) noexcept
+    VYR_AVX512 void advance (int t, double* samples, int n) noexcept
     {
         // Highest quad first: each takes its predecessor's last section and its own first three, all
         // of the iteration before the previous one. Unrolled, so that the registers stay registers.
@@ -435,7 +462,7 @@ struct SkewedQuads
                 before = yBefore[q - 1];
             else
             {
-                const __m128d x = ! edge || t < n ? _mm_set_pd ((double) right[t], (double) left[t]) : _mm_setzero_pd();
+                const __m128d x = ! edge || t < n ? _mm_load_pd (samples + 2 * t) : _mm_setzero_pd();
                 before = _mm512_castps_pd (_mm512_insertf32x4 (_mm512_setzero_ps(), _mm_castpd_ps (x), 3));
             }
             const __m512d in = _mm512_castsi512_pd (_mm512_mask_alignr_epi64 (_mm512_castpd_si512 (before), simd::allLanes, _mm512_castpd_si512 (yBefore[q]),
@@ -473,8 +500,7 @@ struct SkewedQuads
         if (const int last = t - skew; ! edge || last >= 0)
         {
             const __m128d out = _mm_castps_pd (_mm512_mask_extractf32x4_ps (_mm_setzero_ps(), 0xf, _mm512_castpd_ps (y[numQuads - 1]), 3));
-            left[last] = (float) _mm_cvtsd_f64 (out);
-            right[last] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (out, out));
+            _mm_store_pd (samples + 2 * last, out);
         }
     }
 
@@ -486,53 +512,53 @@ struct SkewedQuads
 };
 
 template <int numQuads, bool leak>
-VYR_AVX512 void runQuads (Section* const* s, float* left, float* right, int n) noexcept
+VYR_AVX512 void runQuads (Section* const* s, double* samples, int n) noexcept
 {
     if (! leak && allBells (s, 4 * numQuads))
-        SkewedQuads<numQuads, true, false> (s).run (left, right, n);
+        SkewedQuads<numQuads, true, false> (s).run (samples, n);
     else
-        SkewedQuads<numQuads, false, leak> (s).run (left, right, n);
+        SkewedQuads<numQuads, false, leak> (s).run (samples, n);
 }
 
 template <bool leak>
-VYR_AVX512 void runAvx512 (Section* const* s, int numQuads, float* left, float* right, int n) noexcept
+VYR_AVX512 void runAvx512 (Section* const* s, int numQuads, double* samples, int n) noexcept
 {
     switch (numQuads)
     {
-        case 1: runQuads<1, leak> (s, left, right, n); break;
-        case 2: runQuads<2, leak> (s, left, right, n); break;
-        case 3: runQuads<3, leak> (s, left, right, n); break;
-        default: runQuads<4, leak> (s, left, right, n); break;
+        case 1: runQuads<1, leak> (s, samples, n); break;
+        case 2: runQuads<2, leak> (s, samples, n); break;
+        case 3: runQuads<3, leak> (s, samples, n); break;
+        default: runQuads<4, leak> (s, samples, n); break;
     }
 }
 
 template <int numPairs, bool withTail, bool leak>
-VYR_AVX_FMA void runPairs (Section* const* s, float* left, float* right, int n) noexcept
+VYR_AVX_FMA void runPairs (Section* const* s, double* samples, int n) noexcept
 {
     if (! leak && allBells (s, 2 * numPairs))
     {
         SkewedPairs<numPairs, withTail, false, false, true> pairs (s, nullptr);
-        pairs.run (left, right, n);
+        pairs.run (samples, n);
         return;
     }
 
     SkewedPairs<numPairs, withTail, leak, false> pairs (s, nullptr);
-    pairs.run (left, right, n);
+    pairs.run (samples, n);
 }
 
 template <int numPairs, bool withTail>
-VYR_AVX_FMA void runVaryingPairs (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, float* left, float* right, int n,
+VYR_AVX_FMA void runVaryingPairs (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, double* samples, int n,
                               StereoSectionChain::FillRows fill, void* context) noexcept
 {
     SkewedPairs<numPairs, withTail, false, true> pairs (s, rows);
-    pairs.runFilling (left, right, n, fill, context);
+    pairs.runFilling (samples, n, fill, context);
 }
 
 /** The SSE2 form of runVaryingPairs: sample-major, both channels of a section in one register, on
     Step's kernel step. */
 template <int numSections, typename Step>
 __attribute__ ((always_inline)) inline void runVaryingSectionsWith (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows,
-                                                                     float* left, float* right, int n, StereoSectionChain::FillRows fill,
+                                                                     double* samples, int n, StereoSectionChain::FillRows fill,
                                                                      void* context) noexcept
 {
     __m128d s1[numSections], s2[numSections];
@@ -549,14 +575,13 @@ __attribute__ ((always_inline)) inline void runVaryingSectionsWith (Section* con
 
         for (int i = start; i < end; ++i)
         {
-            __m128d x = _mm_set_pd ((double) right[i], (double) left[i]);
+            __m128d x = _mm_load_pd (samples + 2 * i);
             for (int j = 0; j < numSections; ++j)
             {
                 const auto c = rows[j]->at (i & ringMask);
-                x = roundToFloat (Step::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+                x = Step::step (x, s1[j], s2[j], c.a1, c.a2, c.a3, c.m0, c.m1, c.m2);
             }
-            left[i] = (float) _mm_cvtsd_f64 (x);
-            right[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
+            _mm_store_pd (samples + 2 * i, x);
         }
     }
 
@@ -568,32 +593,88 @@ __attribute__ ((always_inline)) inline void runVaryingSectionsWith (Section* con
 }
 
 template <int numSections>
-void runVaryingSections (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, float* left, float* right, int n,
+void runVaryingSections (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, double* samples, int n,
                          StereoSectionChain::FillRows fill, void* context) noexcept
 {
-    runVaryingSectionsWith<numSections, PlainSectionStep> (s, rows, left, right, n, fill, context);
+    runVaryingSectionsWith<numSections, PlainSectionStep> (s, rows, samples, n, fill, context);
 }
 
 /** runVaryingSections with the multiply-adds fused: a single section on a processor with FMA. */
-VYR_FMA void runFusedVaryingSection (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, float* left, float* right, int n,
+VYR_FMA void runFusedVaryingSection (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, double* samples, int n,
                                      StereoSectionChain::FillRows fill, void* context) noexcept
 {
-    runVaryingSectionsWith<1, FusedSectionStep> (s, rows, left, right, n, fill, context);
+    runVaryingSectionsWith<1, FusedSectionStep> (s, rows, samples, n, fill, context);
 }
 
 template <bool leak>
-VYR_AVX_FMA void runAvx (Section* const* s, int numSections, float* left, float* right, int n) noexcept
+VYR_AVX_FMA void runAvx (Section* const* s, int numSections, double* samples, int n) noexcept
 {
     switch (numSections)
     {
-        case 2: runPairs<1, false, leak> (s, left, right, n); break;
-        case 3: runPairs<1, true, leak> (s, left, right, n); break;
-        case 4: runPairs<2, false, leak> (s, left, right, n); break;
-        case 5: runPairs<2, true, leak> (s, left, right, n); break;
-        case 6: runPairs<3, false, leak> (s, left, right, n); break;
-        case 7: runPairs<3, true, leak> (s, left, right, n); break;
-        case 8: runPairs<4, false, leak> (s, left, right, n); break;
-        default: runFusedSections<1, leak> (s, left, right, n); break;
+        case 2: runPairs<1, false, leak> (s, samples, n); break;
+        case 3: runPairs<1, true, leak> (s, samples, n); break;
+        case 4: runPairs<2, false, leak> (s, samples, n); break;
+        case 5: runPairs<2, true, leak> (s, samples, n); break;
+        case 6: runPairs<3, false, leak> (s, samples, n); break;
+        case 7: runPairs<3, true, leak> (s, samples, n); break;
+        case 8: runPairs<4, false, leak> (s, samples, n); break;
+        default: runFusedSections<1, leak> (s, samples, n); break;
+    }
+}
+
+/** runVarying on a chunk. */
+void runVaryingChunk (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, int numSections, double* samples, int n,
+                      StereoSectionChain::FillRows fill, void* context) noexcept
+{
+    if (simd::hasAvxFma)
+    {
+        switch (numSections)
+        {
+            case 1: runFusedVaryingSection (s, rows, samples, n, fill, context); return;
+            case 2: runVaryingPairs<1, false> (s, rows, samples, n, fill, context); return;
+            case 3: runVaryingPairs<1, true> (s, rows, samples, n, fill, context); return;
+            case 4: runVaryingPairs<2, false> (s, rows, samples, n, fill, context); return;
+            case 5: runVaryingPairs<2, true> (s, rows, samples, n, fill, context); return;
+            case 6: runVaryingPairs<3, false> (s, rows, samples, n, fill, context); return;
+            case 7: runVaryingPairs<3, true> (s, rows, samples, n, fill, context); return;
+            case 8: runVaryingPairs<4, false> (s, rows, samples, n, fill, context); return;
+            default: break;
+        }
+    }
+
+    switch (numSections)
+    {
+        case 1: runVaryingSections<1> (s, rows, samples, n, fill, context); break;
+        case 2: runVaryingSections<2> (s, rows, samples, n, fill, context); break;
+        case 3: runVaryingSections<3> (s, rows, samples, n, fill, context); break;
+        case 4: runVaryingSections<4> (s, rows, samples, n, fill, context); break;
+        case 5: runVaryingSections<5> (s, rows, samples, n, fill, context); break;
+        case 6: runVaryingSections<6> (s, rows, samples, n, fill, context); break;
+        case 7: runVaryingSections<7> (s, rows, samples, n, fill, context); break;
+        default: runVaryingSections<8> (s, rows, samples, n, fill, context); break;
+    }
+}
+
+/** run on a chunk: passes of as many sections as the processor's kernels hold in registers. */
+void runChunk (Section* const* s, int numSections, bool leak, double* samples, int n) noexcept
+{
+    for (int first = 0; first < numSections;)
+    {
+        const int remaining = numSections - first;
+        int m = std::min (sectionsPerPass, remaining);
+
+        // Whole quads go to AVX-512 where there is one.
+        if (simd::hasAvx512 && remaining >= 4)
+        {
+            m = 4 * std::min (quadsPerPass, remaining / 4);
+            leak ? runAvx512<true> (s + first, m / 4, samples, n) : runAvx512<false> (s + first, m / 4, samples, n);
+        }
+        else if (simd::hasAvxFma)
+            leak ? runAvx<true> (s + first, m, samples, n) : runAvx<false> (s + first, m, samples, n);
+        else
+            leak ? runSse<true> (s + first, m, samples, n) : runSse<false> (s + first, m, samples, n);
+
+        first += m;
     }
 }
 } // namespace
@@ -616,56 +697,14 @@ void StereoSectionChain::runVarying (Section* const* s, const CoefficientRing* c
                                      float* right, int n, FillRows fill, void* context) noexcept
 {
     assert (numSections >= 1 && numSections <= sectionsPerPass);
-    if (n <= 0)
-        return;
-
-    if (simd::hasAvxFma)
-    {
-        switch (numSections)
-        {
-            case 1: runFusedVaryingSection (s, rows, left, right, n, fill, context); return;
-            case 2: runVaryingPairs<1, false> (s, rows, left, right, n, fill, context); return;
-            case 3: runVaryingPairs<1, true> (s, rows, left, right, n, fill, context); return;
-            case 4: runVaryingPairs<2, false> (s, rows, left, right, n, fill, context); return;
-            case 5: runVaryingPairs<2, true> (s, rows, left, right, n, fill, context); return;
-            case 6: runVaryingPairs<3, false> (s, rows, left, right, n, fill, context); return;
-            case 7: runVaryingPairs<3, true> (s, rows, left, right, n, fill, context); return;
-            case 8: runVaryingPairs<4, false> (s, rows, left, right, n, fill, context); return;
-            default: break;
-        }
-    }
-
-    switch (numSections)
-    {
-        case 1: runVaryingSections<1> (s, rows, left, right, n, fill, context); break;
-        case 2: runVaryingSections<2> (s, rows, left, right, n, fill, context); break;
-        case 3: runVaryingSections<3> (s, rows, left, right, n, fill, context); break;
-        case 4: runVaryingSections<4> (s, rows, left, right, n, fill, context); break;
-        case 5: runVaryingSections<5> (s, rows, left, right, n, fill, context); break;
-        case 6: runVaryingSections<6> (s, rows, left, right, n, fill, context); break;
-        case 7: runVaryingSections<7> (s, rows, left, right, n, fill, context); break;
-        default: runVaryingSections<8> (s, rows, left, right, n, fill, context); break;
-    }
+    inDoubleChunks (left, right, n, [&] (double* samples, int start, int count) {
+        ChunkFill chunk { fill, context, start };
+        runVaryingChunk (s, rows, numSections, samples, count, &ChunkFill::rows, &chunk);
+    });
 }
 
 void StereoSectionChain::run (Section* const* s, int numSections, bool leak, float* left, float* right, int n) noexcept
 {
-    for (int first = 0; n > 0 && first < numSections;)
-    {
-        const int remaining = numSections - first;
-        int m = std::min (sectionsPerPass, remaining);
-
-        // Whole quads go to AVX-512 where there is one.
-        if (simd::hasAvx512 && remaining >= 4)
-        {
-            m = 4 * std::min (quadsPerPass, remaining / 4);
-            leak ? runAvx512<true> (s + first, m / 4, left, right, n) : runAvx512<false> (s + first, m / 4, left, right, n);
-        }
-        else if (simd::hasAvxFma)
-            leak ? runAvx<true> (s + first, m, left, right, n) : runAvx<false> (s + first, m, left, right, n);
-        else
-            leak ? runSse<true> (s + first, m, left, right, n) : runSse<false> (s + first, m, left, right, n);
-
-        first += m;
-    }
+    if (numSections > 0)
+        inDoubleChunks (left, right, n, [&] (double* samples, int, int count) { runChunk (s, numSections, leak, samples, count); });
 }

@@ -12,9 +12,13 @@
     one register (both channels of each), the second running one sample behind the first, so that the
     pair costs about one section's instructions.
 
-    The results are bit-identical to running each section's block on its own: the same double
-    operations in the same order (the kernel step, with its multiply-adds fused as FusedSectionStep
-    does where the processor has FMA), and every section hands a float sample to the next one.
+    Every section hands its output to the next one in double; a sample is rounded to float once, where
+    it leaves the chain. The block goes through a double scratch a chunk at a time, so that the passes
+    a long chain is split into (of eight or sixteen sections, after the processor's registers) hand each
+    other doubles too. The results are therefore bit-identical to running each section's block on its
+    own over doubles: the same double operations in the same order (the kernel step, with its
+    multiply-adds fused as FusedSectionStep does where the processor has FMA), wherever the passes
+    split the chain.
 
     Collect with add(), then process(); audio thread only, never allocates. The sections are observed,
     not owned, and must stay alive and unchanged until process() returns.

@@ -1,5 +1,6 @@
 #include "../../WhiteNoise.h"
 #include "BandSetup.h"
+#include "SectionReference.h"
 #include "core/EqSetting.h"
 #include "engine/dsp/EqFilterSimple.h"
 
@@ -468,6 +469,56 @@ TEST (EqFilterSimpleTest, SectionQsFollowTheSlopeTables)
         BandFilter::calculateQValuesForSetting (s, out, c.q);
         for (int j = 0; j < 8; ++j)
             EXPECT_NEAR (out[j], c.expected[(size_t) j], 1e-5f) << j;
+    }
+}
+
+TEST (EqFilterSimpleTest, SteadyBlocksRoundOnlyWhereTheSamplesLeaveTheFilter)
+{
+    // A steady band runs its own block loop, or joins the section chain with the bands around it; in
+    // both its sections hand each other doubles, and both give the same bits.
+    struct Case
+    {
+        const char* name;
+        int type, slope;
+    };
+    const Case cases[] = { { "bell, one section", EqSetting::Bell, 0 },
+                           { "low shelf, three sections", EqSetting::LowShelf, 2 },
+                           { "high-pass, eight sections", EqSetting::HighPass, 5 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EqSetting own, chained;
+        setBand (own, c.type, 700.0f, 9.0f, 2.0f, c.slope);
+        setBand (chained, c.type, 700.0f, 9.0f, 2.0f, c.slope);
+        BandFilter fo (own), fc (chained);
+        fo.setSampleRate (48000.0f);
+        fc.setSampleRate (48000.0f);
+
+        // The first block takes the design; the second runs on it.
+        auto left = whiteNoise (1500, 21), right = whiteNoise (1500, 22);
+        auto chainLeft = left, chainRight = right;
+        fo.processBuffer (left.data(), right.data(), 500);
+        fc.processBuffer (chainLeft.data(), chainRight.data(), 500);
+        ASSERT_TRUE (fo.isSteady() && fc.isSteady());
+
+        StereoSectionChain::Section* taken[BandFilter::maxSections];
+        const int numSections = fc.takeFixedSections (taken);
+        std::vector<StereoSectionChain::Section> copies;
+        for (int j = 0; j < numSections; ++j)
+            copies.push_back (*taken[j]);
+        std::vector<float> expectedLeft (left.begin() + 500, left.end()), expectedRight (right.begin() + 500, right.end());
+        runOneByOne (copies, false, expectedLeft, expectedRight);
+
+        fo.processBuffer (left.data() + 500, right.data() + 500, 1000);
+        StereoSectionChain chain;
+        for (int j = 0; j < numSections; ++j)
+            chain.add (*taken[j]);
+        chain.process (chainLeft.data() + 500, chainRight.data() + 500, 1000);
+
+        EXPECT_EQ (std::vector<float> (left.begin() + 500, left.end()), expectedLeft);
+        EXPECT_EQ (std::vector<float> (right.begin() + 500, right.end()), expectedRight);
+        EXPECT_EQ (left, chainLeft);
+        EXPECT_EQ (right, chainRight);
     }
 }
 

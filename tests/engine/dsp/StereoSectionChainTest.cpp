@@ -1,4 +1,4 @@
-#include "engine/dsp/SimdTargets.h"
+#include "SectionReference.h"
 #include "engine/dsp/StereoSectionChain.h"
 
 #include <gtest/gtest.h>
@@ -37,39 +37,6 @@ std::vector<Section> makeSections (int count, std::minstd_rand& random, bool bel
     return sections;
 }
 
-/** One section's kernel step on one channel as the block paths take it: with the multiply-adds
-    fused where the processor has FMA (std::fma rounds once, as the instructions do). */
-double step (double x, double& s1, double& s2, double c1, double c2, double c3, double w0, double w1, double w2)
-{
-    if (! simd::hasFma)
-        return Section::step (x, s1, s2, c1, c2, c3, w0, w1, w2);
-
-    const double e = x - s2;
-    const double bp = std::fma (c1, s1, c2 * e);
-    const double lp = std::fma (c3, e, std::fma (c2, s1, s2));
-    s1 = std::fma (2.0, bp, -s1);
-    s2 = std::fma (2.0, lp, -s2);
-    return std::fma (w2, lp, std::fma (w1, bp, w0 * x));
-}
-
-/** The plain per-section form: each section over the whole block, one after the other, each
-    handing a float sample to the next. */
-void runOneByOne (std::vector<Section>& sections, bool leak, std::vector<float>& left, std::vector<float>& right)
-{
-    for (auto& s : sections)
-        for (size_t i = 0; i < left.size(); ++i)
-            for (int c = 0; c < 2; ++c)
-            {
-                auto& x = c == 0 ? left[i] : right[i];
-                x = (float) step (x, s.ic1eq[c], s.ic2eq[c], s.a1, s.a2, s.a3, s.m0, s.m1, s.m2);
-                if (leak)
-                {
-                    s.ic1eq[c] *= StereoSectionChain::leakFactor;
-                    s.ic2eq[c] *= StereoSectionChain::leakFactor;
-                }
-            }
-}
-
 void expectSameStates (const std::vector<Section>& a, const std::vector<Section>& b)
 {
     for (size_t j = 0; j < a.size(); ++j)
@@ -87,10 +54,12 @@ struct Case
 };
 
 // Section counts around the pass size and the pairing (odd, even, one, more than one pass); block
-// lengths shorter than the skew, around it, and long; chains of bells alone, whose passes of four
-// to sixteen sections have kernels of their own with a longer skew.
+// lengths shorter than the skew, around it, long, and longer than the chain's double scratch (several
+// chunks, the last one short); chains of bells alone, whose passes of four to sixteen sections have
+// kernels of their own with a longer skew.
 constexpr Case cases[] = { { 1, 64 }, { 2, 1 }, { 3, 2 }, { 5, 7 }, { 7, 37 }, { 8, 8 }, { 9, 100 }, { 16, 512 }, { 16, 30 }, { 15, 23 }, { 8, 200 }, { 4, 77 }, { 19, 3 }, { 33, 129 },
-                           { 4, 5, true }, { 8, 13, true }, { 8, 15, true }, { 12, 64, true }, { 16, 512, true }, { 7, 9, true } };
+                           { 5, 600 }, { 8, 1100 }, { 33, 1300 },
+                           { 4, 5, true }, { 8, 13, true }, { 8, 15, true }, { 12, 64, true }, { 16, 512, true }, { 7, 9, true }, { 16, 1030, true } };
 } // namespace
 
 TEST (StereoSectionChainTest, CascadeIsBitIdenticalToTheSectionsOneByOne)
@@ -183,18 +152,17 @@ TEST (StereoSectionChainTest, VaryingCoefficientsAreBitIdenticalToTheSectionsOne
             right[i] = noise (random);
         }
 
-        auto expectedLeft = left, expectedRight = right;
+        // Section after section over doubles, rounded to float at the end.
+        std::vector<double> x[2] = { { left.begin(), left.end() }, { right.begin(), right.end() } };
         for (int j = 0; j < c.sections; ++j)
             for (int i = 0; i < c.samples; ++i)
             {
                 auto& s = expected[(size_t) j];
                 const auto& d = rows.designs[(size_t) j][(size_t) i];
                 for (int ch = 0; ch < 2; ++ch)
-                {
-                    auto& x = ch == 0 ? expectedLeft[(size_t) i] : expectedRight[(size_t) i];
-                    x = (float) step (x, s.ic1eq[ch], s.ic2eq[ch], d.a1, d.a2, d.a3, d.m0, d.m1, d.m2);
-                }
+                    x[ch][(size_t) i] = referenceStep (x[ch][(size_t) i], s.ic1eq[ch], s.ic2eq[ch], d.a1, d.a2, d.a3, d.m0, d.m1, d.m2);
             }
+        const std::vector<float> expectedLeft (x[0].begin(), x[0].end()), expectedRight (x[1].begin(), x[1].end());
 
         std::vector<Section*> pointers;
         std::vector<const StereoSectionChain::CoefficientRing*> ringPointers;
