@@ -66,9 +66,32 @@ struct VyrEqSetter
         instance.getParameters()[numGlobals + band * perBand + (int) which]->setValue (normalised);
     }
 
-    static float frequencyValue (float hz) { return juce::NormalisableRange<float> (10.0f, 30000.0f, 0.01f, 0.17236994f).convertTo0to1 (hz); }
-    static float gainValue (float dB) { return juce::NormalisableRange<float> (-36.0f, 36.0f, 0.01f).convertTo0to1 (dB); }
-    static float qValue (float q) { return juce::NormalisableRange<float> (0.025f, 40.0f, 0.0001f, 0.18665241f).convertTo0to1 (q); }
+    /** The normalised value of the point of range's grid nearest to plain that a normalised value
+        reaches exactly. Builds before the band parameters dropped their grids (those of the ranges
+        here) snapped what the host set onto them; later ones play the value as set. On a grid point
+        both play the same value, so that renders of builds from either side compare like with like. */
+    static float onGrid (const juce::NormalisableRange<float>& range, float plain)
+    {
+        const float nearest = range.snapToLegalValue (plain);
+        for (int step = 0; step < 1000; ++step)
+            for (const float side : { 1.0f, -1.0f })
+            {
+                const float point = range.snapToLegalValue (nearest + side * (float) step * range.interval);
+                if (range.snapToLegalValue (point) != point)
+                    continue;
+                // A normalised step may move the value by more than the float spacing at point.
+                float below = range.convertTo0to1 (point), above = below;
+                for (int ulp = 0; ulp < 8; ++ulp, below = std::nextafter (below, 0.0f), above = std::nextafter (above, 1.0f))
+                    for (const float x : { below, above })
+                        if (range.convertFrom0to1 (x) == point)
+                            return x;
+            }
+        return range.convertTo0to1 (plain);
+    }
+
+    static float frequencyValue (float hz) { return onGrid ({ 10.0f, 30000.0f, 0.01f, 0.17236994f }, hz); }
+    static float gainValue (float dB) { return onGrid ({ -36.0f, 36.0f, 0.01f }, dB); }
+    static float qValue (float q) { return onGrid ({ 0.025f, 40.0f, 0.0001f, 0.18665241f }, q); }
 
     void configure (const Load& load)
     {
@@ -92,7 +115,7 @@ struct VyrEqSetter
             if (dynamic)
             {
                 set (b, dynamicOn, 1.0f);
-                set (b, range, juce::NormalisableRange<float> (-36.0f, 36.0f, 0.1f).convertTo0to1 (-12.0f));
+                set (b, range, onGrid ({ -36.0f, 36.0f, 0.1f }, -12.0f));
                 set (b, threshold, -40.0f * 0.01f + 1.0f);
             }
         }
