@@ -3,6 +3,7 @@
 #include "EqCalculationUtility.h"
 #include "EqSvfGainLUT.h"
 #include "FusedSectionStep.h"
+#include "PlainSectionStep.h"
 #include "SimdTargets.h"
 #include "StateVariableFilter.h"
 #include "StateVariableFilterMultiChannelQuarl.h"
@@ -76,16 +77,6 @@ struct MonoChannels
 };
 
 constexpr double stateLeakFactor = StereoSectionChain::leakFactor;
-
-/** The kernel step as it stands, on a processor without FMA. */
-struct PlainStep
-{
-    template <typename Lanes>
-    static Lanes step (Lanes x, Lanes& s1, Lanes& s2, double c1, double c2, double c3, double w0, double w1, double w2) noexcept
-    {
-        return StateVariableFilterMultiChannel<2>::step (x, s1, s2, c1, c2, c3, w0, w1, w2);
-    }
-};
 
 /** The coefficients a section runs on while its design holds. */
 template <typename Kernel>
@@ -713,7 +704,7 @@ void EqFilterSimple<Kernel>::run (Channels channels, int n, CoefficientsAt&& coe
     if (simd::hasFma)
         runFused<Channels, numSections> (channels, n, coefficientsAt);
     else
-        runWith<PlainStep, Channels, numSections> (channels, n, coefficientsAt);
+        runWith<PlainSectionStep, Channels, numSections> (channels, n, coefficientsAt);
 }
 
 template <typename Kernel>

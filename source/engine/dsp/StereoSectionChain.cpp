@@ -1,6 +1,7 @@
 #include "StereoSectionChain.h"
 
 #include "FusedSectionStep.h"
+#include "PlainSectionStep.h"
 #include "SimdTargets.h"
 
 #include <algorithm>
@@ -63,15 +64,6 @@ struct ChunkFill
     {
         const auto& self = *static_cast<const ChunkFill*> (chunk);
         self.fill (self.context, self.offset + start, count);
-    }
-};
-
-/** The kernel step without fused multiply-adds, for processors without FMA. */
-struct PlainSectionStep
-{
-    static __m128d step (__m128d x, __m128d& s1, __m128d& s2, double c1, double c2, double c3, double w0, double w1, double w2) noexcept
-    {
-        return Section::step (x, s1, s2, c1, c2, c3, w0, w1, w2);
     }
 };
 
