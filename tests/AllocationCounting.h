@@ -1,8 +1,9 @@
 #pragma once
 
-/** Allocation counting for the whole test binary. The replacement operator new and delete in
-    TestMain.cpp count an allocation or free only on a thread that switched counting on, so other
-    tests and threads are unaffected; everything still goes through malloc as usual. */
+/** Allocation counting for the whole test binary, the modules it loads included. The replacement
+    operator new and delete in AllocationCounting.cpp count an allocation or free only on a thread
+    that switched counting on, so other tests and threads are unaffected; everything still goes
+    through malloc as usual. */
 namespace allocation_counting
 {
 inline thread_local bool enabled = false;

@@ -1,9 +1,13 @@
 // Speed as a host sees it: the built modules (VST3, VST2, CLAP) and, when Debian's lsp-plugins-vst is
 // installed, its 16-band stereo parametric equalizer run the same loads through the test host's
 // hosting code; realtime factors, block-time statistics and our time ratio to the peer per load.
+// With all bands off, where little but the format layers is left to time, Debian's ZamEQ2 (a small
+// equalizer with few parameters) runs at its defaults as VST3 and VST2 beside them: the difference
+// of its two builds is what the host's VST3 layer costs a plug-in with few parameters.
 //
 //   VyrEqModuleBench [--runs 5] [--seconds 10] [--formats VST3,VST2,CLAP] [--loads bells,off,...]
 //                    [--modules DIR] [--compare-modules DIR] [--peer FILE.so] [--no-peer] [--slow-blocks]
+//                    [--scale-peers FILE,FILE]   (all bands off only; default ZamEQ2's VST3 and VST2)
 //   VyrEqModuleBench --render DIR [--modules DIR]   writes each load's output through each module,
 //                    and each band's sine gains (centre, corners, far skirts) under each load
 //   VyrEqModuleBench --compare-renders DIR DIR       how far two such renders differ
@@ -200,9 +204,16 @@ struct PeerSetter
 //==============================================================================
 struct Target
 {
+    enum class Kind
+    {
+        ours,  ///< set up for the load by VYR-EQ's parameters
+        peer,  ///< set up for the load by the peer's parameters
+        scale  ///< left at its defaults
+    };
+
     juce::String name;
     juce::File file;
-    bool peer;
+    Kind kind;
 };
 
 struct RunResult
@@ -237,9 +248,9 @@ public:
         }
 
         auto& instance = session->getInstance();
-        if (target.peer)
+        if (target.kind == Target::Kind::peer)
             PeerSetter { instance }.configure (load);
-        else
+        else if (target.kind == Target::Kind::ours)
             VyrEqSetter { instance }.configure (load);
 
         instance.setNonRealtime (false);
@@ -256,6 +267,9 @@ public:
     }
 
     [[nodiscard]] bool isLoaded() const noexcept { return session != nullptr; }
+
+    /** How many parameters the host sees: the host's VST3 layer does work for each in every block. */
+    [[nodiscard]] int parameterCount() const { return session->getInstance().getParameters().size(); }
 
     /** Runs samples of a sine at hz (amplitude 0.25, both channels) through the instance in the
         load's blocks and returns the output's RMS over the last measured samples, in dB. */
@@ -274,7 +288,7 @@ public:
                 block.setSample (0, i, x);
                 block.setSample (1, i, x);
             }
-            if (load.automated && ! target.peer)
+            if (load.automated && target.kind == Target::Kind::ours)
                 VyrEqSetter { instance }.automate ((int) blockCount);
             instance.processBlock (block, midi);
             if (b * load.blockSize >= samples - measured)
@@ -300,10 +314,11 @@ public:
         {
             const int offset = (int) ((blockCount * (juce::int64) load.blockSize) % (input.getNumSamples() - load.blockSize));
             block.clear();
-            for (int ch = 0; ch < 2; ++ch)
+            // A mono plug-in (ZamEQ2) takes the left channel only.
+            for (int ch = 0; ch < std::min (2, block.getNumChannels()); ++ch)
                 block.copyFrom (ch, 0, input, ch, offset, load.blockSize);
 
-            if (load.automated && ! target.peer)
+            if (load.automated && target.kind == Target::Kind::ours)
                 VyrEqSetter { instance }.automate ((int) blockCount);
 
             const auto start = Clock::now();
@@ -499,7 +514,7 @@ int main (int argc, char** argv)
     const std::pair<const char*, const char*> moduleFiles[] = { { "VST3", "VyrEqVst3.vst3" }, { "VST2", "VyrEqVst2.so" }, { "CLAP", "VyrEqClap.clap" } };
     for (const auto& [format, file] : moduleFiles)
         if (formats.contains (format))
-            targets.push_back ({ juce::String ("VYR-EQ ") + format, modules.getChildFile (file), false });
+            targets.push_back ({ juce::String ("VYR-EQ ") + format, modules.getChildFile (file), Target::Kind::ours });
 
     // Another build's modules (e.g. a baseline worktree's), measured in the same interleaved runs.
     if (args.contains ("--compare-modules"))
@@ -507,7 +522,7 @@ int main (int argc, char** argv)
         const juce::File other (optionValue (args, "--compare-modules", {}));
         for (const auto& [format, file] : moduleFiles)
             if (formats.contains (format))
-                targets.push_back ({ juce::String ("VYR-EQ ") + format + " (compared)", other.getChildFile (file), false });
+                targets.push_back ({ juce::String ("VYR-EQ ") + format + " (compared)", other.getChildFile (file), Target::Kind::ours });
     }
 
     if (args.contains ("--compare-renders"))
@@ -535,6 +550,16 @@ int main (int argc, char** argv)
     if (! withPeer)
         std::cout << "peer not installed (" << peerFile.getFullPathName() << "): skipped" << std::endl;
 
+    std::vector<Target> scalePeers;
+    const auto scaleFiles = juce::StringArray::fromTokens (optionValue (args, "--scale-peers", "/usr/lib/vst3/ZamEQ2.vst3,/usr/lib/vst/ZamEQ2-vst.so"), ",", "");
+    for (const auto& path : scaleFiles)
+    {
+        const juce::File file (path);
+        if (args.contains ("--no-peer") || ! file.exists())
+            continue;
+        scalePeers.push_back ({ file.getFileNameWithoutExtension() + (file.hasFileExtension ("vst3") ? " VST3" : " VST2") + ", defaults", file, Target::Kind::scale });
+    }
+
     std::cout << "48 kHz stereo, noise, editor closed; " << runs << " interleaved runs of " << seconds << " s each; medians" << std::endl;
 
     for (const auto& load : loads)
@@ -544,17 +569,23 @@ int main (int argc, char** argv)
 
         std::cout << "\n" << load.description << " (" << load.blockSize << "-sample blocks)" << std::endl;
         std::vector<Target> here = targets;
+        if (juce::String (load.key) == "off")
+            here.insert (here.end(), scalePeers.begin(), scalePeers.end());
         if (withPeer && load.peerHasIt)
-            here.push_back ({ "peer (LSP Para EQ x16 Stereo)", peerFile, true });
+            here.push_back ({ "peer (LSP Para EQ x16 Stereo)", peerFile, Target::Kind::peer });
 
         // One rig per target, warmed up, then runs taken in turn so that drift hits all alike.
         std::vector<std::unique_ptr<Rig>> rigs;
         std::vector<std::vector<double>> firstBlocks (here.size());
+        std::vector<int> parameterCounts (here.size());
         for (size_t t = 0; t < here.size(); ++t)
         {
             rigs.push_back (std::make_unique<Rig> (here[t], load));
             if (rigs.back()->isLoaded())
+            {
                 firstBlocks[t] = rigs.back()->run (1.0).blockSeconds;
+                parameterCounts[t] = rigs.back()->parameterCount();
+            }
         }
 
         std::vector<std::vector<double>> factors (here.size());
@@ -569,7 +600,8 @@ int main (int argc, char** argv)
                 }
 
         const double blockDuration = load.blockSize / sampleRate;
-        const double peerFactor = withPeer && load.peerHasIt ? median (factors.back()) : 0.0;
+        const bool timedPeer = here.back().kind == Target::Kind::peer;
+        const double peerFactor = timedPeer ? median (factors.back()) : 0.0;
         for (size_t t = 0; t < here.size(); ++t)
         {
             if (factors[t].empty())
@@ -583,13 +615,13 @@ int main (int argc, char** argv)
 
             std::cout << "  " << std::left << std::setw (32) << here[t].name.toStdString() << std::right << std::fixed
                       << std::setprecision (0) << std::setw (7) << f << "x realtime";
-            if (peerFactor > 0.0 && ! here[t].peer)
+            if (peerFactor > 0.0 && here[t].kind != Target::Kind::peer)
                 std::cout << "  time ratio to peer " << std::setprecision (2) << peerFactor / f;
             std::cout << std::setprecision (2) << "  block median " << typical * 1.0e6 << " us, mean " << mean * 1.0e6 << " us (+"
                       << std::setprecision (0) << 100.0 * (mean / typical - 1.0) << " %)" << std::setprecision (1) << ", 99.9th pct "
                       << 100.0 * percentile (blocks[t], 0.999) / blockDuration << " %, longest "
-                      << 100.0 * *std::max_element (blocks[t].begin(), blocks[t].end()) / blockDuration << " % of the block's duration"
-                      << std::endl;
+                      << 100.0 * *std::max_element (blocks[t].begin(), blocks[t].end()) / blockDuration << " % of the block's duration; "
+                      << parameterCounts[t] << " parameters" << std::endl;
             if (args.contains ("--slow-blocks"))
             {
                 describeSlowBlocks (blocks[t], typical);
