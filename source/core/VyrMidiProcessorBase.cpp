@@ -52,6 +52,7 @@ void VyrMidiProcessorBase::buildBandTables()
 //==============================================================================
 void VyrMidiProcessorBase::beginBlock (const juce::MidiBuffer& midi) noexcept
 {
+    blocksBegun.fetch_add (1, std::memory_order_relaxed);
     blockEvents = midi.cbegin();
     blockEventsEnd = midi.cend();
     fetchNextEvent();
@@ -154,6 +155,14 @@ void VyrMidiProcessorBase::timerCallback()
 
     if (overflowPending.exchange (false, std::memory_order_acq_rel))
         applyOverflow();
+
+    // A change queued by a block that begins after this call waits at most one idle interval.
+    const auto blocks = blocksBegun.load (std::memory_order_relaxed);
+    const auto interval = blocks != blocksSeen ? timerIntervalMs : idleTimerIntervalMs;
+    blocksSeen = blocks;
+
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 void VyrMidiProcessorBase::applyOverflow()
