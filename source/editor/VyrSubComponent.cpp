@@ -5,9 +5,10 @@
 #include "core/VyrCore.h"
 #include "core/VyrEqStateHandler.h"
 
+#include <utility>
+
 namespace
 {
-constexpr int tickMs = 20;
 constexpr juce::uint32 topBarColour = 0xee121212;
 constexpr juce::uint32 titleColour = 0x99ffffff;
 constexpr int topBarButtonY = 4;
@@ -62,6 +63,7 @@ VyrSubComponent::VyrSubComponent (VyrCore& core, VyrLookAndFeel& lf, juce::Compo
     spectrumView->drawSpectrum = spectrumButton->getToggleState();
 
     processor.addActionListener (this);
+    processor.addListener (this);
     // The panel's tick drives both views and the preset strip: one wake-up serves them all.
     curveView->stopTimer();
     spectrumView->stopTimer();
@@ -79,6 +81,7 @@ VyrSubComponent::~VyrSubComponent()
             window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
 
     stopTimer();
+    processor.removeListener (this);
     processor.removeActionListener (this);
     processor.engine->editorShowing = false;
     setLookAndFeel (nullptr);
@@ -433,6 +436,7 @@ void VyrSubComponent::selectBand (int band)
 
 void VyrSubComponent::actionListenerCallback (const juce::String&)
 {
+    wakeTick();
     curveView->selectEqWhenPossible ((int) std::floor (selectedBandControl->getValue()));
     setDynamicComponentBounds();
     updateView (selectedBandOfCurve());
@@ -441,15 +445,34 @@ void VyrSubComponent::actionListenerCallback (const juce::String&)
 //==============================================================================
 void VyrSubComponent::timerCallback()
 {
+    // isShowing() asks the X server whether the window is minimised: once a tick is enough.
+    const auto showing = isShowing();
+    processor.engine->editorShowing = showing;
+
+    const auto blocks = processor.getProcessedBlockCount();
+    const auto audioRuns = std::exchange (blocksSeen, blocks) != blocks;
+    // Hidden, nothing is drawn however much moves.
+    auto moving = false;
+
+    if (showing)
+    {
+        curveView->timerCallback();
+        spectrumView->refresh();
+        toolbar->presetStrip->timerCallback();
+        const auto meterMoved = updateMeter();
+        moving = audioRuns || meterMoved || (spectrumView->drawSpectrum && spectrumView->hasSomethingNewToShow());
+    }
+
+    quietTicks = moving ? 0 : juce::jmin (quietTicks + 1, quietTicksBeforeIdle);
+    const auto interval = quietTicks < quietTicksBeforeIdle ? tickMs : idleTickMs;
+
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+}
+
+bool VyrSubComponent::updateMeter()
+{
     auto& engine = *processor.engine;
-    engine.editorShowing = isShowing();
-
-    if (! isShowing())
-        return;
-
-    curveView->timerCallback();
-    spectrumView->timerCallback();
-    toolbar->presetStrip->timerCallback();
 
     // Silence or a stopped transport leaves the values as they were: nothing to repaint then.
     bool meterChanged = false;
@@ -470,6 +493,29 @@ void VyrSubComponent::timerCallback()
 
     if (meterChanged)
         meter->repaint();
+
+    return meterChanged;
+}
+
+void VyrSubComponent::wakeTick()
+{
+    quietTicks = 0;
+
+    if (getTimerInterval() != tickMs)
+        startTimer (tickMs);
+}
+
+void VyrSubComponent::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
+{
+    // Any thread: automation arrives on the audio thread, where the blocks keep the pace anyway.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        wakeTick();
+}
+
+void VyrSubComponent::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        wakeTick();
 }
 
 //==============================================================================

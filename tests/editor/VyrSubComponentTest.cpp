@@ -3,6 +3,9 @@
 #include "core/VyrEqStateHandler.h"
 #include "editor/VyrSubComponent.h"
 
+#include <functional>
+#include <thread>
+
 using namespace editor_test;
 
 namespace
@@ -187,6 +190,46 @@ TEST_F (VyrSubComponentTest, TheTickFollowsVisibilityAndClosingClearsTheEditorFl
     processor.engine->editorShowing = true;
     closeEditor();
     EXPECT_FALSE (processor.engine->editorShowing.load());
+}
+
+TEST_F (VyrSubComponentTest, TheTickSlowsWhileNothingMovesAndAnEditOnTheMessageThreadSpeedsItUp)
+{
+    auto& p = openPanel();
+    const auto stillTicks = [&p] {
+        for (int i = 0; i < VyrSubComponent::quietTicksBeforeIdle; ++i)
+            p.timerCallback(); // headless: never showing, so nothing moves
+    };
+
+    EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::tickMs) << "an editor opens at the fast pace";
+    stillTicks();
+    EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::idleTickMs);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "a host edit on the message thread", [this] { setAsHost ("volume", 0.3f); } },
+        { "the user's edit", [this] { processor.params->treeState.getParameter ("pan")->setValueNotifyingHost (0.2f); } },
+        { "a preset load, undo or redo", [&p] { p.actionListenerCallback ("Undo"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        stillTicks();
+        c.change();
+        EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::tickMs);
+        p.timerCallback();
+        EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::tickMs) << "and stays fast for a while";
+    }
+
+    // From another thread the timer is not touched (it is not thread-safe); the next tick shows it.
+    stillTicks();
+    std::thread host ([this] { processor.params->treeState.getParameter ("volume")->setValueNotifyingHost (0.8f); });
+    host.join();
+    EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::idleTickMs);
 }
 
 TEST_F (VyrSubComponentTest, TypedVolumeIsOneGestureAndShownInTheParametersFormat)
