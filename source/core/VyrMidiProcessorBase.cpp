@@ -149,12 +149,17 @@ void VyrMidiProcessorBase::enqueue (ParameterChange change) noexcept
     overflowPending.store (true, std::memory_order_release);
 }
 
-void VyrMidiProcessorBase::timerCallback()
+void VyrMidiProcessorBase::applyQueuedChanges()
 {
     fifo.read (fifo.getNumReady()).forEach ([this] (int slot) { apply (queue[(size_t) slot]); });
 
     if (overflowPending.exchange (false, std::memory_order_acq_rel))
         applyOverflow();
+}
+
+void VyrMidiProcessorBase::timerCallback()
+{
+    applyQueuedChanges();
 
     // A change queued by a block that begins after this call waits at most one idle interval.
     const auto blocks = blocksBegun.load (std::memory_order_relaxed);

@@ -49,8 +49,11 @@ public:
             handleNextEvent (renderingOffline);
     }
 
-    /** Applies the queued changes in arrival order, then any latest values kept from an overflow;
-        then paces the timer by whether blocks arrived since the last call. Message thread. */
+    /** Applies the queued changes in arrival order, then any latest values kept from an overflow.
+        An open editor calls it from its own tick, with this timer stopped. Message thread. */
+    void applyQueuedChanges();
+    /** applyQueuedChanges(), then paces the timer by whether blocks arrived since the last call.
+        Message thread. */
     void timerCallback() override;
 
 private:

@@ -64,10 +64,12 @@ VyrSubComponent::VyrSubComponent (VyrCore& core, VyrLookAndFeel& lf, juce::Compo
 
     processor.addActionListener (this);
     processor.addListener (this);
-    // The panel's tick drives both views and the preset strip: one wake-up serves them all.
+    // The panel's tick drives both views, the preset strip and the MIDI queue: one wake-up serves
+    // them all. Its pace follows the audio blocks as the MIDI timer's does.
     curveView->stopTimer();
     spectrumView->stopTimer();
     toolbar->presetStrip->stopTimer();
+    processor.midiProcessor->stopTimer();
     startTimer (tickMs);
     curveView->selectEqWhenPossible ((int) std::floor (selectedBandControl->getValue()));
 }
@@ -81,6 +83,7 @@ VyrSubComponent::~VyrSubComponent()
             window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
 
     stopTimer();
+    processor.midiProcessor->startTimer (VyrMidiProcessorBase::timerIntervalMs);
     processor.removeListener (this);
     processor.removeActionListener (this);
     processor.engine->editorShowing = false;
@@ -449,18 +452,19 @@ void VyrSubComponent::timerCallback()
     const auto showing = isShowing();
     processor.engine->editorShowing = showing;
 
+    processor.midiProcessor->applyQueuedChanges();
+
     const auto blocks = processor.getProcessedBlockCount();
-    const auto audioRuns = std::exchange (blocksSeen, blocks) != blocks;
-    // Hidden, nothing is drawn however much moves.
-    auto moving = false;
+    // Audio keeps the pace even while hidden: the MIDI queue is drained here.
+    auto moving = std::exchange (blocksSeen, blocks) != blocks;
 
     if (showing)
     {
         curveView->timerCallback();
         spectrumView->refresh();
         toolbar->presetStrip->timerCallback();
-        const auto meterMoved = updateMeter();
-        moving = audioRuns || meterMoved || (spectrumView->drawSpectrum && spectrumView->hasSomethingNewToShow());
+        moving = updateMeter() || moving;
+        moving = moving || (spectrumView->drawSpectrum && spectrumView->hasSomethingNewToShow());
     }
 
     quietTicks = moving ? 0 : juce::jmin (quietTicks + 1, quietTicksBeforeIdle);

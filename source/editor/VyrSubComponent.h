@@ -54,8 +54,8 @@ public:
     void selectBand (int band) override;
     /** "New Preset Loaded", "Undo", "Redo": reselects the band the restored parameter names. */
     void actionListenerCallback (const juce::String& message) override;
-    /** The tick: editor-showing flag, curve and spectrum refresh, meter values; then its pace. Audio
-        blocks arriving, a gliding spectrum or a moving meter keep it at 20 ms. */
+    /** The tick: editor-showing flag, MIDI queue, curve and spectrum refresh, meter values; then its
+        pace. Audio blocks arriving, a gliding spectrum or a moving meter keep it at 20 ms. */
     void timerCallback() override;
 
     /** Ticks at the fast pace. */

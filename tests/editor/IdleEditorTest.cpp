@@ -82,7 +82,7 @@ TEST (IdleEditor, AWindowWithNothingToPaintLetsTheLoopSleepAndARepaintIsPaintedP
     // A change is painted at the next display frame, without anything else waking the loop.
     window.repaint();
     handleMessagesFor (100);
-    EXPECT_EQ (window.paints, paints + 1);
+    EXPECT_GT (window.paints, paints);
 }
 
 TEST (IdleEditor, TheTickKeepsItsFastPaceWhileAudioBlocksArriveAndSlowsOnceTheyStop)

@@ -232,6 +232,30 @@ TEST_F (VyrSubComponentTest, TheTickSlowsWhileNothingMovesAndAnEditOnTheMessageT
     EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::idleTickMs);
 }
 
+TEST_F (VyrSubComponentTest, WhileTheEditorIsOpenItsTickAppliesTheMidiControllersInsteadOfTheMidiTimer)
+{
+    auto& p = openPanel();
+    auto& midiTimer = *processor.midiProcessor;
+    EXPECT_FALSE (midiTimer.isTimerRunning()) << "one wake-up serves both";
+
+    ASSERT_TRUE (processor.params->midiMap.setParameterId (7, "volume"));
+    processor.setPlayConfigDetails (2, 2, 48000.0, 64);
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 127), 0);
+    processor.processBlock (block, midi);
+
+    p.timerCallback();
+    EXPECT_EQ (normalisedValueOf ("volume"), 1.0f);
+    EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::tickMs) << "audio runs, hidden or not";
+
+    closeEditor();
+    EXPECT_EQ (midiTimer.getTimerInterval(), VyrMidiProcessorBase::timerIntervalMs);
+    processor.releaseResources();
+}
+
 TEST_F (VyrSubComponentTest, TypedVolumeIsOneGestureAndShownInTheParametersFormat)
 {
     openPanel();
