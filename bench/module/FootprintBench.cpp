@@ -8,7 +8,9 @@
 //       CPU of the whole process while the editor is open (or, with --closed, while it is not: the
 //       host's own share), less the audio thread's own, per core; audio: nothing processed (a
 //       stopped host), or a thread processing silence or noise at the pace of 512-sample blocks at
-//       48 kHz. The host waits for messages without polling. Needs an X display (xvfb-run).
+//       48 kHz. The host waits for messages without polling. Also how often the threads besides
+//       the audio thread were woken (context switches), in all and the message thread's: an idle
+//       editor's cost is mostly wake-ups. Needs an X display (xvfb-run).
 //
 // Never part of CI: the figures need a quiet machine.
 
@@ -19,10 +21,15 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <malloc.h>
+#include <map>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -33,6 +40,26 @@ double heapInUseMb()
 {
     const auto info = mallinfo2();
     return (double) (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+/** For each of this process's threads (by id), how often it has been switched out so far. */
+std::map<pid_t, long> contextSwitchesByThread()
+{
+    std::map<pid_t, long> switches;
+
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream status (task.path() / "status");
+        long total = 0;
+
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0 || line.rfind ("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stol (line.substr (line.find (':') + 1));
+
+        switches[(pid_t) std::stol (task.path().filename().string())] = total;
+    }
+
+    return switches;
 }
 
 double seconds (clockid_t clock)
@@ -78,10 +105,13 @@ public:
 
     /** CPU seconds the audio thread has spent so far. */
     [[nodiscard]] double cpuSeconds() const noexcept { return spent.load(); }
+    /** The audio thread's id, once it runs. */
+    [[nodiscard]] pid_t threadId() const noexcept { return tid.load(); }
 
 private:
     void run()
     {
+        tid = gettid();
         juce::MidiBuffer midi;
         const auto period = std::chrono::duration<double> (blockSize / sampleRate);
         auto next = std::chrono::steady_clock::now();
@@ -104,6 +134,7 @@ private:
     juce::AudioBuffer<float> signal, block;
     std::atomic<bool> running { true };
     std::atomic<double> spent { 0.0 };
+    std::atomic<pid_t> tid { 0 };
     std::thread thread;
 };
 
@@ -147,18 +178,43 @@ int measureMemory (const juce::File& module, int instances)
     return 0;
 }
 
+struct Shares
+{
+    double processPercent = 0.0; ///< the process besides the audio thread, % of a core
+    double audioPercent = 0.0;   ///< the audio thread
+    double wakeUpsPerSecond = 0.0;        ///< every thread besides the audio thread
+    double messageWakeUpsPerSecond = 0.0; ///< the message thread alone
+};
+
 /** Handles messages for duration seconds, blocking while there are none (as a host's event loop
-    does), and returns the process's CPU share besides the audio thread's, and the audio thread's,
-    in % of a core. */
-std::pair<double, double> measureWhileIdle (double duration, const PacedAudio* paced)
+    does), and returns what the process spent meanwhile. */
+Shares measureWhileIdle (double duration, const PacedAudio* paced)
 {
     const double wall0 = seconds (CLOCK_MONOTONIC), process0 = seconds (CLOCK_PROCESS_CPUTIME_ID);
     const double audio0 = paced != nullptr ? paced->cpuSeconds() : 0.0;
+    const auto switches0 = contextSwitchesByThread();
     juce::Timer::callAfterDelay ((int) (duration * 1000.0), [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
     juce::MessageManager::getInstance()->runDispatchLoop();
+    const auto switches1 = contextSwitchesByThread();
     const double wall = seconds (CLOCK_MONOTONIC) - wall0;
     const double audioSpent = (paced != nullptr ? paced->cpuSeconds() : 0.0) - audio0;
-    return { 100.0 * (seconds (CLOCK_PROCESS_CPUTIME_ID) - process0 - audioSpent) / wall, 100.0 * audioSpent / wall };
+
+    Shares shares { 100.0 * (seconds (CLOCK_PROCESS_CPUTIME_ID) - process0 - audioSpent) / wall, 100.0 * audioSpent / wall };
+
+    for (const auto& [thread, count] : switches1)
+    {
+        if (paced != nullptr && thread == paced->threadId())
+            continue;
+
+        const auto it = switches0.find (thread);
+        const auto woken = (double) (count - (it != switches0.end() ? it->second : 0)) / wall;
+        shares.wakeUpsPerSecond += woken;
+
+        if (thread == gettid())
+            shares.messageWakeUpsPerSecond = woken;
+    }
+
+    return shares;
 }
 
 int measureEditor (const juce::File& module, double duration, const juce::String& audio, bool closed)
@@ -176,7 +232,7 @@ int measureEditor (const juce::File& module, double duration, const juce::String
     if (audio != "none")
         paced = std::make_unique<PacedAudio> (session->getInstance(), audio == "silence");
 
-    std::pair<double, double> shares;
+    Shares shares;
     bool shown = true;
     if (closed)
     {
@@ -196,7 +252,9 @@ int measureEditor (const juce::File& module, double duration, const juce::String
     }
 
     std::cout << std::fixed << std::setprecision (2) << module.getFileName() << ": editor " << (closed ? "closed" : "open") << ", audio "
-              << audio << ": " << shares.first << " % of a core besides the audio thread (audio thread " << shares.second << " %)" << std::endl;
+              << audio << ": " << shares.processPercent << " % of a core besides the audio thread (audio thread " << shares.audioPercent
+              << " %); wake-ups " << std::setprecision (0) << shares.wakeUpsPerSecond << "/s besides the audio thread, message thread "
+              << shares.messageWakeUpsPerSecond << "/s" << std::endl;
     return 0;
 }
 } // namespace

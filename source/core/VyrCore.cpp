@@ -100,11 +100,14 @@ void VyrCore::reset()
 
 void VyrCore::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 {
+    processedBlocks.fetch_add (1, std::memory_order_relaxed);
     resetRequested = true;
 }
 
 void VyrCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    processedBlocks.fetch_add (1, std::memory_order_relaxed);
+
    #if JUCE_INTEL
     // Flush-to-zero and denormals-are-zero keep decaying filter tails out of slow denormal arithmetic.
     _mm_setcsr (_mm_getcsr() | 0x8040);

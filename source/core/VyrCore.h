@@ -12,6 +12,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <optional>
 
 /** The plug-in's audio processor: the one object every format layer creates and drives. */
@@ -93,6 +94,10 @@ public:
         in a new instance; the MIDI map stays. The program then names no file. Message thread. */
     void restoreDefaultSettings();
 
+    /** Blocks the host has handed over so far, bypassed ones included; wraps around. An editor
+        compares it between its ticks to see whether audio runs. Any thread. */
+    [[nodiscard]] juce::uint32 getProcessedBlockCount() const noexcept { return processedBlocks.load (std::memory_order_relaxed); }
+
     //==============================================================================
     /** Built first: everything else that needs parameters is built on it. */
     std::unique_ptr<Params> params;
@@ -110,7 +115,7 @@ public:
     std::unique_ptr<EqEngine> engine;
     /** Writer and reader of the state document; built after the engine. */
     std::unique_ptr<VyrStateDocument> stateDocument;
-    /** MIDI controllers to parameters; built after the engine, its 20 ms timer runs from then on. */
+    /** MIDI controllers to parameters; built after the engine, its timer runs from then on. */
     std::unique_ptr<VyrMidiProcessorBase> midiProcessor;
 
 private:
@@ -132,6 +137,7 @@ private:
         also an output. */
     float* sideChainPiece (float* channel, int index, int offset, int length);
 
+    std::atomic<juce::uint32> processedBlocks { 0 };
     SideChainInput sideChain;
     /** Side-chain samples of the current piece whose buffer channels are also output channels
         (mono in, stereo out): the output copy would overwrite them. Sized in prepareToPlay. */

@@ -52,6 +52,7 @@ void VyrMidiProcessorBase::buildBandTables()
 //==============================================================================
 void VyrMidiProcessorBase::beginBlock (const juce::MidiBuffer& midi) noexcept
 {
+    blocksBegun.fetch_add (1, std::memory_order_relaxed);
     blockEvents = midi.cbegin();
     blockEventsEnd = midi.cend();
     fetchNextEvent();
@@ -148,12 +149,25 @@ void VyrMidiProcessorBase::enqueue (ParameterChange change) noexcept
     overflowPending.store (true, std::memory_order_release);
 }
 
-void VyrMidiProcessorBase::timerCallback()
+void VyrMidiProcessorBase::applyQueuedChanges()
 {
     fifo.read (fifo.getNumReady()).forEach ([this] (int slot) { apply (queue[(size_t) slot]); });
 
     if (overflowPending.exchange (false, std::memory_order_acq_rel))
         applyOverflow();
+}
+
+void VyrMidiProcessorBase::timerCallback()
+{
+    applyQueuedChanges();
+
+    // A change queued by a block that begins after this call waits at most one idle interval.
+    const auto blocks = blocksBegun.load (std::memory_order_relaxed);
+    const auto interval = blocks != blocksSeen ? timerIntervalMs : idleTimerIntervalMs;
+    blocksSeen = blocks;
+
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 void VyrMidiProcessorBase::applyOverflow()

@@ -14,8 +14,10 @@
 
     The audio thread walks each block's events sample by sample (beginBlock, then processSample for
     every sample index) and hands the resulting changes to the message thread through a
-    preallocated single-producer single-consumer queue, which the 20 ms timer drains. When the host
-    renders offline the changes are applied at once on the audio thread instead.
+    preallocated single-producer single-consumer queue, which the timer drains: every 20 ms while
+    blocks arrive, every 100 ms while the host processes none (nothing can be queued then, and an
+    idle instance should not wake its host fifty times a second). When the host renders offline
+    the changes are applied at once on the audio thread instead.
 
     The queue never blocks and never grows. A change that does not fit goes to a table holding the
     latest change per parameter. Every change carries a sequence number and the timer never applies
@@ -28,6 +30,7 @@ public:
     /** Parameter changes the queue holds before the latest-value table takes over. */
     static constexpr int queueCapacity = 1024;
     static constexpr int timerIntervalMs = 20;
+    static constexpr int idleTimerIntervalMs = 100;
 
     /** params must outlive this object. Allocates the queue; start the timer afterwards. */
     explicit VyrMidiProcessorBase (Params& params);
@@ -47,6 +50,9 @@ public:
     }
 
     /** Applies the queued changes in arrival order, then any latest values kept from an overflow.
+        An open editor calls it from its own tick, with this timer stopped. Message thread. */
+    void applyQueuedChanges();
+    /** applyQueuedChanges(), then paces the timer by whether blocks arrived since the last call.
         Message thread. */
     void timerCallback() override;
 
@@ -85,6 +91,10 @@ private:
     std::vector<BandSiblings> bandSiblings;
     std::array<int, Params::numBands> bandTypeParameters {};
     std::array<int, Params::numBands> bandOctaveParameters {};
+
+    /** Audio thread: blocks begun so far (wraps around). Message thread: the count at the last tick. */
+    std::atomic<uint32_t> blocksBegun { 0 };
+    uint32_t blocksSeen = 0;
 
     // Cursor over the current block's events; valid only during one processBlock call.
     bool hasPendingEvent = false;

@@ -1,5 +1,6 @@
 #include "VyrLookAndFeelBase.h"
 
+#include "TextCaret.h"
 #include "VyrColourSchemes.h"
 
 const juce::String VyrLookAndFeelBase::VyrDefaultFontName { "default" };
@@ -44,7 +45,7 @@ juce::Font VyrLookAndFeelBase::getFont (float pointHeight, int styleFlags, const
 //==============================================================================
 juce::CaretComponent* VyrLookAndFeelBase::createCaret (juce::Component* keyFocusOwner, juce::Colour colour)
 {
-    auto* caret = new juce::CaretComponent (keyFocusOwner);
+    auto* caret = new TextCaret (keyFocusOwner);
     caret->setColour (juce::CaretComponent::caretColourId, colour);
     return caret;
 }

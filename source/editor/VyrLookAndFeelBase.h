@@ -36,7 +36,7 @@ public:
     [[nodiscard]] juce::Colour getActualBackgroundColour (juce::Component&) const override;
 
 protected:
-    /** A caret for the focused component in the given colour. */
+    /** A caret for the focused component in the given colour, blinking only while it has the focus. */
     [[nodiscard]] static juce::CaretComponent* createCaret (juce::Component* keyFocusOwner, juce::Colour colour);
 
 private:

@@ -170,9 +170,12 @@ void VyrSpectrumView::resized()
 
 void VyrSpectrumView::timerCallback()
 {
-    if (! isShowing())
-        return;
+    if (isShowing())
+        refresh();
+}
 
+void VyrSpectrumView::refresh()
+{
     if (const auto rate = analyzers.getSampleRate(); lastSampleRate != rate)
     {
         lastSampleRate = rate;

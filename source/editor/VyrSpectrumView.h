@@ -27,10 +27,12 @@ public:
     void paint (juce::Graphics&) override;
     /** Clears: the traces rebuild at the new width. */
     void resized() override;
-    /** Clears on a rate change; repaints while there is something new to show (a frame the
-        analyser delivered since the last paint, or traces still gliding toward it); nothing while
-        hidden. Driven by the main panel. */
+    /** refresh(), unless the view is hidden. */
     void timerCallback() override;
+    /** Clears on a rate change; repaints while there is something new to show (a frame the
+        analyser delivered since the last paint, or traces still gliding toward it). Called by the
+        main panel's tick, which has already found the editor showing. */
+    void refresh();
 
     //==============================================================================
     /** Pixel column (floor) of a frequency on a view width wide, 0 .. width. */

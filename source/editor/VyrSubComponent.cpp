@@ -5,9 +5,10 @@
 #include "core/VyrCore.h"
 #include "core/VyrEqStateHandler.h"
 
+#include <utility>
+
 namespace
 {
-constexpr int tickMs = 20;
 constexpr juce::uint32 topBarColour = 0xee121212;
 constexpr juce::uint32 titleColour = 0x99ffffff;
 constexpr int topBarButtonY = 4;
@@ -62,10 +63,13 @@ VyrSubComponent::VyrSubComponent (VyrCore& core, VyrLookAndFeel& lf, juce::Compo
     spectrumView->drawSpectrum = spectrumButton->getToggleState();
 
     processor.addActionListener (this);
-    // The panel's tick drives both views and the preset strip: one wake-up serves them all.
+    processor.addListener (this);
+    // The panel's tick drives both views, the preset strip and the MIDI queue: one wake-up serves
+    // them all. Its pace follows the audio blocks as the MIDI timer's does.
     curveView->stopTimer();
     spectrumView->stopTimer();
     toolbar->presetStrip->stopTimer();
+    processor.midiProcessor->stopTimer();
     startTimer (tickMs);
     curveView->selectEqWhenPossible ((int) std::floor (selectedBandControl->getValue()));
 }
@@ -79,6 +83,8 @@ VyrSubComponent::~VyrSubComponent()
             window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
 
     stopTimer();
+    processor.midiProcessor->startTimer (VyrMidiProcessorBase::timerIntervalMs);
+    processor.removeListener (this);
     processor.removeActionListener (this);
     processor.engine->editorShowing = false;
     setLookAndFeel (nullptr);
@@ -433,6 +439,7 @@ void VyrSubComponent::selectBand (int band)
 
 void VyrSubComponent::actionListenerCallback (const juce::String&)
 {
+    wakeTick();
     curveView->selectEqWhenPossible ((int) std::floor (selectedBandControl->getValue()));
     setDynamicComponentBounds();
     updateView (selectedBandOfCurve());
@@ -441,15 +448,35 @@ void VyrSubComponent::actionListenerCallback (const juce::String&)
 //==============================================================================
 void VyrSubComponent::timerCallback()
 {
+    // isShowing() asks the X server whether the window is minimised: once a tick is enough.
+    const auto showing = isShowing();
+    processor.engine->editorShowing = showing;
+
+    processor.midiProcessor->applyQueuedChanges();
+
+    const auto blocks = processor.getProcessedBlockCount();
+    // Audio keeps the pace even while hidden: the MIDI queue is drained here.
+    auto moving = std::exchange (blocksSeen, blocks) != blocks;
+
+    if (showing)
+    {
+        curveView->timerCallback();
+        spectrumView->refresh();
+        toolbar->presetStrip->timerCallback();
+        moving = updateMeter() || moving;
+        moving = moving || (spectrumView->drawSpectrum && spectrumView->hasSomethingNewToShow());
+    }
+
+    quietTicks = moving ? 0 : juce::jmin (quietTicks + 1, quietTicksBeforeIdle);
+    const auto interval = quietTicks < quietTicksBeforeIdle ? tickMs : idleTickMs;
+
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+}
+
+bool VyrSubComponent::updateMeter()
+{
     auto& engine = *processor.engine;
-    engine.editorShowing = isShowing();
-
-    if (! isShowing())
-        return;
-
-    curveView->timerCallback();
-    spectrumView->timerCallback();
-    toolbar->presetStrip->timerCallback();
 
     // Silence or a stopped transport leaves the values as they were: nothing to repaint then.
     bool meterChanged = false;
@@ -470,6 +497,29 @@ void VyrSubComponent::timerCallback()
 
     if (meterChanged)
         meter->repaint();
+
+    return meterChanged;
+}
+
+void VyrSubComponent::wakeTick()
+{
+    quietTicks = 0;
+
+    if (getTimerInterval() != tickMs)
+        startTimer (tickMs);
+}
+
+void VyrSubComponent::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
+{
+    // Any thread: automation arrives on the audio thread, where the blocks keep the pace anyway.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        wakeTick();
+}
+
+void VyrSubComponent::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        wakeTick();
 }
 
 //==============================================================================

@@ -27,13 +27,16 @@ class VyrLookAndFeel;
 /** The editor's main panel: it builds and owns every part of the editor below the window, attaches
     the controls to the host parameters, lays them out for its logical size, applies the colour
     theme, keeps the band controls on the selected band, follows the processor's preset loads, undo
-    and redo, and runs the editor's one 20 ms refresh tick. Message thread only.
+    and redo, and runs the editor's one refresh tick: every 20 ms while anything moves, every 100 ms
+    once the editor has been still for half a second, so that an idle editor hardly wakes its host.
+    Message thread only.
 */
 class VyrSubComponent : public juce::Component,
                         public juce::Timer,
                         public IColourChanged,
                         public ISelectionChangedCallback,
-                        public juce::ActionListener
+                        public juce::ActionListener,
+                        private juce::AudioProcessorListener
 {
 public:
     /** editor: the window the panel lives in; menus opened by the panel hang on to it. */
@@ -51,8 +54,17 @@ public:
     void selectBand (int band) override;
     /** "New Preset Loaded", "Undo", "Redo": reselects the band the restored parameter names. */
     void actionListenerCallback (const juce::String& message) override;
-    /** The 20 ms tick: editor-showing flag, curve and spectrum refresh, meter values. */
+    /** The tick: editor-showing flag, MIDI queue, curve and spectrum refresh, meter values; then its
+        pace. Audio blocks arriving, a gliding spectrum or a moving meter keep it at 20 ms. */
     void timerCallback() override;
+
+    /** Ticks at the fast pace. */
+    static constexpr int tickMs = 20;
+    /** Ticks at the idle pace: what changes off the message thread while no audio runs shows
+        within this. */
+    static constexpr int idleTickMs = 100;
+    /** Still ticks in a row after which the tick slows to the idle pace. */
+    static constexpr int quietTicksBeforeIdle = 25;
 
     /** Shows, places and attaches the band-controls row for band (-1: none selected). */
     void updateView (int band);
@@ -102,6 +114,15 @@ private:
     [[nodiscard]] bool selectedBandHasAutoThreshold() const;
     void installActions();
 
+    /** A parameter changed or the processor announced a change: on the message thread (the user,
+        or a host that edits there) the tick returns to its fast pace at once. */
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
+    /** Back to the fast pace, for at least quietTicksBeforeIdle ticks. Message thread. */
+    void wakeTick();
+    /** Copies the engine's meter values; true when any differs from what the meter shows. */
+    bool updateMeter();
+
     /** Runs action on the press of a momentary button (it reports the press and the release). */
     static void onPress (juce::Button& button, std::function<void()> action);
     void applyBypassDimming();
@@ -114,6 +135,10 @@ private:
     [[nodiscard]] bool isBandOn (int band) const;
 
     int lastAttachedBand = -1;
+    /** Ticks in a row in which nothing moved. */
+    int quietTicks = 0;
+    /** The processor's block count at the last tick: a change means audio runs. */
+    juce::uint32 blocksSeen = 0;
     /** The band-controls row is being attached to lastAttachedBand. */
     bool attaching = false;
     VyrLookAndFeel& lookAndFeel;

@@ -366,3 +366,26 @@ TEST_F (MidiFixture, QueuedChangesWaitForTheTimerAndArriveInOrder)
     parameter ("volume").removeListener (&recorder);
 }
 } // namespace
+
+TEST_F (MidiFixture, TheTimerLooksEvery20MsWhileBlocksArriveAndSlowsWhileNoneDo)
+{
+    auto& timer = *core.midiProcessor;
+    EXPECT_EQ (timer.getTimerInterval(), VyrMidiProcessorBase::timerIntervalMs);
+
+    // Nothing can be queued without a block: an idle host is woken less often.
+    timer.timerCallback();
+    EXPECT_EQ (timer.getTimerInterval(), VyrMidiProcessorBase::idleTimerIntervalMs);
+
+    // A mapped controller in the first block after the pause is applied at the next look, and the
+    // looks follow the blocks at the fast pace again.
+    ASSERT_TRUE (map.setParameterId (7, "volume"));
+    juce::MidiBuffer midi;
+    midi.addEvent (controlChange (1, 7, 127), 0);
+    process (midi, false);
+    timer.timerCallback();
+    EXPECT_EQ (value ("volume"), 1.0f);
+    EXPECT_EQ (timer.getTimerInterval(), VyrMidiProcessorBase::timerIntervalMs);
+
+    timer.timerCallback();
+    EXPECT_EQ (timer.getTimerInterval(), VyrMidiProcessorBase::idleTimerIntervalMs);
+}

@@ -105,3 +105,15 @@ set_tests_properties(e2e.validatorEditorChecks PROPERTIES
     RESOURCE_LOCK "x11-display"
     PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 6 tests"
     FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")
+
+# An idle editor lets its host's event loop sleep and still paints a change at once; it must run,
+# not skip.
+add_test(NAME editor.idleEditorSleeps
+    COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
+            $<TARGET_FILE:VyrEqTests> --gtest_filter=IdleEditor.*)
+set_tests_properties(editor.idleEditorSleeps PROPERTIES
+    LABELS "gui"
+    TIMEOUT 120
+    RESOURCE_LOCK "x11-display"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 2 tests"
+    FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")

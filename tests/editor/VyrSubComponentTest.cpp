@@ -3,6 +3,9 @@
 #include "core/VyrEqStateHandler.h"
 #include "editor/VyrSubComponent.h"
 
+#include <functional>
+#include <thread>
+
 using namespace editor_test;
 
 namespace
@@ -187,6 +190,70 @@ TEST_F (VyrSubComponentTest, TheTickFollowsVisibilityAndClosingClearsTheEditorFl
     processor.engine->editorShowing = true;
     closeEditor();
     EXPECT_FALSE (processor.engine->editorShowing.load());
+}
+
+TEST_F (VyrSubComponentTest, TheTickSlowsWhileNothingMovesAndAnEditOnTheMessageThreadSpeedsItUp)
+{
+    auto& p = openPanel();
+    const auto stillTicks = [&p] {
+        for (int i = 0; i < VyrSubComponent::quietTicksBeforeIdle; ++i)
+            p.timerCallback(); // headless: never showing, so nothing moves
+    };
+
+    EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::tickMs) << "an editor opens at the fast pace";
+    stillTicks();
+    EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::idleTickMs);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "a host edit on the message thread", [this] { setAsHost ("volume", 0.3f); } },
+        { "the user's edit", [this] { processor.params->treeState.getParameter ("pan")->setValueNotifyingHost (0.2f); } },
+        { "a preset load, undo or redo", [&p] { p.actionListenerCallback ("Undo"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        stillTicks();
+        c.change();
+        EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::tickMs);
+        p.timerCallback();
+        EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::tickMs) << "and stays fast for a while";
+    }
+
+    // From another thread the timer is not touched (it is not thread-safe); the next tick shows it.
+    stillTicks();
+    std::thread host ([this] { processor.params->treeState.getParameter ("volume")->setValueNotifyingHost (0.8f); });
+    host.join();
+    EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::idleTickMs);
+}
+
+TEST_F (VyrSubComponentTest, WhileTheEditorIsOpenItsTickAppliesTheMidiControllersInsteadOfTheMidiTimer)
+{
+    auto& p = openPanel();
+    auto& midiTimer = *processor.midiProcessor;
+    EXPECT_FALSE (midiTimer.isTimerRunning()) << "one wake-up serves both";
+
+    ASSERT_TRUE (processor.params->midiMap.setParameterId (7, "volume"));
+    processor.setPlayConfigDetails (2, 2, 48000.0, 64);
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 127), 0);
+    processor.processBlock (block, midi);
+
+    p.timerCallback();
+    EXPECT_EQ (normalisedValueOf ("volume"), 1.0f);
+    EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::tickMs) << "audio runs, hidden or not";
+
+    closeEditor();
+    EXPECT_EQ (midiTimer.getTimerInterval(), VyrMidiProcessorBase::timerIntervalMs);
+    processor.releaseResources();
 }
 
 TEST_F (VyrSubComponentTest, TypedVolumeIsOneGestureAndShownInTheParametersFormat)

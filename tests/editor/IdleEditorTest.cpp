@@ -1,0 +1,130 @@
+#include "../PendingMessages.h"
+#include "../ScopedTemporaryHome.h"
+#include "EditorFixture.h"
+#include "core/VyrCore.h"
+#include "editor/VyrSubComponent.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <fstream>
+#include <string>
+
+// Windows on a real display: these run under a virtual X display (see tests/e2e), and skip
+// without one.
+namespace
+{
+/** How often the calling thread has slept and been woken so far. */
+long wakeUpsOfThisThread()
+{
+    std::ifstream status ("/proc/thread-self/status");
+    const std::string key = "voluntary_ctxt_switches:";
+
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind (key, 0) == 0)
+            return std::stol (line.substr (key.size()));
+
+    return -1;
+}
+
+/** Handles messages for ms, sleeping while there are none, as a host's event loop does. */
+void handleMessagesFor (int ms)
+{
+    bool done = false;
+    juce::Timer::callAfterDelay (ms, [&done] { done = true; });
+
+    while (! done)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+bool displayAvailable()
+{
+    // The framework handles X errors only for applications: this process poses as one before the
+    // display opens.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+class PaintCounter final : public juce::Component
+{
+public:
+    PaintCounter() { setOpaque (true); }
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        g.fillAll (juce::Colours::black);
+    }
+
+    int paints = 0;
+};
+} // namespace
+
+TEST (IdleEditor, AWindowWithNothingToPaintLetsTheLoopSleepAndARepaintIsPaintedPromptly)
+{
+    if (! displayAvailable())
+        GTEST_SKIP() << "no display";
+
+    PaintCounter window;
+    window.setSize (300, 200);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    handleMessagesFor (500);
+    ASSERT_GT (window.paints, 0) << "mapped and painted";
+
+    // The framework woke every window at the display rate (100 times a second under Xvfb), with
+    // or without anything to paint.
+    const auto paints = window.paints;
+    const auto before = wakeUpsOfThisThread();
+    handleMessagesFor (1000);
+    EXPECT_LT (wakeUpsOfThisThread() - before, 20);
+    EXPECT_EQ (window.paints, paints);
+
+    // A change is painted at the next display frame, without anything else waking the loop.
+    window.repaint();
+    handleMessagesFor (100);
+    EXPECT_GT (window.paints, paints);
+}
+
+TEST (IdleEditor, TheTickKeepsItsFastPaceWhileAudioBlocksArriveAndSlowsOnceTheyStop)
+{
+    if (! displayAvailable())
+        GTEST_SKIP() << "no display";
+
+    ScopedTemporaryHome home;
+    VyrCore processor;
+    processor.prepareToPlay (48000.0, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& panel = editor_test::childOf<VyrSubComponent> (*editor, "VyrSubComponent");
+
+    // Opened without audio: the spectrum settles, then the tick slows down.
+    handleMessagesFor (2000);
+    EXPECT_TRUE (processor.engine->editorShowing.load());
+    EXPECT_EQ (panel.getTimerInterval(), VyrSubComponent::idleTickMs);
+
+    // The host starts processing: within one idle tick the editor follows at the fast pace.
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    const auto process = [&] {
+        block.clear();
+        processor.processBlock (block, midi);
+    };
+    process();
+    handleMessagesFor (VyrSubComponent::idleTickMs + 50);
+    EXPECT_EQ (panel.getTimerInterval(), VyrSubComponent::tickMs);
+
+    for (int i = 0; i < 40; ++i)
+    {
+        process();
+        handleMessagesFor (VyrSubComponent::tickMs);
+    }
+    EXPECT_EQ (panel.getTimerInterval(), VyrSubComponent::tickMs) << "silence still counts as audio running";
+
+    handleMessagesFor (2000);
+    EXPECT_EQ (panel.getTimerInterval(), VyrSubComponent::idleTickMs);
+
+    editor.reset();
+    deliverPendingMessages();
+    EXPECT_FALSE (processor.engine->editorShowing.load());
+}
