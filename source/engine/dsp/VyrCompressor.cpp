@@ -1,7 +1,5 @@
 #include "VyrCompressor.h"
 
-#include "EqCalculationUtility.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -36,36 +34,45 @@ void VyrCompressor::setTimes (float attackSeconds, float releaseSeconds) noexcep
     releaseCoefficient = coefficientFor (releaseSec, sampleRate);
 }
 
-void VyrCompressor::applyCharacteristic (float& d) noexcept
+void VyrCompressor::processBlock (const float* levelDb, const float* thresholdDb, float* gainDb, int n) noexcept
 {
-    // A threshold above 0 dB would give a negative knee width, which has no meaning and would make
-    // the gain jump at half the threshold: the knee closes to a hard one instead.
-    const float k = std::max (std::min (-threshold, knee), 0.0f);
+    if (n <= 0)
+        return;
 
-    if (d <= -0.5f * k)
-        d = 0.0f;
-    else if (d <= 0.5f * k)
-        d = (d + 0.5f * k) * (d + 0.5f * k) * slope / (2.0f * k);
-    else
-        d *= slope;
-}
-
-float VyrCompressor::processGainChange (float c) noexcept
-{
-    envelope += (c - envelope) * (c >= envelope ? releaseCoefficient : attackCoefficient);
-
-    float r = envelope;
-    if (! delayLine.empty())
+    // The characteristic first, over the whole block: it holds no state, and a loop of its own
+    // runs several samples at a time.
+    for (int i = 0; i < n; ++i)
     {
-        // delaySamples < size (setSampleRate): one wrap at most, without a division per sample.
-        const auto size = delayLine.size();
-        const auto back = delayWrite + size - delaySamples;
-        r = delayLine[back >= size ? back - size : back];
-        delayLine[delayWrite] = envelope;
-        delayWrite = delayWrite + 1 == size ? 0 : delayWrite + 1;
-    }
+        // A threshold above 0 dB would give a negative knee width, which has no meaning and would
+        // make the gain jump at half the threshold: the knee closes to a hard one instead.
+        const float t = thresholdDb[i];
+        const float k = std::max (std::min (-t, knee), 0.0f);
+        const float d = levelDb[i] - t;
 
-    r += makeUpGainDb;
-    lastGain = r > -100.0f ? fastPow2 (0.16609323f * r) : 0.0f;
-    return lastGain;
+        if (d <= -0.5f * k)
+            gainDb[i] = 0.0f;
+        else if (d <= 0.5f * k)
+            gainDb[i] = (d + 0.5f * k) * (d + 0.5f * k) * slope / (2.0f * k);
+        else
+            gainDb[i] = d * slope;
+    }
+    threshold = thresholdDb[n - 1];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float c = gainDb[i];
+        envelope += (c - envelope) * (c >= envelope ? releaseCoefficient : attackCoefficient);
+
+        float r = envelope;
+        if (! delayLine.empty())
+        {
+            // delaySamples < size (setSampleRate): one wrap at most, without a division per sample.
+            const auto size = delayLine.size();
+            const auto back = delayWrite + size - delaySamples;
+            r = delayLine[back >= size ? back - size : back];
+            delayLine[delayWrite] = envelope;
+            delayWrite = delayWrite + 1 == size ? 0 : delayWrite + 1;
+        }
+        gainDb[i] = r + makeUpGainDb;
+    }
 }
