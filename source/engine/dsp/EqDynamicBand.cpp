@@ -283,7 +283,9 @@ void EqDynamicBand::processBuffer (float* detector, float* detector2, int n) noe
 void EqDynamicBand::computeGains (const float* detector, const float* detector2, float* gains, int n, const BlockSettings& s) noexcept
 {
     assert (n <= gainChunk);
-    float level[gainChunk], x[gainChunk], threshold[gainChunk], work[gainChunk];
+    // Zeroed, or the compiler cannot tell that the first loop fills what the level window reads.
+    float level[gainChunk] = {};
+    float x[gainChunk], threshold[gainChunk], work[gainChunk];
 
     for (int i = 0; i < n; ++i)
     {

@@ -438,11 +438,7 @@ template <typename Kernel>
 void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, int count) noexcept
 {
     auto& d = *static_cast<DynamicCoefficients*> (context);
-    const float* offsets = d.filter.gainBuffer + start;
-
-    // A dynamic gain often holds still for a while (below the threshold, or at the end of its
-    // range): then one lookup serves the whole piece.
-    const bool steady = std::all_of (offsets + 1, offsets + count, [first = offsets[0]] (float o) { return o == first; });
+    const float* offsets = d.filter.gainBuffer + d.spanStart + start;
 
     // A piece starts on a half ring, so its samples are consecutive in the ring.
     assert (count <= GainTableBlock::maxLength && start % GainTableBlock::maxLength == 0);
@@ -455,13 +451,8 @@ void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, 
             continue;
 
         Ring& ring = d.rings[j];
-        d.filter.gainTables[(size_t) j]->sampleBlock (d.sectionGainDb, offsets, d.bufferFactor, entries, steady ? 1 : count);
-        if (steady)
-        {
-            const Coefficients c = coefficientsFor ({ entries.g[0], entries.k[0], entries.m0[0], entries.m1[0], entries.m2[0] });
-            ring.fill (at, count, c);
-        }
-        else if (simd::hasAvx512)
+        d.filter.gainTables[(size_t) j]->sampleBlock (d.sectionGainDb, offsets, d.bufferFactor, entries, count);
+        if (simd::hasAvx512)
         {
             coefficientsForBlock (entries, ring, at, count);
         }
@@ -470,6 +461,16 @@ void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, 
             for (int i = 0; i < count; ++i)
                 ring.set (at + i, coefficientsFor ({ entries.g[i], entries.k[i], entries.m0[i], entries.m1[i], entries.m2[i] }));
         }
+    }
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::storeTableDesigns (float sectionGainDb, float offsetDb, int numSections) noexcept
+{
+    for (int j = 0; j < numSections; ++j)
+    {
+        const GainTableEntry e = gainTables[(size_t) j]->sample (sectionGainDb, offsetDb);
+        store (sections[(size_t) j], { e.g, e.k, e.m0, e.m1, e.m2 });
     }
 }
 
@@ -647,41 +648,38 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
 
         // 24 kB on the stack whatever the block length: the rings are refilled half by half.
         StereoSectionChain::CoefficientRing perSample[maxSections];
-        DynamicCoefficients pieces { *this, scaledSectionGainDb, bufferFactor, numSections, rowOf, perSample };
+        DynamicCoefficients pieces { *this, scaledSectionGainDb, bufferFactor, numSections, 0, rowOf, perSample };
 
-        // The paired runner has no state leak; only the level detectors leak, and they are never dynamic.
-        bool done = false;
-        if constexpr (std::is_same_v<Channels, StereoChannels>)
-        {
-            if (! stateLeak)
-            {
-                const StereoSectionChain::CoefficientRing* rows[maxSections];
-                StereoSectionChain::Section* kernels[maxSections];
-                for (int j = 0; j < numSections; ++j)
-                {
-                    rows[j] = &perSample[rowOf[j]];
-                    kernels[j] = &sections[(size_t) j];
-                }
-                StereoSectionChain::runVarying (kernels, rows, numSections, channels.left, channels.right, n, &fillDynamicCoefficients, &pieces);
-                done = true;
-            }
-        }
-
+        // A dynamic gain often holds still for a while (below the threshold, or at the end of its
+        // range): pieces whose gain holds one value run on that value's design like a steady filter,
+        // which costs a fraction of coefficients that vary per sample.
         constexpr int piece = StereoSectionChain::ringLength / 2;
-        for (int start = 0; ! done && start < n; start += piece)
+        const auto holdsOneGain = [this, n, piece] (int start) {
+            const float* o = gainBuffer + start;
+            return std::all_of (o + 1, o + std::min (piece, n - start), [first = o[0]] (float x) { return x == first; });
+        };
+
+        for (int start = 0; start < n;)
         {
-            const int m = std::min (piece, n - start);
-            fillDynamicCoefficients (&pieces, start, m);
-            runSections (numSections, channels.from (start), m, [&] (int j, int i) {
-                return perSample[rowOf[j]].at ((start + i) % StereoSectionChain::ringLength);
-            });
+            const bool held = holdsOneGain (start);
+            int end = std::min (start + piece, n);
+            while (end < n && holdsOneGain (end) == held && (! held || gainBuffer[end] == gainBuffer[start]))
+                end = std::min (end + piece, n);
+
+            if (held)
+            {
+                storeTableDesigns (scaledSectionGainDb, gainBuffer[start] * bufferFactor, numSections);
+                runFixed (numSections, channels.from (start), end - start);
+            }
+            else
+            {
+                pieces.spanStart = start;
+                runVaryingSpan (pieces, channels.from (start), end - start);
+            }
+            start = end;
         }
 
-        for (int j = 0; j < numSections; ++j)
-        {
-            const GainTableEntry e = gainTables[(size_t) j]->sample (scaledSectionGainDb, gainBuffer[n - 1] * bufferFactor);
-            store (sections[(size_t) j], { e.g, e.k, e.m0, e.m1, e.m2 });
-        }
+        storeTableDesigns (scaledSectionGainDb, gainBuffer[n - 1] * bufferFactor, numSections);
         blockDesigned = true;
     }
     else if (changed)
@@ -702,13 +700,65 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     }
     else
     {
-        Coefficients fixed[maxSections];
+        runFixed (numSections, channels, n);
+    }
+}
+
+template <typename Kernel>
+template <typename Channels>
+void EqFilterSimple<Kernel>::runFixed (int numSections, Channels channels, int n) noexcept
+{
+    if constexpr (std::is_same_v<Channels, StereoChannels>)
+    {
+        // The section chain's kernels do the same arithmetic, several sections at once.
+        StereoSectionChain::Section* kernels[maxSections];
         for (int j = 0; j < numSections; ++j)
+            kernels[j] = &sections[(size_t) j];
+        StereoSectionChain::run (kernels, numSections, stateLeak, channels.left, channels.right, n);
+        return;
+    }
+
+    Coefficients fixed[maxSections];
+    for (int j = 0; j < numSections; ++j)
+    {
+        const auto& s = sections[(size_t) j];
+        fixed[j] = { s.a1, s.a2, s.a3, s.m0, s.m1, s.m2 };
+    }
+    runSections (numSections, channels, n, [&fixed] (int j, int) { return fixed[j]; });
+}
+
+template <typename Kernel>
+template <typename Channels>
+void EqFilterSimple<Kernel>::runVaryingSpan (DynamicCoefficients& pieces, Channels channels, int n) noexcept
+{
+    const int numSections = pieces.numSections;
+    const int* rowOf = pieces.rowOf;
+
+    // The paired runner has no state leak; only the level detectors leak, and they are never dynamic.
+    if constexpr (std::is_same_v<Channels, StereoChannels>)
+    {
+        if (! stateLeak)
         {
-            const auto& s = sections[(size_t) j];
-            fixed[j] = { s.a1, s.a2, s.a3, s.m0, s.m1, s.m2 };
+            const StereoSectionChain::CoefficientRing* rows[maxSections];
+            StereoSectionChain::Section* kernels[maxSections];
+            for (int j = 0; j < numSections; ++j)
+            {
+                rows[j] = &pieces.rings[rowOf[j]];
+                kernels[j] = &sections[(size_t) j];
+            }
+            StereoSectionChain::runVarying (kernels, rows, numSections, channels.left, channels.right, n, &fillDynamicCoefficients, &pieces);
+            return;
         }
-        runSections (numSections, channels, n, [&fixed] (int j, int) { return fixed[j]; });
+    }
+
+    constexpr int piece = StereoSectionChain::ringLength / 2;
+    for (int start = 0; start < n; start += piece)
+    {
+        const int m = std::min (piece, n - start);
+        fillDynamicCoefficients (&pieces, start, m);
+        runSections (numSections, channels.from (start), m, [&] (int j, int i) {
+            return pieces.rings[rowOf[j]].at ((start + i) % StereoSectionChain::ringLength);
+        });
     }
 }
 
