@@ -244,14 +244,26 @@ void EqFilterSimple<Kernel>::updateSettings (float gainDb, float frequency, floa
     const float rootA = fastPow2 (0.5f * fastLog2 (A));
     const FLT_TYPE shape = shapeForBandType (setting.type);
 
+    // One kernel designs every section: the design keeps what its gain and frequency give while
+    // they hold, and the sections share both.
+    auto& designer = sections[maxSections];
+    designer.amplitude = A;
+    designer.amplitudeRoot = rootA;
+    designer.gainDb = sectionGainDb;
     for (int j = 0; j < n; ++j)
     {
-        auto& section = sections[(size_t) j];
-        section.amplitude = A;
-        section.amplitudeRoot = rootA;
-        section.gainDb = sectionGainDb;
-        section.update (frequency, qValues[j], shape);
+        designer.update (frequency, qValues[j], shape);
+        adoptDesign (sections[(size_t) j], designer);
     }
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::adoptDesign (Kernel& section, const Kernel& designer) noexcept
+{
+    const Kernel sounding = section;
+    section = designer;
+    std::copy (std::begin (sounding.ic1eq), std::end (sounding.ic1eq), std::begin (section.ic1eq));
+    std::copy (std::begin (sounding.ic2eq), std::end (sounding.ic2eq), std::begin (section.ic2eq));
 }
 
 template <typename Kernel>

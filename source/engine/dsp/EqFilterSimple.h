@@ -165,6 +165,9 @@ private:
         that its share of the gain bound spans few rows. */
     [[nodiscard]] int gainTableRows (int section) const noexcept;
 
+    /** section takes designer's design (and what it was designed for); its state stays. */
+    static void adoptDesign (Kernel& section, const Kernel& designer) noexcept;
+
     static Coefficients coefficientsFor (const Design& d) noexcept;
     static Design designOf (const Kernel& kernel) noexcept;
     /** d's frequency and damping with an output of the input alone. */

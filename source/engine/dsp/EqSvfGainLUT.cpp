@@ -129,6 +129,14 @@ EqSvfGainLUT<Kernel>::EqSvfGainLUT (int rows)
 template <typename Kernel>
 void EqSvfGainLUT<Kernel>::setSampleRate (float sampleRate)
 {
+    // The band filter passes its rate before every build; a design for an unchanged rate would
+    // only repeat the kernel's last one (the rows design themselves).
+    if (sampleRate == kernel.sampleRate)
+    {
+        clear();
+        return;
+    }
+
     kernel.sampleRate = sampleRate;
     kernel.invSampleRate = 1.0f / sampleRate;
     kernel.update (kernel.frequency, kernel.q, kernel.type);
