@@ -139,10 +139,21 @@ void EqFilterSimple<Kernel>::setGainBuffer (float* buffer)
     gainBuffer = buffer;
 
     // Only the dynamic block path reads the tables, and only with a gain buffer.
-    if (buffer != nullptr)
-        for (int j = 0; j < maxSections; ++j)
-            if (gainTables[(size_t) j] == nullptr)
-                gainTables[(size_t) j] = std::make_unique<EqSvfGainLUT<Kernel>> (gainTableRows (j));
+    if (buffer == nullptr)
+        return;
+
+    EqSvfGainLUT<Kernel>* first = nullptr;
+    for (int j = 0; j < maxSections; ++j)
+    {
+        if (gainTables[(size_t) j] != nullptr)
+            continue;
+        auto table = std::make_unique<EqSvfGainLUT<Kernel>> (gainTableRows (j));
+        if (first != nullptr)
+            table->designTogetherWith (*first);
+        else
+            first = table.get();
+        gainTables[(size_t) j] = std::move (table);
+    }
 }
 
 template <typename Kernel>
@@ -477,12 +488,18 @@ void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, 
 }
 
 template <typename Kernel>
-void EqFilterSimple<Kernel>::storeTableDesigns (float sectionGainDb, float offsetDb, int numSections) noexcept
+void EqFilterSimple<Kernel>::storeTableDesigns (float sectionGainDb, float offsetDb, int numSections, const int* rowOf) noexcept
 {
     for (int j = 0; j < numSections; ++j)
     {
+        auto& section = sections[(size_t) j];
+        if (rowOf[j] != j)
+        {
+            store (section, designOf (sections[(size_t) rowOf[j]]));
+            continue;
+        }
         const GainTableEntry e = gainTables[(size_t) j]->sample (sectionGainDb, offsetDb);
-        store (sections[(size_t) j], { e.g, e.k, e.m0, e.m1, e.m2 });
+        store (section, { e.g, e.k, e.m0, e.m1, e.m2 });
     }
 }
 
@@ -680,7 +697,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
 
             if (held)
             {
-                storeTableDesigns (scaledSectionGainDb, gainBuffer[start] * bufferFactor, numSections);
+                storeTableDesigns (scaledSectionGainDb, gainBuffer[start] * bufferFactor, numSections, rowOf);
                 runFixed (numSections, channels.from (start), end - start);
             }
             else
@@ -691,7 +708,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
             start = end;
         }
 
-        storeTableDesigns (scaledSectionGainDb, gainBuffer[n - 1] * bufferFactor, numSections);
+        storeTableDesigns (scaledSectionGainDb, gainBuffer[n - 1] * bufferFactor, numSections, rowOf);
         blockDesigned = true;
     }
     else if (changed)

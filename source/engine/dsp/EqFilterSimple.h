@@ -158,8 +158,9 @@ private:
         distinct table. */
     static void fillDynamicCoefficients (void* context, int start, int count) noexcept;
 
-    /** Gives the sections the gain tables' designs at one dynamic offset. */
-    void storeTableDesigns (float sectionGainDb, float offsetDb, int numSections) noexcept;
+    /** Gives the sections the gain tables' designs at one dynamic offset; a section j whose table
+        reads the rows of section rowOf[j] < j takes that section's design. */
+    void storeTableDesigns (float sectionGainDb, float offsetDb, int numSections, const int* rowOf) noexcept;
 
     /** Rows section j's gain table needs: the section exists only in cascades of so many sections
         that its share of the gain bound spans few rows. */

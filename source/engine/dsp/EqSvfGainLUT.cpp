@@ -160,14 +160,31 @@ int EqSvfGainLUT<Kernel>::prepareRows (double lo, double hi) noexcept
 }
 
 template <typename Kernel>
+void EqSvfGainLUT<Kernel>::designTogetherWith (EqSvfGainLUT& other) noexcept
+{
+    designer = other.designer;
+    nextInGroup = other.nextInGroup;
+    other.nextInGroup = this;
+}
+
+template <typename Kernel>
+bool EqSvfGainLUT<Kernel>::holdsRowsLike (const EqSvfGainLUT& other) const noexcept
+{
+    return count > 0 && count == other.count && minGainDb == other.minGainDb && designedFirst == other.designedFirst
+           && designedLast == other.designedLast;
+}
+
+template <typename Kernel>
 void EqSvfGainLUT<Kernel>::storeRow (int i, float sectionGainDb, float frequency, float q, FLT_TYPE shape) noexcept
 {
-    kernel.amplitude = fastPow2 (0.0830466151f * sectionGainDb);
-    kernel.amplitudeRoot = fastPow2 (0.5f * fastLog2 (kernel.amplitude));
-    kernel.gainDb = sectionGainDb;
-    kernel.update (frequency, q, shape);
+    // The group's kernel designs what this table's own would, as long as it runs at the same rate.
+    Kernel& k = designer->sampleRate == kernel.sampleRate ? *designer : kernel;
+    k.amplitude = fastPow2 (0.0830466151f * sectionGainDb);
+    k.amplitudeRoot = fastPow2 (0.5f * fastLog2 (k.amplitude));
+    k.gainDb = sectionGainDb;
+    k.update (frequency, q, shape);
     const auto r = (size_t) i;
-    entries[r] = { (double) kernel.g, (double) kernel.k, kernel.m0, kernel.m1, kernel.m2 };
+    entries[r] = { (double) k.g, (double) k.k, k.m0, k.m1, k.m2 };
 
     if (designedFirst > designedLast)
         designedFirst = designedLast = r;
@@ -197,7 +214,11 @@ void EqSvfGainLUT<Kernel>::designRows (size_t first, size_t last) noexcept
 template <typename Kernel>
 void EqSvfGainLUT<Kernel>::designRow (int i) noexcept
 {
-    storeRow (i, (float) (minGainDb + 0.5 * i), rowFrequency, rowQ, rowShape);
+    const auto gainDb = (float) (minGainDb + 0.5 * i);
+    for (auto* t = nextInGroup; t != this; t = t->nextInGroup)
+        if (t->holdsRowsLike (*this))
+            t->storeRow (i, gainDb, t->rowFrequency, t->rowQ, t->rowShape);
+    storeRow (i, gainDb, rowFrequency, rowQ, rowShape);
 }
 
 template <typename Kernel>

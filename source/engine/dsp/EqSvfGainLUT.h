@@ -33,6 +33,13 @@ public:
     [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) noexcept override;
     void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableBlock& out, int n) noexcept override;
 
+    /** Designs rows together with other's group: the tables of one filter's sections are built for
+        the same gains, so a row one of them needs is designed for every member that holds the same
+        rows, in step and on one kernel, which keeps the gain factor (and shelf roots) that the row's
+        sections share instead of computing them once a section. A row stays the row its table's own
+        build gives. Tables must outlive their group; construction time. */
+    void designTogetherWith (EqSvfGainLUT& other) noexcept;
+
 protected:
     /** Sets minGainDb, maxGainDb and count for rows from lo to hi dB, both limited to +-36 dB, with
         no row designed yet; returns the number of rows (0 when the range is empty or not a
@@ -66,8 +73,12 @@ private:
     // The designed rows of the current build are one run, first .. last (empty while first > last):
     // a lookup checks it with two comparisons, and a gain that moves designs the rows it passes.
     size_t designedFirst = 1, designedLast = 0;
+    [[nodiscard]] bool holdsRowsLike (const EqSvfGainLUT& other) const noexcept;
+
     float rowFrequency = 0.0f, rowQ = 0.0f; ///< the kernel design the base table's rows take
     FLT_TYPE rowShape {};
+    EqSvfGainLUT* nextInGroup = this; ///< the tables designing together form a ring
+    Kernel* designer = &kernel;       ///< the group's kernel
 };
 
 extern template class EqSvfGainLUT<StateVariableFilter>;
