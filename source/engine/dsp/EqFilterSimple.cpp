@@ -688,6 +688,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
             return std::all_of (o + 1, o + std::min (piece, n - start), [first = o[0]] (float x) { return x == first; });
         };
 
+        bool endsHeld = false;
         for (int start = 0; start < n;)
         {
             const bool held = holdsOneGain (start);
@@ -706,9 +707,13 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
                 runVaryingSpan (pieces, channels.from (start), end - start);
             }
             start = end;
+            endsHeld = held;
         }
 
-        storeTableDesigns (scaledSectionGainDb, gainBuffer[n - 1] * bufferFactor, numSections, rowOf);
+        // The sections keep the last sample's design (a held end runs on it already), so that the
+        // design sounding last is the one a later change glides from.
+        if (! endsHeld)
+            storeTableDesigns (scaledSectionGainDb, gainBuffer[n - 1] * bufferFactor, numSections, rowOf);
         blockDesigned = true;
     }
     else if (changed)
