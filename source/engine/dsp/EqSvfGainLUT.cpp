@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -165,6 +166,13 @@ void EqSvfGainLUT<Kernel>::designTogetherWith (EqSvfGainLUT& other) noexcept
     designer = other.designer;
     nextInGroup = other.nextInGroup;
     other.nextInGroup = this;
+
+    if (other.piecePositions == nullptr)
+    {
+        other.groupPositions = std::make_unique<PiecePositions>();
+        other.piecePositions = other.groupPositions.get();
+    }
+    piecePositions = other.piecePositions;
 }
 
 template <typename Kernel>
@@ -267,6 +275,23 @@ GainTableEntry EqSvfGainLUT<Kernel>::lookup (float gainDb) noexcept
 }
 
 template <typename Kernel>
+const typename EqSvfGainLUT<Kernel>::PiecePositions& EqSvfGainLUT<Kernel>::positionsFor (const float* gainsDb, int n, PiecePositions& local) noexcept
+{
+    // The positions follow from the gains, the first row's gain and the row count alone.
+    PiecePositions& p = piecePositions != nullptr ? *piecePositions : local;
+    if (&p != &local && p.n == n && p.count == count && p.minGainDb == minGainDb
+        && std::memcmp (p.gainsDb, gainsDb, (size_t) n * sizeof (float)) == 0)
+        return p;
+
+    std::copy (gainsDb, gainsDb + n, p.gainsDb);
+    p.n = n;
+    p.count = count;
+    p.minGainDb = minGainDb;
+    positionsOf (gainsDb, n, minGainDb, count, p.pos, p.lowest, p.highest);
+    return p;
+}
+
+template <typename Kernel>
 void EqSvfGainLUT<Kernel>::lookupBlock (const float* gainsDb, GainTableBlock& out, int n) noexcept
 {
     assert (n <= GainTableBlock::maxLength);
@@ -276,9 +301,9 @@ void EqSvfGainLUT<Kernel>::lookupBlock (const float* gainsDb, GainTableBlock& ou
     // A piece whose gain holds still takes one lookup; eight gains are the kernel's step.
     if (count > 0 && n >= 8 && simd::hasAvx512)
     {
-        double pos[GainTableBlock::maxLength];
-        size_t lowest = 0, highest = 0;
-        positionsOf (gainsDb, n, minGainDb, count, pos, lowest, highest);
+        PiecePositions local;
+        const PiecePositions& p = positionsFor (gainsDb, n, local);
+        const size_t lowest = p.lowest, highest = p.highest;
 
         // A row's design depends only on the build, so designing the piece's rows at once gives the
         // rows that lookup after lookup would design.
@@ -288,7 +313,7 @@ void EqSvfGainLUT<Kernel>::lookupBlock (const float* gainsDb, GainTableBlock& ou
         // A dynamic gain moves a few rows in a piece at most; a jump reads row by row.
         if (highest - lowest < 8)
         {
-            readRows (entries.data(), lowest, count, pos, out, n);
+            readRows (entries.data(), lowest, count, p.pos, out, n);
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include "StateVariableFilterMultiChannelQuarl.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 /** Gain table over the kernel's own design: row i holds the coefficients for minGainDb + 0.5 i dB.
@@ -67,6 +68,20 @@ protected:
     double maxGainDb = 0.0;
 
 private:
+    /** The row positions of one piece of gains and the lowest and highest row they read. */
+    struct PiecePositions
+    {
+        float gainsDb[GainTableBlock::maxLength];
+        double pos[GainTableBlock::maxLength];
+        size_t lowest = 0, highest = 0;
+        double minGainDb = 0.0;
+        int count = 0, n = 0;
+    };
+
+    /** The positions of n gains in this table. The members of a group look up the same gains for
+        the same rows, so the group keeps the last piece's, and the others take them from there. */
+    const PiecePositions& positionsFor (const float* gainsDb, int n, PiecePositions& local) noexcept;
+
     /** Designs the rows first .. last that are not designed yet. */
     void designRows (size_t first, size_t last) noexcept;
 
@@ -79,6 +94,8 @@ private:
     FLT_TYPE rowShape {};
     EqSvfGainLUT* nextInGroup = this; ///< the tables designing together form a ring
     Kernel* designer = &kernel;       ///< the group's kernel
+    std::unique_ptr<PiecePositions> groupPositions; ///< held by a group's first table
+    PiecePositions* piecePositions = nullptr;       ///< the group's, if in one
 };
 
 extern template class EqSvfGainLUT<StateVariableFilter>;
