@@ -298,7 +298,7 @@ void EqSvfGainLUT<Kernel>::lookupBlock (const float* gainsDb, GainTableBlock& ou
     if (n <= 0)
         return;
 
-    // A piece whose gain holds still takes one lookup; eight gains are the kernel's step.
+    // Eight gains are the kernel's step; fewer are looked up one by one.
     if (count > 0 && n >= 8 && simd::hasAvx512)
     {
         PiecePositions local;
