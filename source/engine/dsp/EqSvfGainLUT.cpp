@@ -13,7 +13,6 @@
 
 namespace
 {
-static_assert (sizeof (GainTableEntry) == 5 * sizeof (double), "entries are read as an array of doubles");
 
 /** The rows a lookup reads at row position pos (2 (gain - lowest) dB) in a table of count > 0 rows:
     one at the ends (a position that is not a number lands on row 0), else two to interpolate. */
@@ -94,14 +93,12 @@ VYR_AVX512 void positionsOf (const float* gainsDb, int n, double minGainDb, int 
 /** lookup's reading of the rows at n positions whose rows all lie in first .. first + 7, eight
     positions per step: the eight rows held in registers and each lane picking its own, interpolated
     with lookup's operations in lookup's order. The rows read are designed. */
-VYR_AVX512 void readRows (const GainTableEntry* rows, size_t first, int count, const double* pos, GainTableBlock& out, int n) noexcept
+VYR_AVX512 void readRows (const double* const* columns, size_t first, int count, const double* pos, GainTableBlock& out, int n) noexcept
 {
-    const auto* in = reinterpret_cast<const double*> (rows + first);
-    const __m512i rowOffsets = _mm512_set_epi64 (35, 30, 25, 20, 15, 10, 5, 0);
     const __mmask8 held = firstLanes (count - (int) first);
     __m512d fields[5];
     for (int f = 0; f < 5; ++f)
-        fields[f] = _mm512_mask_i64gather_pd (_mm512_setzero_pd(), held, rowOffsets, in + f, 8);
+        fields[f] = _mm512_maskz_loadu_pd (held, columns[f] + first);
 
     double* const to[] = { out.g, out.k, out.m0, out.m1, out.m2 };
     for (int i = 0; i < n; i += 8)
@@ -123,8 +120,15 @@ VYR_AVX512 void readRows (const GainTableEntry* rows, size_t first, int count, c
 
 template <typename Kernel>
 EqSvfGainLUT<Kernel>::EqSvfGainLUT (int rows)
-    : entries ((size_t) std::clamp (rows, 1, maxRows))
+    : capacity ((size_t) std::clamp (rows, 1, maxRows)), columns (5 * capacity)
 {
+}
+
+template <typename Kernel>
+GainTableEntry EqSvfGainLUT<Kernel>::row (size_t i) const noexcept
+{
+    const double* c = columns.data() + i;
+    return { c[0], c[capacity], c[2 * capacity], c[3 * capacity], c[4 * capacity] };
 }
 
 template <typename Kernel>
@@ -154,7 +158,7 @@ int EqSvfGainLUT<Kernel>::prepareRows (double lo, double hi) noexcept
     hi = std::clamp (hi, -limit, limit);
     minGainDb = lo;
     maxGainDb = hi;
-    count = hi >= lo ? std::min ((int) std::ceil (2.0 * (hi - lo)) + 1, (int) entries.size()) : 0;
+    count = hi >= lo ? std::min ((int) std::ceil (2.0 * (hi - lo)) + 1, (int) capacity) : 0;
     designedFirst = 1;
     designedLast = 0;
     return count;
@@ -192,7 +196,12 @@ void EqSvfGainLUT<Kernel>::storeRow (int i, float sectionGainDb, float frequency
     k.gainDb = sectionGainDb;
     k.update (frequency, q, shape);
     const auto r = (size_t) i;
-    entries[r] = { (double) k.g, (double) k.k, k.m0, k.m1, k.m2 };
+    double* c = columns.data() + r;
+    c[0] = (double) k.g;
+    c[capacity] = (double) k.k;
+    c[2 * capacity] = k.m0;
+    c[3 * capacity] = k.m1;
+    c[4 * capacity] = k.m2;
 
     if (designedFirst > designedLast)
         designedFirst = designedLast = r;
@@ -259,17 +268,17 @@ GainTableEntry EqSvfGainLUT<Kernel>::lookup (float gainDb) noexcept
     const double pos = positionOf (gainDb, minGainDb);
 
     if (count == 0) // no build (a range that was not a number): nothing to design
-        return entries[0];
+        return row (0);
 
     const auto [i, j] = rowsAt (pos, count);
     if (i < designedFirst || j > designedLast)
         designRows (i, j);
     if (i == j)
-        return entries[i];
+        return row (i);
 
     const double t = pos - (double) i;
-    const auto& r0 = entries[i];
-    const auto& r1 = entries[j];
+    const GainTableEntry r0 = row (i);
+    const GainTableEntry r1 = row (j);
     return { r0.g + t * (r1.g - r0.g), r0.k + t * (r1.k - r0.k), r0.m0 + t * (r1.m0 - r0.m0),
              r0.m1 + t * (r1.m1 - r0.m1), r0.m2 + t * (r1.m2 - r0.m2) };
 }
@@ -313,7 +322,9 @@ void EqSvfGainLUT<Kernel>::lookupBlock (const float* gainsDb, GainTableBlock& ou
         // A dynamic gain moves a few rows in a piece at most; a jump reads row by row.
         if (highest - lowest < 8)
         {
-            readRows (entries.data(), lowest, count, p.pos, out, n);
+            const double* fields[] = { columns.data(), columns.data() + capacity, columns.data() + 2 * capacity,
+                                       columns.data() + 3 * capacity, columns.data() + 4 * capacity };
+            readRows (fields, lowest, count, p.pos, out, n);
             return;
         }
     }

@@ -61,7 +61,13 @@ protected:
         results; eight gains at a time where the processor can. */
     void lookupBlock (const float* gainsDb, GainTableBlock& out, int n) noexcept;
 
-    std::vector<GainTableEntry> entries;
+    /** Row i of the table. */
+    [[nodiscard]] GainTableEntry row (size_t i) const noexcept;
+
+    size_t capacity; ///< rows allocated
+    /** The rows a coefficient at a time (g, k, m0, m1, m2, capacity rows each), so that a block
+        lookup loads consecutive rows of one coefficient at once. */
+    std::vector<double> columns;
     Kernel kernel;
     int count = 0;
     double minGainDb = 0.0;
