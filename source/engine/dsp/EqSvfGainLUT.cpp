@@ -187,13 +187,20 @@ bool EqSvfGainLUT<Kernel>::holdsRowsLike (const EqSvfGainLUT& other) const noexc
 }
 
 template <typename Kernel>
-void EqSvfGainLUT<Kernel>::storeRow (int i, float sectionGainDb, float frequency, float q, FLT_TYPE shape) noexcept
+typename EqSvfGainLUT<Kernel>::SectionGain EqSvfGainLUT<Kernel>::SectionGain::of (float db) noexcept
+{
+    const float amplitude = fastPow2 (0.0830466151f * db);
+    return { db, amplitude, fastPow2 (0.5f * fastLog2 (amplitude)) };
+}
+
+template <typename Kernel>
+void EqSvfGainLUT<Kernel>::storeRow (int i, const SectionGain& gain, float frequency, float q, FLT_TYPE shape) noexcept
 {
     // The group's kernel designs what this table's own would, as long as it runs at the same rate.
     Kernel& k = designer->sampleRate == kernel.sampleRate ? *designer : kernel;
-    k.amplitude = fastPow2 (0.0830466151f * sectionGainDb);
-    k.amplitudeRoot = fastPow2 (0.5f * fastLog2 (k.amplitude));
-    k.gainDb = sectionGainDb;
+    k.amplitude = gain.amplitude;
+    k.amplitudeRoot = gain.amplitudeRoot;
+    k.gainDb = gain.db;
     k.update (frequency, q, shape);
     const auto r = (size_t) i;
     double* c = columns.data() + r;
@@ -231,11 +238,11 @@ void EqSvfGainLUT<Kernel>::designRows (size_t first, size_t last) noexcept
 template <typename Kernel>
 void EqSvfGainLUT<Kernel>::designRow (int i) noexcept
 {
-    const auto gainDb = (float) (minGainDb + 0.5 * i);
+    const SectionGain gain = SectionGain::of ((float) (minGainDb + 0.5 * i));
     for (auto* t = nextInGroup; t != this; t = t->nextInGroup)
         if (t->holdsRowsLike (*this))
-            t->storeRow (i, gainDb, t->rowFrequency, t->rowQ, t->rowShape);
-    storeRow (i, gainDb, rowFrequency, rowQ, rowShape);
+            t->storeRow (i, gain, t->rowFrequency, t->rowQ, t->rowShape);
+    storeRow (i, gain, rowFrequency, rowQ, rowShape);
 }
 
 template <typename Kernel>

@@ -47,9 +47,17 @@ protected:
         number; never more than the rows allocated). */
     int prepareRows (double lo, double hi) noexcept;
 
-    /** Designs the kernel at a section gain in dB and stores the result as row i; a row next to the
+    /** A section gain in dB with the amplitude and its root that the kernel takes with it. */
+    struct SectionGain
+    {
+        float db, amplitude, amplitudeRoot;
+
+        [[nodiscard]] static SectionGain of (float db) noexcept;
+    };
+
+    /** Designs the kernel at a section gain and stores the result as row i; a row next to the
         designed ones (or the first) counts as designed. */
-    void storeRow (int i, float sectionGainDb, float frequency, float q, FLT_TYPE shape) noexcept;
+    void storeRow (int i, const SectionGain& gain, float frequency, float q, FLT_TYPE shape) noexcept;
 
     /** Designs row i of the current build (on its first use). */
     virtual void designRow (int i) noexcept;
