@@ -6,7 +6,7 @@
 // of its two builds is what the host's VST3 layer costs a plug-in with few parameters.
 //
 //   VyrEqModuleBench [--runs 5] [--seconds 10] [--formats VST3,VST2,CLAP] [--loads bells,off,...]
-//                    [--modules DIR] [--compare-modules DIR] [--peer FILE.so] [--no-peer] [--slow-blocks]
+//                    [--modules DIR] [--compare-modules DIR[,DIR...]] [--peer FILE.so] [--no-peer] [--slow-blocks]
 //                    [--scale-peers FILE,FILE]   (all bands off only; default ZamEQ2's VST3 and VST2)
 //   VyrEqModuleBench --render DIR [--modules DIR]   writes each load's output through each module,
 //                    and each band's sine gains (centre, corners, far skirts) under each load
@@ -516,13 +516,18 @@ int main (int argc, char** argv)
         if (formats.contains (format))
             targets.push_back ({ juce::String ("VYR-EQ ") + format, modules.getChildFile (file), Target::Kind::ours });
 
-    // Another build's modules (e.g. a baseline worktree's), measured in the same interleaved runs.
+    // Other builds' modules (e.g. baseline worktrees'), measured in the same interleaved runs.
     if (args.contains ("--compare-modules"))
     {
-        const juce::File other (optionValue (args, "--compare-modules", {}));
-        for (const auto& [format, file] : moduleFiles)
-            if (formats.contains (format))
-                targets.push_back ({ juce::String ("VYR-EQ ") + format + " (compared)", other.getChildFile (file), Target::Kind::ours });
+        const auto others = juce::StringArray::fromTokens (optionValue (args, "--compare-modules", {}), ",", "");
+        for (const auto& path : others)
+        {
+            const juce::File other (path);
+            const auto label = others.size() > 1 ? " (" + other.getFileName() + ")" : juce::String (" (compared)");
+            for (const auto& [format, file] : moduleFiles)
+                if (formats.contains (format))
+                    targets.push_back ({ juce::String ("VYR-EQ ") + format + label, other.getChildFile (file), Target::Kind::ours });
+        }
     }
 
     if (args.contains ("--compare-renders"))

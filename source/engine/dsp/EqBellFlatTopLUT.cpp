@@ -60,13 +60,13 @@ void EqBellFlatTopLUT::designRow (int i) noexcept
     callback->calculateFilterForTableCallback ((float) (minGainDb + 0.5 * i), mainSetting, firstBell, secondBell);
     const float n = (float) sectionCount();
     const EqSetting& bell = useFirstBell ? firstBell : secondBell;
-    storeRow (i, bell.gain / n, builtFrequency, bell.q, EqFilterBase::shapeForBandType (bell.type));
+    storeRow (i, SectionGain::of (bell.gain / n), builtFrequency, bell.q, EqFilterBase::shapeForBandType (bell.type));
 
     EqBellFlatTopLUT* other = partner;
     if (other != nullptr && other->pairedBuild == pairedBuild)
     {
         const EqSetting& otherBell = useFirstBell ? secondBell : firstBell;
-        other->storeRow (i, otherBell.gain / n, builtFrequency, otherBell.q, EqFilterBase::shapeForBandType (otherBell.type));
+        other->storeRow (i, SectionGain::of (otherBell.gain / n), builtFrequency, otherBell.q, EqFilterBase::shapeForBandType (otherBell.type));
     }
 }
 

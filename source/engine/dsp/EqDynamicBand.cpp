@@ -1,6 +1,6 @@
 #include "EqDynamicBand.h"
 
-#include "EqCalculationUtility.h"
+#include "GainComputerMath.h"
 
 #include <algorithm>
 #include <cassert>
@@ -272,56 +272,92 @@ void EqDynamicBand::processBuffer (float* detector, float* detector2, int n) noe
     const BlockSettings settings { b.dynamicAutoThreshold, range, std::abs (range) };
     updateCompressor (settings);
 
-    float g = 0.0f;
-    for (int i = 0; i < n; ++i)
-    {
-        const float level = detector2 != nullptr ? std::max (std::abs (detector[i]), std::abs (detector2[i])) : std::abs (detector[i]);
-        g = calculateDynamicValue (level, settings);
-        gainBuffer[(size_t) i] = g;
-    }
+    for (int start = 0; start < n; start += gainChunk)
+        computeGains (detector + start, detector2 != nullptr ? detector2 + start : nullptr, gainBuffer.data() + start,
+                      std::min (gainChunk, n - start), settings);
 
     gainsAreZero = false;
-    band->currentDynamicGainDb = g;
+    band->currentDynamicGainDb = gainBuffer[(size_t) n - 1];
 }
 
-float EqDynamicBand::calculateDynamicValue (float level, const BlockSettings& s) noexcept
+void EqDynamicBand::computeGains (const float* detector, const float* detector2, float* gains, int n, const BlockSettings& s) noexcept
 {
-    if (! std::isfinite (level))
-        level = 0.0f;
+    assert (n <= gainChunk);
+    // Zeroed, or the compiler cannot tell that the first loop fills what the level window reads.
+    float level[gainChunk] = {};
+    float x[gainChunk], threshold[gainChunk], work[gainChunk];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = detector2 != nullptr ? std::max (std::abs (detector[i]), std::abs (detector2[i])) : std::abs (detector[i]);
+        level[i] = std::isfinite (l) ? l : 0.0f;
+    }
 
     // Three times the RMS over 50 ms: a crest-tolerant level that a steady sine's peak never exceeds.
-    const float meanSquare = rmsWindow.processSample (level);
-    const float x = 3.0f * fastPow2 (0.5f * fastLog2 (meanSquare));
+    rmsWindow.processBlock (level, work, n);
+    GainComputerMath::fastLog2 (work, x, n);
+    for (int i = 0; i < n; ++i)
+        x[i] *= 0.5f;
+    GainComputerMath::fastPow2 (x, x, n);
+    for (int i = 0; i < n; ++i)
+        x[i] *= 3.0f;
 
     if (s.autoThreshold)
     {
         auto& f = thresholdFollower;
-        float v = std::max (0.00316f, x);
-        v *= v;
+        for (int i = 0; i < n; ++i)
+        {
+            float v = std::max (0.00316f, x[i]);
+            v *= v;
 
-        if (v > f.state)
-        {
-            f.state = v;
-            f.holdCounter = f.holdLength;
-        }
-        else if (f.holdCounter > 0)
-        {
-            --f.holdCounter;
-        }
-        else
-        {
-            f.state = (f.state - v) * f.releaseCoefficient + v;
+            if (v > f.state)
+            {
+                f.state = v;
+                f.holdCounter = f.holdLength;
+            }
+            else if (f.holdCounter > 0)
+            {
+                --f.holdCounter;
+            }
+            else
+            {
+                f.state = (f.state - v) * f.releaseCoefficient + v;
+            }
+            threshold[i] = std::max (std::sqrt (f.state), 1.0e-8f);
         }
 
-        compressor.threshold = 20.0f * std::log10 (std::max (std::sqrt (f.state), 1.0e-8f)) - s.absRangeDb;
+        GainComputerMath::log10 (threshold, threshold, n);
+        for (int i = 0; i < n; ++i)
+            threshold[i] = 20.0f * threshold[i] - s.absRangeDb;
+    }
+    else
+    {
+        std::fill (threshold, threshold + n, compressor.threshold);
     }
 
-    const float peak = std::max (x, level);
-    const float levelDb = peak > 0.0f ? std::max (20.0f * std::log10 (peak), -100.0f) : -100.0f;
-    float change = levelDb - compressor.threshold;
-    compressor.applyCharacteristic (change);
+    // The peak in dB, at least -100 dB (silence reads -100 dB; its logarithm is left unused).
+    for (int i = 0; i < n; ++i)
+        work[i] = std::max (x[i], level[i]);
+    for (int i = 0; i < n; ++i)
+        level[i] = work[i] > 0.0f ? work[i] : 1.0f;
+    GainComputerMath::log10 (level, level, n);
+    for (int i = 0; i < n; ++i)
+        level[i] = work[i] > 0.0f ? std::max (20.0f * level[i], -100.0f) : -100.0f;
 
-    const float gainDb = 20.0f * std::log10 (compressor.processGainChange (change) + 0.000001f);
-    const float g = s.rangeDb > 0.0f ? -gainDb : gainDb;
-    return std::clamp (g, -s.absRangeDb, s.absRangeDb);
+    compressor.processBlock (level, threshold, x, n);
+
+    // The change as a linear gain (silent from -100 dB), then in dB as the band filters take it.
+    for (int i = 0; i < n; ++i)
+        work[i] = 0.16609323f * x[i];
+    GainComputerMath::fastPow2 (work, work, n);
+    for (int i = 0; i < n; ++i)
+        work[i] = (x[i] > -100.0f ? work[i] : 0.0f) + 0.000001f;
+    GainComputerMath::log10 (work, work, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float gainDb = 20.0f * work[i];
+        const float g = s.rangeDb > 0.0f ? -gainDb : gainDb;
+        gains[i] = std::clamp (g, -s.absRangeDb, s.absRangeDb);
+    }
 }

@@ -55,6 +55,9 @@ public:
     static void setShelfDetector (const EqSetting& band, EqSetting& detector) noexcept;
 
 private:
+    /** Samples the gain computer takes at once: its scratch arrays live on the stack. */
+    static constexpr int gainChunk = 64;
+
     /** The settings of the gain computer that hold for one block. */
     struct BlockSettings
     {
@@ -74,7 +77,9 @@ private:
 
     void configureDetectors() noexcept;
     void updateCompressor (const BlockSettings& s) noexcept;
-    [[nodiscard]] float calculateDynamicValue (float level, const BlockSettings& s) noexcept;
+    /** The gain computer over n <= gainChunk samples of the filtered detector signal(s) (detector2 may
+        be null): writes the gain changes in dB to gains. */
+    void computeGains (const float* detector, const float* detector2, float* gains, int n, const BlockSettings& s) noexcept;
     void resetDetectors() noexcept;
 
     //==============================================================================

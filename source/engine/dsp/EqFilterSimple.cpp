@@ -132,10 +132,21 @@ void EqFilterSimple<Kernel>::setGainBuffer (float* buffer)
     gainBuffer = buffer;
 
     // Only the dynamic block path reads the tables, and only with a gain buffer.
-    if (buffer != nullptr)
-        for (int j = 0; j < maxSections; ++j)
-            if (gainTables[(size_t) j] == nullptr)
-                gainTables[(size_t) j] = std::make_unique<EqSvfGainLUT<Kernel>> (gainTableRows (j));
+    if (buffer == nullptr)
+        return;
+
+    EqSvfGainLUT<Kernel>* first = nullptr;
+    for (int j = 0; j < maxSections; ++j)
+    {
+        if (gainTables[(size_t) j] != nullptr)
+            continue;
+        auto table = std::make_unique<EqSvfGainLUT<Kernel>> (gainTableRows (j));
+        if (first != nullptr)
+            table->designTogetherWith (*first);
+        else
+            first = table.get();
+        gainTables[(size_t) j] = std::move (table);
+    }
 }
 
 template <typename Kernel>
@@ -237,14 +248,26 @@ void EqFilterSimple<Kernel>::updateSettings (float gainDb, float frequency, floa
     const float rootA = fastPow2 (0.5f * fastLog2 (A));
     const FLT_TYPE shape = shapeForBandType (setting.type);
 
+    // One kernel designs every section: the design keeps what its gain and frequency give while
+    // they hold, and the sections share both.
+    auto& designer = sections[maxSections];
+    designer.amplitude = A;
+    designer.amplitudeRoot = rootA;
+    designer.gainDb = sectionGainDb;
     for (int j = 0; j < n; ++j)
     {
-        auto& section = sections[(size_t) j];
-        section.amplitude = A;
-        section.amplitudeRoot = rootA;
-        section.gainDb = sectionGainDb;
-        section.update (frequency, qValues[j], shape);
+        designer.update (frequency, qValues[j], shape);
+        adoptDesign (sections[(size_t) j], designer);
     }
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::adoptDesign (Kernel& section, const Kernel& designer) noexcept
+{
+    const Kernel sounding = section;
+    section = designer;
+    std::copy (std::begin (sounding.ic1eq), std::end (sounding.ic1eq), std::begin (section.ic1eq));
+    std::copy (std::begin (sounding.ic2eq), std::end (sounding.ic2eq), std::begin (section.ic2eq));
 }
 
 template <typename Kernel>
@@ -409,11 +432,7 @@ template <typename Kernel>
 void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, int count) noexcept
 {
     auto& d = *static_cast<DynamicCoefficients*> (context);
-    const float* offsets = d.filter.gainBuffer + start;
-
-    // A dynamic gain often holds still for a while (below the threshold, or at the end of its
-    // range): then one lookup serves the whole piece.
-    const bool steady = std::all_of (offsets + 1, offsets + count, [first = offsets[0]] (float o) { return o == first; });
+    const float* offsets = d.filter.gainBuffer + d.spanStart + start;
 
     // A piece starts on a half ring, so its samples are consecutive in the ring.
     assert (count <= GainTableBlock::maxLength && start % GainTableBlock::maxLength == 0);
@@ -426,13 +445,8 @@ void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, 
             continue;
 
         Ring& ring = d.rings[j];
-        d.filter.gainTables[(size_t) j]->sampleBlock (d.sectionGainDb, offsets, d.bufferFactor, entries, steady ? 1 : count);
-        if (steady)
-        {
-            const Coefficients c = coefficientsFor ({ entries.g[0], entries.k[0], entries.m0[0], entries.m1[0], entries.m2[0] });
-            ring.fill (at, count, c);
-        }
-        else if (simd::hasAvx512)
+        d.filter.gainTables[(size_t) j]->sampleBlock (d.sectionGainDb, offsets, d.bufferFactor, entries, count);
+        if (simd::hasAvx512)
         {
             coefficientsForBlock (entries, ring, at, count);
         }
@@ -441,6 +455,22 @@ void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, 
             for (int i = 0; i < count; ++i)
                 ring.set (at + i, coefficientsFor ({ entries.g[i], entries.k[i], entries.m0[i], entries.m1[i], entries.m2[i] }));
         }
+    }
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::storeTableDesigns (float sectionGainDb, float offsetDb, int numSections, const int* rowOf) noexcept
+{
+    for (int j = 0; j < numSections; ++j)
+    {
+        auto& section = sections[(size_t) j];
+        if (rowOf[j] != j)
+        {
+            store (section, designOf (sections[(size_t) rowOf[j]]));
+            continue;
+        }
+        const GainTableEntry e = gainTables[(size_t) j]->sample (sectionGainDb, offsetDb);
+        store (section, { e.g, e.k, e.m0, e.m1, e.m2 });
     }
 }
 
@@ -618,41 +648,43 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
 
         // 24 kB on the stack whatever the block length: the rings are refilled half by half.
         StereoSectionChain::CoefficientRing perSample[maxSections];
-        DynamicCoefficients pieces { *this, scaledSectionGainDb, bufferFactor, numSections, rowOf, perSample };
+        DynamicCoefficients pieces { *this, scaledSectionGainDb, bufferFactor, numSections, 0, rowOf, perSample };
 
-        // The paired runner has no state leak; only the level detectors leak, and they are never dynamic.
-        bool done = false;
-        if constexpr (std::is_same_v<Channels, StereoChannels>)
-        {
-            if (! stateLeak)
-            {
-                const StereoSectionChain::CoefficientRing* rows[maxSections];
-                StereoSectionChain::Section* kernels[maxSections];
-                for (int j = 0; j < numSections; ++j)
-                {
-                    rows[j] = &perSample[rowOf[j]];
-                    kernels[j] = &sections[(size_t) j];
-                }
-                StereoSectionChain::runVarying (kernels, rows, numSections, channels.left, channels.right, n, &fillDynamicCoefficients, &pieces);
-                done = true;
-            }
-        }
-
+        // A dynamic gain often holds still for a while (below the threshold, or at the end of its
+        // range): pieces whose gain holds one value run on that value's design like a steady filter,
+        // which costs a fraction of coefficients that vary per sample.
         constexpr int piece = StereoSectionChain::ringLength / 2;
-        for (int start = 0; ! done && start < n; start += piece)
+        const auto holdsOneGain = [this, n, piece] (int start) {
+            const float* o = gainBuffer + start;
+            return std::all_of (o + 1, o + std::min (piece, n - start), [first = o[0]] (float x) { return x == first; });
+        };
+
+        bool endsHeld = false;
+        for (int start = 0; start < n;)
         {
-            const int m = std::min (piece, n - start);
-            fillDynamicCoefficients (&pieces, start, m);
-            runSections (numSections, channels.from (start), m, [&] (int j, int i) {
-                return perSample[rowOf[j]].at ((start + i) % StereoSectionChain::ringLength);
-            });
+            const bool held = holdsOneGain (start);
+            int end = std::min (start + piece, n);
+            while (end < n && holdsOneGain (end) == held && (! held || gainBuffer[end] == gainBuffer[start]))
+                end = std::min (end + piece, n);
+
+            if (held)
+            {
+                storeTableDesigns (scaledSectionGainDb, gainBuffer[start] * bufferFactor, numSections, rowOf);
+                runFixed (numSections, channels.from (start), end - start);
+            }
+            else
+            {
+                pieces.spanStart = start;
+                runVaryingSpan (pieces, channels.from (start), end - start);
+            }
+            start = end;
+            endsHeld = held;
         }
 
-        for (int j = 0; j < numSections; ++j)
-        {
-            const GainTableEntry e = gainTables[(size_t) j]->sample (scaledSectionGainDb, gainBuffer[n - 1] * bufferFactor);
-            store (sections[(size_t) j], { e.g, e.k, e.m0, e.m1, e.m2 });
-        }
+        // The sections keep the last sample's design (a held end runs on it already), so that the
+        // design sounding last is the one a later change glides from.
+        if (! endsHeld)
+            storeTableDesigns (scaledSectionGainDb, gainBuffer[n - 1] * bufferFactor, numSections, rowOf);
         blockDesigned = true;
     }
     else if (changed)
@@ -673,10 +705,62 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     }
     else
     {
-        Coefficients fixed[maxSections];
+        runFixed (numSections, channels, n);
+    }
+}
+
+template <typename Kernel>
+template <typename Channels>
+void EqFilterSimple<Kernel>::runFixed (int numSections, Channels channels, int n) noexcept
+{
+    if constexpr (std::is_same_v<Channels, StereoChannels>)
+    {
+        // The section chain's kernels do the same arithmetic, several sections at once.
+        StereoSectionChain::Section* kernels[maxSections];
         for (int j = 0; j < numSections; ++j)
-            fixed[j] = coefficientsInUse (sections[(size_t) j]);
-        runSections (numSections, channels, n, [&fixed] (int j, int) { return fixed[j]; });
+            kernels[j] = &sections[(size_t) j];
+        StereoSectionChain::run (kernels, numSections, stateLeak, channels.left, channels.right, n);
+        return;
+    }
+
+    Coefficients fixed[maxSections];
+    for (int j = 0; j < numSections; ++j)
+        fixed[j] = coefficientsInUse (sections[(size_t) j]);
+    runSections (numSections, channels, n, [&fixed] (int j, int) { return fixed[j]; });
+}
+
+template <typename Kernel>
+template <typename Channels>
+void EqFilterSimple<Kernel>::runVaryingSpan (DynamicCoefficients& pieces, Channels channels, int n) noexcept
+{
+    const int numSections = pieces.numSections;
+    const int* rowOf = pieces.rowOf;
+
+    // The paired runner has no state leak; only the level detectors leak, and they are never dynamic.
+    if constexpr (std::is_same_v<Channels, StereoChannels>)
+    {
+        if (! stateLeak)
+        {
+            const StereoSectionChain::CoefficientRing* rows[maxSections];
+            StereoSectionChain::Section* kernels[maxSections];
+            for (int j = 0; j < numSections; ++j)
+            {
+                rows[j] = &pieces.rings[rowOf[j]];
+                kernels[j] = &sections[(size_t) j];
+            }
+            StereoSectionChain::runVarying (kernels, rows, numSections, channels.left, channels.right, n, &fillDynamicCoefficients, &pieces);
+            return;
+        }
+    }
+
+    constexpr int piece = StereoSectionChain::ringLength / 2;
+    for (int start = 0; start < n; start += piece)
+    {
+        const int m = std::min (piece, n - start);
+        fillDynamicCoefficients (&pieces, start, m);
+        runSections (numSections, channels.from (start), m, [&] (int j, int i) {
+            return pieces.rings[rowOf[j]].at ((start + i) % StereoSectionChain::ringLength);
+        });
     }
 }
 

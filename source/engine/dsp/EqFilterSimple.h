@@ -149,6 +149,7 @@ private:
         EqFilterSimple& filter;
         float sectionGainDb, bufferFactor;
         int numSections;
+        int spanStart; ///< the gain buffer's index of the varying run's first sample
         const int* rowOf;
         StereoSectionChain::CoefficientRing* rings;
     };
@@ -157,9 +158,16 @@ private:
         distinct table. */
     static void fillDynamicCoefficients (void* context, int start, int count) noexcept;
 
+    /** Gives the sections the gain tables' designs at one dynamic offset; a section j whose table
+        reads the rows of section rowOf[j] < j takes that section's design. */
+    void storeTableDesigns (float sectionGainDb, float offsetDb, int numSections, const int* rowOf) noexcept;
+
     /** Rows section j's gain table needs: the section exists only in cascades of so many sections
         that its share of the gain bound spans few rows. */
     [[nodiscard]] int gainTableRows (int section) const noexcept;
+
+    /** section takes designer's design (and what it was designed for); its state stays. */
+    static void adoptDesign (Kernel& section, const Kernel& designer) noexcept;
 
     static Coefficients coefficientsFor (const Design& d) noexcept;
     static Design designOf (const Kernel& kernel) noexcept;
@@ -183,6 +191,14 @@ private:
 
     template <typename Channels>
     void processBlock (Channels channels, int n, float gainBufferScale) noexcept;
+
+    /** n samples on the sections' own coefficients. */
+    template <typename Channels>
+    void runFixed (int numSections, Channels channels, int n) noexcept;
+
+    /** n samples of a dynamic block from pieces.spanStart on, coefficients per sample from the gain tables. */
+    template <typename Channels>
+    void runVaryingSpan (DynamicCoefficients& pieces, Channels channels, int n) noexcept;
 
     void clearSectionStates() noexcept;
     [[nodiscard]] bool soloBypasses() const noexcept;

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
-static_assert (sizeof (GainTableEntry) == 5 * sizeof (double), "entries are read as an array of doubles");
 
 /** The rows a lookup reads at row position pos (2 (gain - lowest) dB) in a table of count > 0 rows:
     one at the ends (a position that is not a number lands on row 0), else two to interpolate. */
@@ -93,14 +93,12 @@ VYR_AVX512 void positionsOf (const float* gainsDb, int n, double minGainDb, int 
 /** lookup's reading of the rows at n positions whose rows all lie in first .. first + 7, eight
     positions per step: the eight rows held in registers and each lane picking its own, interpolated
     with lookup's operations in lookup's order. The rows read are designed. */
-VYR_AVX512 void readRows (const GainTableEntry* rows, size_t first, int count, const double* pos, GainTableBlock& out, int n) noexcept
+VYR_AVX512 void readRows (const double* const* columns, size_t first, int count, const double* pos, GainTableBlock& out, int n) noexcept
 {
-    const auto* in = reinterpret_cast<const double*> (rows + first);
-    const __m512i rowOffsets = _mm512_set_epi64 (35, 30, 25, 20, 15, 10, 5, 0);
     const __mmask8 held = firstLanes (count - (int) first);
     __m512d fields[5];
     for (int f = 0; f < 5; ++f)
-        fields[f] = _mm512_mask_i64gather_pd (_mm512_setzero_pd(), held, rowOffsets, in + f, 8);
+        fields[f] = _mm512_maskz_loadu_pd (held, columns[f] + first);
 
     double* const to[] = { out.g, out.k, out.m0, out.m1, out.m2 };
     for (int i = 0; i < n; i += 8)
@@ -122,13 +120,28 @@ VYR_AVX512 void readRows (const GainTableEntry* rows, size_t first, int count, c
 
 template <typename Kernel>
 EqSvfGainLUT<Kernel>::EqSvfGainLUT (int rows)
-    : entries ((size_t) std::clamp (rows, 1, maxRows))
+    : capacity ((size_t) std::clamp (rows, 1, maxRows)), columns (5 * capacity)
 {
+}
+
+template <typename Kernel>
+GainTableEntry EqSvfGainLUT<Kernel>::row (size_t i) const noexcept
+{
+    const double* c = columns.data() + i;
+    return { c[0], c[capacity], c[2 * capacity], c[3 * capacity], c[4 * capacity] };
 }
 
 template <typename Kernel>
 void EqSvfGainLUT<Kernel>::setSampleRate (float sampleRate)
 {
+    // The band filter passes its rate before every build; a design for an unchanged rate would
+    // only repeat the kernel's last one (the rows design themselves).
+    if (sampleRate == kernel.sampleRate)
+    {
+        clear();
+        return;
+    }
+
     kernel.sampleRate = sampleRate;
     kernel.invSampleRate = 1.0f / sampleRate;
     kernel.update (kernel.frequency, kernel.q, kernel.type);
@@ -145,21 +158,57 @@ int EqSvfGainLUT<Kernel>::prepareRows (double lo, double hi) noexcept
     hi = std::clamp (hi, -limit, limit);
     minGainDb = lo;
     maxGainDb = hi;
-    count = hi >= lo ? std::min ((int) std::ceil (2.0 * (hi - lo)) + 1, (int) entries.size()) : 0;
+    count = hi >= lo ? std::min ((int) std::ceil (2.0 * (hi - lo)) + 1, (int) capacity) : 0;
     designedFirst = 1;
     designedLast = 0;
     return count;
 }
 
 template <typename Kernel>
-void EqSvfGainLUT<Kernel>::storeRow (int i, float sectionGainDb, float frequency, float q, FLT_TYPE shape) noexcept
+void EqSvfGainLUT<Kernel>::designTogetherWith (EqSvfGainLUT& other) noexcept
 {
-    kernel.amplitude = fastPow2 (0.0830466151f * sectionGainDb);
-    kernel.amplitudeRoot = fastPow2 (0.5f * fastLog2 (kernel.amplitude));
-    kernel.gainDb = sectionGainDb;
-    kernel.update (frequency, q, shape);
+    designer = other.designer;
+    nextInGroup = other.nextInGroup;
+    other.nextInGroup = this;
+
+    if (other.piecePositions == nullptr)
+    {
+        other.groupPositions = std::make_unique<PiecePositions>();
+        other.piecePositions = other.groupPositions.get();
+    }
+    piecePositions = other.piecePositions;
+}
+
+template <typename Kernel>
+bool EqSvfGainLUT<Kernel>::holdsRowsLike (const EqSvfGainLUT& other) const noexcept
+{
+    return count > 0 && count == other.count && minGainDb == other.minGainDb && designedFirst == other.designedFirst
+           && designedLast == other.designedLast;
+}
+
+template <typename Kernel>
+typename EqSvfGainLUT<Kernel>::SectionGain EqSvfGainLUT<Kernel>::SectionGain::of (float db) noexcept
+{
+    const float amplitude = fastPow2 (0.0830466151f * db);
+    return { db, amplitude, fastPow2 (0.5f * fastLog2 (amplitude)) };
+}
+
+template <typename Kernel>
+void EqSvfGainLUT<Kernel>::storeRow (int i, const SectionGain& gain, float frequency, float q, FLT_TYPE shape) noexcept
+{
+    // The group's kernel designs what this table's own would, as long as it runs at the same rate.
+    Kernel& k = designer->sampleRate == kernel.sampleRate ? *designer : kernel;
+    k.amplitude = gain.amplitude;
+    k.amplitudeRoot = gain.amplitudeRoot;
+    k.gainDb = gain.db;
+    k.update (frequency, q, shape);
     const auto r = (size_t) i;
-    entries[r] = { (double) kernel.g, (double) kernel.k, kernel.m0, kernel.m1, kernel.m2 };
+    double* c = columns.data() + r;
+    c[0] = (double) k.g;
+    c[capacity] = (double) k.k;
+    c[2 * capacity] = k.m0;
+    c[3 * capacity] = k.m1;
+    c[4 * capacity] = k.m2;
 
     if (designedFirst > designedLast)
         designedFirst = designedLast = r;
@@ -189,7 +238,11 @@ void EqSvfGainLUT<Kernel>::designRows (size_t first, size_t last) noexcept
 template <typename Kernel>
 void EqSvfGainLUT<Kernel>::designRow (int i) noexcept
 {
-    storeRow (i, (float) (minGainDb + 0.5 * i), rowFrequency, rowQ, rowShape);
+    const SectionGain gain = SectionGain::of ((float) (minGainDb + 0.5 * i));
+    for (auto* t = nextInGroup; t != this; t = t->nextInGroup)
+        if (t->holdsRowsLike (*this))
+            t->storeRow (i, gain, t->rowFrequency, t->rowQ, t->rowShape);
+    storeRow (i, gain, rowFrequency, rowQ, rowShape);
 }
 
 template <typename Kernel>
@@ -222,19 +275,36 @@ GainTableEntry EqSvfGainLUT<Kernel>::lookup (float gainDb) noexcept
     const double pos = positionOf (gainDb, minGainDb);
 
     if (count == 0) // no build (a range that was not a number): nothing to design
-        return entries[0];
+        return row (0);
 
     const auto [i, j] = rowsAt (pos, count);
     if (i < designedFirst || j > designedLast)
         designRows (i, j);
     if (i == j)
-        return entries[i];
+        return row (i);
 
     const double t = pos - (double) i;
-    const auto& r0 = entries[i];
-    const auto& r1 = entries[j];
+    const GainTableEntry r0 = row (i);
+    const GainTableEntry r1 = row (j);
     return { r0.g + t * (r1.g - r0.g), r0.k + t * (r1.k - r0.k), r0.m0 + t * (r1.m0 - r0.m0),
              r0.m1 + t * (r1.m1 - r0.m1), r0.m2 + t * (r1.m2 - r0.m2) };
+}
+
+template <typename Kernel>
+const typename EqSvfGainLUT<Kernel>::PiecePositions& EqSvfGainLUT<Kernel>::positionsFor (const float* gainsDb, int n, PiecePositions& local) noexcept
+{
+    // The positions follow from the gains, the first row's gain and the row count alone.
+    PiecePositions& p = piecePositions != nullptr ? *piecePositions : local;
+    if (&p != &local && p.n == n && p.count == count && p.minGainDb == minGainDb
+        && std::memcmp (p.gainsDb, gainsDb, (size_t) n * sizeof (float)) == 0)
+        return p;
+
+    std::copy (gainsDb, gainsDb + n, p.gainsDb);
+    p.n = n;
+    p.count = count;
+    p.minGainDb = minGainDb;
+    positionsOf (gainsDb, n, minGainDb, count, p.pos, p.lowest, p.highest);
+    return p;
 }
 
 template <typename Kernel>
@@ -244,12 +314,12 @@ void EqSvfGainLUT<Kernel>::lookupBlock (const float* gainsDb, GainTableBlock& ou
     if (n <= 0)
         return;
 
-    // A piece whose gain holds still takes one lookup; eight gains are the kernel's step.
+    // Eight gains are the kernel's step; fewer are looked up one by one.
     if (count > 0 && n >= 8 && simd::hasAvx512)
     {
-        double pos[GainTableBlock::maxLength];
-        size_t lowest = 0, highest = 0;
-        positionsOf (gainsDb, n, minGainDb, count, pos, lowest, highest);
+        PiecePositions local;
+        const PiecePositions& p = positionsFor (gainsDb, n, local);
+        const size_t lowest = p.lowest, highest = p.highest;
 
         // A row's design depends only on the build, so designing the piece's rows at once gives the
         // rows that lookup after lookup would design.
@@ -259,7 +329,9 @@ void EqSvfGainLUT<Kernel>::lookupBlock (const float* gainsDb, GainTableBlock& ou
         // A dynamic gain moves a few rows in a piece at most; a jump reads row by row.
         if (highest - lowest < 8)
         {
-            readRows (entries.data(), lowest, count, pos, out, n);
+            const double* fields[] = { columns.data(), columns.data() + capacity, columns.data() + 2 * capacity,
+                                       columns.data() + 3 * capacity, columns.data() + 4 * capacity };
+            readRows (fields, lowest, count, p.pos, out, n);
             return;
         }
     }

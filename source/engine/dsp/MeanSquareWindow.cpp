@@ -24,7 +24,7 @@ void MeanSquareWindow::setLength (std::uint64_t lengthInSamples)
     sum = 0.0;
 }
 
-float MeanSquareWindow::processSample (float x) noexcept
+inline float MeanSquareWindow::step (float x) noexcept
 {
     auto& slot = squares[static_cast<size_t> (writeIndex)];
     sum = std::max (sum - static_cast<double> (slot) - silenceBias, 0.0);
@@ -41,4 +41,15 @@ float MeanSquareWindow::processSample (float x) noexcept
     }
 
     return static_cast<float> (sum * inverseLength);
+}
+
+float MeanSquareWindow::processSample (float x) noexcept
+{
+    return step (x);
+}
+
+void MeanSquareWindow::processBlock (const float* x, float* meanSquares, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        meanSquares[i] = step (x[i]);
 }

@@ -25,10 +25,15 @@ public:
         before the first counting as 0. Real-time safe. */
     float processSample (float x) noexcept;
 
+    /** processSample for n samples in turn: meanSquares[i] = processSample (x[i]). */
+    void processBlock (const float* x, float* meanSquares, int n) noexcept;
+
     [[nodiscard]] std::uint64_t getLength() const noexcept { return length; }
 
 private:
     //==============================================================================
+    float step (float x) noexcept;
+
     std::uint64_t length = 1;
     double inverseLength = 1.0;
     std::vector<float> squares; ///< each a float product, held exactly in float

@@ -20,15 +20,11 @@ public:
     void setTimes (float attackSeconds, float releaseSeconds) noexcept;
 
     //==============================================================================
-    /** Turns a level above the threshold (dB, in place) into a gain change in dB (<= 0 with a
-        negative slope): 0 below the knee, slope times the excess above it, a parabola inside. */
-    void applyCharacteristic (float& levelAboveThresholdDb) noexcept;
-
-    /** One sample after the characteristic: follows the envelope, delays it, adds the make-up
-        gain; returns the linear gain, which is also kept as getLastGain(). */
-    float processGainChange (float gainChangeDb) noexcept;
-
-    [[nodiscard]] float getLastGain() const noexcept { return lastGain; }
+    /** n samples of the gain change: for each, the soft-knee characteristic of levelDb[i] over
+        thresholdDb[i] (0 below the knee, slope times the excess above it, a parabola inside; <= 0 with
+        a negative slope), the attack/release envelope, the delay and the make-up gain. Writes the
+        delayed change plus make-up gain (dB) to gainDb; threshold keeps the last thresholdDb. */
+    void processBlock (const float* levelDb, const float* thresholdDb, float* gainDb, int n) noexcept;
 
     //==============================================================================
     float knee = 0.0f;         ///< dB
@@ -49,5 +45,4 @@ private:
     std::size_t delayWrite = 0;
     std::size_t delaySamples = 1;
     float sampleRate = 0.0f;
-    float lastGain = 1.0f;
 };

@@ -551,3 +551,72 @@ TEST (EqFilterSimpleTest, StereoBlocksMatchMonoBlocksBitForBit)
         EXPECT_EQ (right, single);
     }
 }
+
+TEST (EqFilterSimpleTest, DynamicBlocksGiveTheBitsOfTheSameSamplesOnePerBlock)
+{
+    // A block runs the pieces whose gain holds on that gain's design and the others on per-sample
+    // coefficients; either way every sample must sound as it does alone in a block of its own
+    // (which runs on exactly its own design), in stereo and in mono.
+    struct Case
+    {
+        const char* what;
+        std::vector<float> gains; ///< dB offsets, one per sample
+    };
+    const auto gainsOf = [] (std::initializer_list<std::pair<int, float>> runs, float slope) {
+        std::vector<float> v;
+        for (const auto& [length, start] : runs)
+            for (int i = 0; i < length; ++i)
+                v.push_back (start + slope * (float) i);
+        return v;
+    };
+    const Case cases[] = {
+        { "held throughout", gainsOf ({ { 300, -7.3f } }, 0.0f) },
+        { "moving throughout", gainsOf ({ { 300, -11.0f } }, 0.035f) },
+        { "held, moving, held at another gain, a piece that moves only in its last sample",
+          gainsOf ({ { 64, -3.0f }, { 50, -3.0f }, { 80, -12.0f }, { 31, 0.0f }, { 1, -0.5f }, { 70, -0.5f } }, 0.0f) },
+        { "held pieces that join in the middle of a piece", gainsOf ({ { 40, -2.0f }, { 100, -4.0f }, { 160, -4.5f } }, 0.0f) },
+    };
+
+    for (const auto& c : cases)
+        for (bool stereo : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << c.what << (stereo ? ", stereo" : ", mono"));
+            EqSetting wholeBand, sampleBand;
+            for (auto* s : { &wholeBand, &sampleBand })
+            {
+                setBand (*s, EqSetting::LowShelf, 300.0f, 3.0f, 0.9f, 2);
+                s->dynamicEnabled = true;
+                s->dynamicRange = -12.0f;
+                s->dynamicDirty = true;
+            }
+            BandFilter whole (wholeBand), perSample (sampleBand);
+            for (auto* f : { &whole, &perSample })
+                f->setSampleRate (48000.0f);
+
+            const int n = (int) c.gains.size();
+            auto left = whiteNoise ((size_t) n, 5), right = whiteNoise ((size_t) n, 6);
+            auto oneLeft = left, oneRight = right;
+            auto gains = c.gains;
+
+            whole.setGainBuffer (gains.data());
+            if (stereo)
+                whole.processBuffer (left.data(), right.data(), n);
+            else
+                whole.processBuffer (left.data(), n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                perSample.setGainBuffer (gains.data() + i);
+                if (stereo)
+                    perSample.processBuffer (oneLeft.data() + i, oneRight.data() + i, 1);
+                else
+                    perSample.processBuffer (oneLeft.data() + i, 1);
+            }
+
+            EXPECT_EQ (left, oneLeft);
+            if (stereo)
+            {
+                EXPECT_EQ (right, oneRight);
+            }
+        }
+}

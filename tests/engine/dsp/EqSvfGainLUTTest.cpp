@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -268,4 +269,50 @@ TEST (EqSvfGainLUTTest, ABlockOfLookupsGivesTheBitsOfLookupAfterLookup)
             EXPECT_EQ (0, std::memcmp (got, expected, sizeof (got)));
         }
     }
+}
+
+TEST (EqSvfGainLUTTest, TablesDesigningTogetherGiveTheRowsOfTablesOnTheirOwn)
+{
+    // A filter's section tables design their rows in step on one kernel. Each must still hold the
+    // rows of its own build: its own Q and shape, and, when its build differs from the others'
+    // (another range, another rate, an older build), rows of its own.
+    struct Build
+    {
+        float hz, q;
+        FLT_TYPE shape;
+        float lo, hi, fs;
+    };
+    const Build builds[] = {
+        { 700.0f, 0.51f, HighShelf, -1.5f, 0.0f, 48000.0f },
+        { 700.0f, 1.7f, HighShelf, -1.5f, 0.0f, 48000.0f },
+        { 700.0f, 5.1f, HighShelf, -1.5f, 0.0f, 48000.0f },
+        { 700.0f, 0.9f, LowShelf, -1.5f, 0.0f, 48000.0f },  // another shape
+        { 700.0f, 0.9f, HighShelf, -3.0f, 0.0f, 48000.0f }, // another range
+        { 700.0f, 0.9f, HighShelf, -1.5f, 0.0f, 96000.0f }, // another rate
+        { 350.0f, 0.9f, HighShelf, -1.5f, 0.0f, 48000.0f }, // another frequency
+    };
+    const float gains[] = { -0.7f, -1.5f, 0.0f, -0.2f, -1.1f, -0.7f };
+
+    std::vector<std::unique_ptr<Table>> together, alone;
+    for (const auto& b : builds)
+    {
+        together.push_back (std::make_unique<Table>());
+        alone.push_back (std::make_unique<Table>());
+        if (together.size() > 1)
+            together.back()->designTogetherWith (*together.front());
+        for (auto* t : { together.back().get(), alone.back().get() })
+        {
+            t->setSampleRate (b.fs);
+            t->buildTable (b.hz, b.q, b.shape, b.lo, b.hi);
+        }
+    }
+
+    for (float g : gains)
+        for (size_t i = 0; i < together.size(); ++i)
+        {
+            SCOPED_TRACE (testing::Message() << "table " << i << " at " << g << " dB");
+            // Read in turn from the last table to the first, so that members design for the others.
+            const size_t t = together.size() - 1 - i;
+            expectEntry (together[t]->sample (g, 0.0f), alone[t]->sample (g, 0.0f));
+        }
 }
