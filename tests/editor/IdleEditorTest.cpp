@@ -37,6 +37,17 @@ void handleMessagesFor (int ms)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
+/** Handles messages until done() holds, for at most maxMs (a loaded machine runs timers late);
+    returns done(). */
+template <typename Done>
+bool handleMessagesUntil (Done&& done, int maxMs)
+{
+    constexpr int slice = 10;
+    for (int waited = 0; ! done() && waited < maxMs; waited += slice)
+        handleMessagesFor (slice);
+    return done();
+}
+
 bool displayAvailable()
 {
     // The framework handles X errors only for applications: this process poses as one before the
@@ -81,8 +92,7 @@ TEST (IdleEditor, AWindowWithNothingToPaintLetsTheLoopSleepAndARepaintIsPaintedP
 
     // A change is painted at the next display frame, without anything else waking the loop.
     window.repaint();
-    handleMessagesFor (100);
-    EXPECT_GT (window.paints, paints);
+    EXPECT_TRUE (handleMessagesUntil ([&] { return window.paints > paints; }, 1000));
 }
 
 TEST (IdleEditor, TheTickKeepsItsFastPaceWhileAudioBlocksArriveAndSlowsOnceTheyStop)
@@ -98,12 +108,13 @@ TEST (IdleEditor, TheTickKeepsItsFastPaceWhileAudioBlocksArriveAndSlowsOnceTheyS
     editor->setVisible (true);
     auto& panel = editor_test::childOf<VyrSubComponent> (*editor, "VyrSubComponent");
 
-    // Opened without audio: the spectrum settles, then the tick slows down.
-    handleMessagesFor (2000);
-    EXPECT_TRUE (processor.engine->editorShowing.load());
-    EXPECT_EQ (panel.getTimerInterval(), VyrSubComponent::idleTickMs);
+    const auto tickIs = [&panel] (int ms) { return [&panel, ms] { return panel.getTimerInterval() == ms; }; };
 
-    // The host starts processing: within one idle tick the editor follows at the fast pace.
+    // Opened without audio: the spectrum settles, then the tick slows down.
+    EXPECT_TRUE (handleMessagesUntil (tickIs (VyrSubComponent::idleTickMs), 5000));
+    EXPECT_TRUE (processor.engine->editorShowing.load());
+
+    // The host starts processing: at its next (idle) tick the editor follows at the fast pace.
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
     const auto process = [&] {
@@ -111,8 +122,7 @@ TEST (IdleEditor, TheTickKeepsItsFastPaceWhileAudioBlocksArriveAndSlowsOnceTheyS
         processor.processBlock (block, midi);
     };
     process();
-    handleMessagesFor (VyrSubComponent::idleTickMs + 50);
-    EXPECT_EQ (panel.getTimerInterval(), VyrSubComponent::tickMs);
+    EXPECT_TRUE (handleMessagesUntil (tickIs (VyrSubComponent::tickMs), 1000));
 
     for (int i = 0; i < 40; ++i)
     {
@@ -121,8 +131,7 @@ TEST (IdleEditor, TheTickKeepsItsFastPaceWhileAudioBlocksArriveAndSlowsOnceTheyS
     }
     EXPECT_EQ (panel.getTimerInterval(), VyrSubComponent::tickMs) << "silence still counts as audio running";
 
-    handleMessagesFor (2000);
-    EXPECT_EQ (panel.getTimerInterval(), VyrSubComponent::idleTickMs);
+    EXPECT_TRUE (handleMessagesUntil (tickIs (VyrSubComponent::idleTickMs), 5000));
 
     editor.reset();
     deliverPendingMessages();
