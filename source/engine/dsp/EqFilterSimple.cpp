@@ -720,13 +720,14 @@ void EqFilterSimple<Kernel>::runFixed (int numSections, Channels channels, int n
         for (int j = 0; j < numSections; ++j)
             kernels[j] = &sections[(size_t) j];
         StereoSectionChain::run (kernels, numSections, stateLeak, channels.left, channels.right, n);
-        return;
     }
-
-    Coefficients fixed[maxSections];
-    for (int j = 0; j < numSections; ++j)
-        fixed[j] = coefficientsInUse (sections[(size_t) j]);
-    runSections (numSections, channels, n, [&fixed] (int j, int) { return fixed[j]; });
+    else
+    {
+        Coefficients fixed[maxSections];
+        for (int j = 0; j < numSections; ++j)
+            fixed[j] = coefficientsInUse (sections[(size_t) j]);
+        runSections (numSections, channels, n, [&fixed] (int j, int) { return fixed[j]; });
+    }
 }
 
 template <typename Kernel>

@@ -99,10 +99,12 @@ private:
     /** Designs the rows first .. last that are not designed yet. */
     void designRows (size_t first, size_t last) noexcept;
 
+    /** Whether this table's build has other's rows and has designed the same of them. */
+    [[nodiscard]] bool holdsRowsLike (const EqSvfGainLUT& other) const noexcept;
+
     // The designed rows of the current build are one run, first .. last (empty while first > last):
     // a lookup checks it with two comparisons, and a gain that moves designs the rows it passes.
     size_t designedFirst = 1, designedLast = 0;
-    [[nodiscard]] bool holdsRowsLike (const EqSvfGainLUT& other) const noexcept;
 
     float rowFrequency = 0.0f, rowQ = 0.0f; ///< the kernel design the base table's rows take
     FLT_TYPE rowShape {};
