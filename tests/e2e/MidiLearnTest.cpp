@@ -2,6 +2,7 @@
 #include "HostStateBlocks.h"
 #include "Vst3Component.h"
 #include "Vst3ParameterChanges.h"
+#include "Vst3StereoBuses.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 
@@ -126,24 +127,10 @@ TEST (MidiLearnVst3Test, OfflineProcessReportsTheLearntParameterAmongItsOutputCh
     ASSERT_EQ (component.setActive (true), kResultOk);
     ASSERT_EQ (processor->setProcessing (true), kResultOk);
 
-    juce::AudioBuffer<float> input (2, 256), output (2, 256);
-    input.clear();
-    float* inputs[] = { input.getWritePointer (0), input.getWritePointer (1) };
-    float* outputs[] = { output.getWritePointer (0), output.getWritePointer (1) };
-    Vst::AudioBusBuffers inputBus {}, outputBus {};
-    inputBus.numChannels = outputBus.numChannels = 2;
-    inputBus.channelBuffers32 = inputs;
-    outputBus.channelBuffers32 = outputs;
-
+    Vst3StereoBuses buses (1, 256);
     Vst3ParameterChanges in, out;
     const auto processBlock = [&] {
-        Vst::ProcessData data {};
-        data.processMode = Vst::kOffline;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = 256;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inputBus;
-        data.outputs = &outputBus;
+        auto data = buses.processData (256, Vst::kOffline);
         data.inputParameterChanges = &in;
         data.outputParameterChanges = &out;
         out.clear();

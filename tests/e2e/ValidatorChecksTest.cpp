@@ -11,6 +11,7 @@
 #include "PluginParameters.h"
 #include "TestSignals.h"
 #include "Vst3Component.h"
+#include "Vst3StereoBuses.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 
@@ -841,33 +842,20 @@ TEST (ValidatorChecksVst3, BusesArrangementsAndActivationAnswerAsDeclared)
     EXPECT_EQ (processor->process (flush), kResultOk);
 
     const auto sine = *vyrhost::makeTestSignal ("sine:1000:-12", 2, 1024, 48000.0);
-    juce::AudioBuffer<float> input (4, 1024), output (2, 1024);
-    float* outputs[] = { output.getWritePointer (0), output.getWritePointer (1) };
-    float* mainInputs[] = { input.getWritePointer (0), input.getWritePointer (1) };
-    float* sideInputs[] = { input.getWritePointer (2), input.getWritePointer (3) };
-    Vst::AudioBusBuffers inputBuses[2] {}, outputBus {};
-    inputBuses[0].numChannels = inputBuses[1].numChannels = outputBus.numChannels = 2;
-    inputBuses[0].channelBuffers32 = mainInputs;
-    inputBuses[1].channelBuffers32 = sideInputs;
-    outputBus.channelBuffers32 = outputs;
+    Vst3StereoBuses audio (2, 1024);
+    auto& output = audio.output;
+    auto& outputBus = audio.outputBus;
 
     const auto processBlock = [&] (int samples)
     {
-        input.clear();
-        input.copyFrom (0, 0, sine, 0, 0, samples);
-        input.copyFrom (1, 0, sine, 1, 0, samples);
+        audio.input.clear();
+        audio.input.copyFrom (0, 0, sine, 0, 0, samples);
+        audio.input.copyFrom (1, 0, sine, 1, 0, samples);
         // Through the channel pointers: the component writes there, behind the buffer's back.
-        for (auto* channel : outputs)
+        for (auto* channel : audio.outputChannels)
             std::fill (channel, channel + 1024, 1.0f);
 
-        Vst::ProcessData data {};
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = samples;
-        data.numInputs = 2;
-        data.numOutputs = 1;
-        data.inputs = inputBuses;
-        data.outputs = &outputBus;
+        auto data = audio.processData (samples, Vst::kRealtime);
         return processor->process (data);
     };
 

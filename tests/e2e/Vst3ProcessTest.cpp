@@ -2,6 +2,7 @@
 #include "BuiltModules.h"
 #include "Vst3Component.h"
 #include "Vst3ParameterChanges.h"
+#include "Vst3StereoBuses.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 
@@ -48,16 +49,7 @@ TEST (Vst3ProcessTest, ProcessAllocatesNothingOnceRunningWithOrWithoutSideChainO
         ASSERT_EQ (component.setActive (true), kResultOk);
         ASSERT_EQ (processor->setProcessing (true), kResultOk);
 
-        juce::AudioBuffer<float> input (4, 512), output (2, 512);
-        input.clear();
-        float* mainInputs[] = { input.getWritePointer (0), input.getWritePointer (1) };
-        float* sideInputs[] = { input.getWritePointer (2), input.getWritePointer (3) };
-        float* outputs[] = { output.getWritePointer (0), output.getWritePointer (1) };
-        Vst::AudioBusBuffers inputBuses[2] {}, outputBus {};
-        inputBuses[0].numChannels = inputBuses[1].numChannels = outputBus.numChannels = 2;
-        inputBuses[0].channelBuffers32 = mainInputs;
-        inputBuses[1].channelBuffers32 = sideInputs;
-        outputBus.channelBuffers32 = outputs;
+        Vst3StereoBuses buses (2, 512);
 
         Vst3ParameterChanges in, out;
         int allocations = 0;
@@ -71,14 +63,7 @@ TEST (Vst3ProcessTest, ProcessAllocatesNothingOnceRunningWithOrWithoutSideChainO
             if (c.automated)
                 in.add (volume, 0.4 + 0.01 * (block % 10));
 
-            Vst::ProcessData data {};
-            data.processMode = Vst::kRealtime;
-            data.symbolicSampleSize = Vst::kSample32;
-            data.numSamples = 512;
-            data.numInputs = 2;
-            data.numOutputs = 1;
-            data.inputs = inputBuses;
-            data.outputs = &outputBus;
+            auto data = buses.processData (512, Vst::kRealtime);
             data.inputParameterChanges = &in;
             data.outputParameterChanges = &out;
 
