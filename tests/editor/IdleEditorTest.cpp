@@ -83,11 +83,12 @@ TEST (IdleEditor, AWindowWithNothingToPaintLetsTheLoopSleepAndARepaintIsPaintedP
     ASSERT_GT (window.paints, 0) << "mapped and painted";
 
     // The framework woke every window at the display rate (100 times a second under Xvfb), with
-    // or without anything to paint.
+    // or without anything to paint. An idle loop still wakes now and then (the timer that ends the
+    // wait, events other clients of a shared display cause): half the display rate separates them.
     const auto paints = window.paints;
     const auto before = wakeUpsOfThisThread();
     handleMessagesFor (1000);
-    EXPECT_LT (wakeUpsOfThisThread() - before, 20);
+    EXPECT_LT (wakeUpsOfThisThread() - before, 50);
     EXPECT_EQ (window.paints, paints);
 
     // A change is painted at the next display frame, without anything else waking the loop.
