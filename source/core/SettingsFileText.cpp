@@ -1,6 +1,6 @@
 #include "SettingsFileText.h"
 
-#include "DocumentText.h"
+#include "files/DocumentText.h"
 #include "VyrStateDocument.h"
 
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "VyrPropertiesBase.h"
 
-#include "SettingsFileLock.h"
+#include "files/SettingsFileLock.h"
 #include "SettingsFileText.h"
-#include "presets/AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 #include "presets/ChangePresetUtil.h"
-#include "presets/PresetFolderLister.h"
+#include "files/PresetFolderLister.h"
 
 #include <BinaryData.h>
 

@@ -1,10 +1,10 @@
 #include "VyrStateDocument.h"
 
-#include "DocumentText.h"
+#include "files/DocumentText.h"
 #include "ProgramIdentityAction.h"
 #include "VyrCore.h"
 #include "VyrEqStateHandler.h"
-#include "presets/AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 #include "presets/VyrPresetListBox.h"
 #include "engine/EqEngine.h"
 

@@ -2,7 +2,7 @@
 
 #include "VyrColourSchemes.h"
 #include "VyrLookAndFeelBase.h"
-#include "presets/AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 namespace
 {

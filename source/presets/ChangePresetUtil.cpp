@@ -1,6 +1,6 @@
 #include "ChangePresetUtil.h"
 
-#include "PresetFolderLister.h"
+#include "files/PresetFolderLister.h"
 
 void ChangePresetUtil::nextPreset (IVyrProcessorInterface& processor, bool recursive, int step)
 {

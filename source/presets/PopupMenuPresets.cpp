@@ -1,7 +1,7 @@
 #include "PopupMenuPresets.h"
 
 #include "ChangePresetUtil.h"
-#include "PresetFolderLister.h"
+#include "files/PresetFolderLister.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetFolderLister.h"
+#include "files/PresetFolderLister.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "PresetFileActions.h"
 
-#include "AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 #include "VyrPresetListBox.h"
 #include "core/VyrEqConstants.h"
 #include "core/VyrPropertiesBase.h"

@@ -1,9 +1,9 @@
 #include "VyrPresetListBox.h"
 
-#include "AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 #include "PresetDataSorter.h"
-#include "core/DocumentText.h"
-#include "core/SettingsFileLock.h"
+#include "files/DocumentText.h"
+#include "files/SettingsFileLock.h"
 #include "core/VyrEqConstants.h"
 #include "core/VyrStateDocument.h"
 

@@ -1,7 +1,7 @@
-#include "presets/PresetFolderLister.h"
+#include "files/PresetFolderLister.h"
 
 #include "../FinishesWithin.h"
-#include "HostileTreeFixture.h"
+#include "../presets/HostileTreeFixture.h"
 #include "core/VyrStateDocument.h"
 #include "presets/ChangePresetUtil.h"
 #include "presets/PopupMenuPresets.h"

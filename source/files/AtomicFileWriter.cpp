@@ -1,6 +1,6 @@
 #include "AtomicFileWriter.h"
 
-#include "core/DocumentText.h"
+#include "DocumentText.h"
 #include "core/VyrStateDocument.h"
 
 #include <cerrno>

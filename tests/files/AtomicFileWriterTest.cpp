@@ -1,4 +1,4 @@
-#include "presets/AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 #include "../UniqueTemporaryFolder.h"
 #include "presets/PresetFileActions.h"

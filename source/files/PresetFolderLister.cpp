@@ -1,6 +1,6 @@
 #include "PresetFolderLister.h"
 
-#include "core/DocumentText.h"
+#include "DocumentText.h"
 
 #include <cstring>
 #include <deque>
