@@ -3,7 +3,6 @@
 #include "files/SettingsFileLock.h"
 #include "SettingsFileText.h"
 #include "files/AtomicFileWriter.h"
-#include "presets/ChangePresetUtil.h"
 #include "files/PresetFolderLister.h"
 
 #include <BinaryData.h>
@@ -143,7 +142,7 @@ juce::File VyrPropertiesBase::getDefaultPresetFile()
     // without cycles, names that are not UTF-8 and special files without hanging or crashing the
     // processor's construction. Path order makes "first" the same on every start.
     auto files = PresetFolderLister (presetExtension).listTree (juce::File (getDefaultPresetDirectory()));
-    ChangePresetUtil::sortByPath (files);
+    PresetFolderLister::sortByPath (files);
     const auto defaultName = "default." + presetExtension;
 
     for (const auto& file : files)

@@ -1,7 +1,6 @@
 #include "AtomicFileWriter.h"
 
 #include "DocumentText.h"
-#include "core/VyrStateDocument.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -97,12 +96,12 @@ juce::Result AtomicFileWriter::createWithText (const juce::File& target, const j
     return write (target, utf8.getAddress(), utf8.sizeInBytes() - 1, true);
 }
 
-juce::Result AtomicFileWriter::copyToNewFile (const juce::File& source, const juce::File& target)
+juce::Result AtomicFileWriter::copyToNewFile (const juce::File& source, const juce::File& target, size_t maxBytes)
 {
     if (target.exists() || target.isSymbolicLink())
         return failure (target, "a file of that name exists.");
 
-    const auto bytes = DocumentText::readRegularFile (source, (size_t) VyrStateDocument::maxDocumentBytes);
+    const auto bytes = DocumentText::readRegularFile (source, maxBytes);
 
     if (! bytes.has_value())
         return juce::Result::fail ("Cannot read " + source.getFileName() + ".");

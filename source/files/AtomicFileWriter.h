@@ -23,9 +23,9 @@ public:
     /** Writes text as UTF-8 to target, which must not exist yet; refuses rather than replace anything. */
     static juce::Result createWithText (const juce::File& target, const juce::String& text);
 
-    /** Copies source (a regular file) to target, which must not exist yet; refuses rather than
-        replace anything. */
-    static juce::Result copyToNewFile (const juce::File& source, const juce::File& target);
+    /** Copies source (a regular file of at most maxBytes) to target, which must not exist yet;
+        refuses rather than replace anything. */
+    static juce::Result copyToNewFile (const juce::File& source, const juce::File& target, size_t maxBytes);
 
     /** Bytes the temporary name takes: hidden prefix and random part, whatever the target's name. */
     static constexpr int temporaryNameBytes = 11;

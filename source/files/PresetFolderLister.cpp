@@ -2,6 +2,7 @@
 
 #include "DocumentText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
@@ -110,4 +111,15 @@ juce::Array<juce::File> PresetFolderLister::listTree (const juce::File& folder)
 bool PresetFolderLister::isPresetName (const juce::String& name) const
 {
     return ! name.startsWithChar ('.') && name.length() > extension.length() && name.endsWithIgnoreCase (extension);
+}
+
+void PresetFolderLister::sortByPath (juce::Array<juce::File>& files)
+{
+    // The natural comparison ignores case, so "a.vyreq" and "A.vyreq" would tie and their order
+    // would follow the directory listing; stepping from one of them could then never reach the other.
+    std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const auto natural = a.getFullPathName().compareNatural (b.getFullPathName());
+        return natural != 0 ? natural < 0 : a.getFullPathName().compare (b.getFullPathName()) < 0;
+    });
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/VyrEqConstants.h"
-
 #include <juce_core/juce_core.h>
 
 #include <set>
@@ -26,7 +24,7 @@ class PresetFolderLister
 {
 public:
     /** extension: the preset files' extension without its dot, matched in any letter case. */
-    explicit PresetFolderLister (juce::String extension = presetFileNameExtension);
+    explicit PresetFolderLister (juce::String extension);
 
     /** One folder's entries, in the order the system lists them. */
     struct Folder
@@ -52,6 +50,10 @@ public:
 
     /** A visible name ending in the preset extension, in any letter case. */
     [[nodiscard]] bool isPresetName (const juce::String& name) const;
+
+    /** Sorts by full path in natural order ignoring case; paths that differ only in letter case
+        are ordered case-sensitively, so the order never depends on the directory listing. */
+    static void sortByPath (juce::Array<juce::File>& files);
 
 private:
     //==============================================================================

@@ -17,23 +17,12 @@ juce::Array<juce::File> ChangePresetUtil::findPresetFiles (const juce::File& fol
 {
     PresetFolderLister lister (extension);
     auto files = recursive ? lister.listTree (folder) : lister.listFolder (folder).presetFiles;
-    sortByPath (files);
+    PresetFolderLister::sortByPath (files);
 
     if (skippedNames != nullptr)
         skippedNames->addArray (lister.getSkippedNames());
 
     return files;
-}
-
-void ChangePresetUtil::sortByPath (juce::Array<juce::File>& files)
-{
-    // The natural comparison ignores case, so "a.vyreq" and "A.vyreq" would tie and their order
-    // would follow the directory listing; stepping from one of them could then never reach the other.
-    std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-    {
-        const auto natural = a.getFullPathName().compareNatural (b.getFullPathName());
-        return natural != 0 ? natural < 0 : a.getFullPathName().compare (b.getFullPathName()) < 0;
-    });
 }
 
 int ChangePresetUtil::indexOfPath (const juce::Array<juce::File>& files, const juce::String& path)

@@ -15,16 +15,12 @@ public:
         file; a target outside the list does nothing (no wrap-around). */
     static void nextPreset (IVyrProcessorInterface& processor, bool recursive, int step);
 
-    /** The preset files of folder in path order (sortByPath), as PresetFolderLister finds them:
+    /** The preset files of folder in path order (PresetFolderLister::sortByPath), as PresetFolderLister finds them:
         regular files only, each real folder once. Names that are not UTF-8 are left out and, when
         skippedNames is given, added there. */
     [[nodiscard]] static juce::Array<juce::File> findPresetFiles (const juce::File& folder, bool recursive,
                                                                   const juce::String& extension = presetFileNameExtension,
                                                                   juce::StringArray* skippedNames = nullptr);
-
-    /** Sorts by full path in natural order ignoring case; paths that differ only in letter case
-        are ordered case-sensitively, so the order never depends on the directory listing. */
-    static void sortByPath (juce::Array<juce::File>& files);
 
     /** Position of the current path in files: an exact match first, else the first match ignoring
         case; -1 when there is none. */

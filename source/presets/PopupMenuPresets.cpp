@@ -1,6 +1,5 @@
 #include "PopupMenuPresets.h"
 
-#include "ChangePresetUtil.h"
 #include "files/PresetFolderLister.h"
 
 #include <vector>
@@ -31,8 +30,8 @@ PresetFolderLister::Folder PopupMenuPresets::listCounted (PresetFolderLister& li
     // nothing, so links can neither nest a folder inside itself nor repeat it.
     auto listed = lister.listFolder (folder);
     listed.subFolders.addArray (listed.hiddenSubFolders);
-    ChangePresetUtil::sortByPath (listed.presetFiles);
-    ChangePresetUtil::sortByPath (listed.subFolders);
+    PresetFolderLister::sortByPath (listed.presetFiles);
+    PresetFolderLister::sortByPath (listed.subFolders);
     return listed;
 }
 

@@ -91,7 +91,7 @@ juce::Result PresetFileActions::duplicatePreset (const juce::File& file, juce::F
     if (target == file)
         return juce::Result::fail ("No free name for a copy of " + file.getFileName() + ".");
 
-    if (const auto written = AtomicFileWriter::copyToNewFile (file, target); written.failed())
+    if (const auto written = AtomicFileWriter::copyToNewFile (file, target, (size_t) VyrStateDocument::maxDocumentBytes); written.failed())
         return written;
 
     copy = target;

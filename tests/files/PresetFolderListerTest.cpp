@@ -19,7 +19,7 @@ constexpr auto walkLimit = 60s;
 
 juce::String relativeInPathOrder (juce::Array<juce::File> files, const juce::File& root)
 {
-    ChangePresetUtil::sortByPath (files);
+    PresetFolderLister::sortByPath (files);
     juce::StringArray relative;
 
     for (const auto& file : files)
@@ -47,7 +47,7 @@ const struct Walk
               files.add (juce::File (path));
           return files;
       } },
-    { "lister", [] (const juce::File& root) { return PresetFolderLister().listTree (root); } },
+    { "lister", [] (const juce::File& root) { return PresetFolderLister (presetFileNameExtension).listTree (root); } },
 };
 } // namespace
 
@@ -69,7 +69,7 @@ TEST (PresetFolderLister, EveryWalkListsEachRegularPresetOnceAndEnds)
 TEST (PresetFolderLister, NamesThatAreNotUtf8AreSkippedAndReported)
 {
     HostileTreeFixture tree;
-    PresetFolderLister lister;
+    PresetFolderLister lister (presetFileNameExtension);
     [[maybe_unused]] const auto files = lister.listTree (tree.root);
 
     auto skipped = lister.getSkippedNames();
@@ -86,7 +86,7 @@ TEST (PresetFolderLister, NamesThatAreNotUtf8AreSkippedAndReported)
 TEST (PresetFolderLister, AFolderReachedAgainThroughALinkIsNotListedTwice)
 {
     HostileTreeFixture tree;
-    PresetFolderLister lister;
+    PresetFolderLister lister (presetFileNameExtension);
 
     EXPECT_EQ (lister.listFolder (tree.root.getChildFile ("A")).presetFiles, juce::Array<juce::File> { tree.root.getChildFile ("A/One.vyreq") });
     EXPECT_TRUE (lister.listFolder (tree.root.getChildFile ("B/a1")).presetFiles.isEmpty()) << "A again, through a link";
