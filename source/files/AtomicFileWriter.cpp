@@ -156,27 +156,12 @@ juce::Result AtomicFileWriter::write (const juce::File& requested, const void* d
 
     if (noReplace)
     {
-        // One system call that refuses an existing target, so a file that appeared meanwhile is never replaced.
-        if (::renameat2 (AT_FDCWD, temporary, AT_FDCWD, target.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
+        const auto error = renameWithoutReplacing (juce::File (temporaryPath), target);
+
+        if (error == 0)
             return juce::Result::ok();
 
-        if (errno == EEXIST)
-        {
-            ::unlink (temporary);
-            return failure (requested, "a file of that name exists.");
-        }
-
-        // File systems without the no-replace flag: a hard link fails on a taken name as well.
-        if (errno != EINVAL && errno != ENOSYS)
-            return abandon (errno);
-
-        const auto linked = ::link (temporary, target.getFullPathName().toRawUTF8()) == 0;
-        const auto error = errno;
         ::unlink (temporary);
-
-        if (linked)
-            return juce::Result::ok();
-
         return error == EEXIST ? failure (requested, "a file of that name exists.") : systemFailure (requested, error);
     }
 
@@ -184,4 +169,27 @@ juce::Result AtomicFileWriter::write (const juce::File& requested, const void* d
         return abandon (errno);
 
     return juce::Result::ok();
+}
+
+int AtomicFileWriter::renameWithoutReplacing (const juce::File& from, const juce::File& to)
+{
+    const auto source = from.getFullPathName().toRawUTF8();
+    const auto destination = to.getFullPathName().toRawUTF8();
+
+    if (::renameat2 (AT_FDCWD, source, AT_FDCWD, destination, RENAME_NOREPLACE) == 0)
+        return 0;
+
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+
+    if (::link (source, destination) != 0)
+        return errno;
+
+    if (::unlink (source) == 0)
+        return 0;
+
+    // Two names would leave the file both moved and not: take the new one back.
+    const auto error = errno;
+    ::unlink (destination);
+    return error;
 }

@@ -27,6 +27,12 @@ public:
         refuses rather than replace anything. */
     static juce::Result copyToNewFile (const juce::File& source, const juce::File& target, size_t maxBytes);
 
+    /** Renames from to to in one step that fails on an existing to, so a file that appears
+        meanwhile is never replaced: the system's no-replace rename, or where the file system has
+        none, a hard link (which fails on a taken name as well) followed by removing from.
+        0, or the system's error (EEXIST when to exists). */
+    static int renameWithoutReplacing (const juce::File& from, const juce::File& to);
+
     /** Bytes the temporary name takes: hidden prefix and random part, whatever the target's name. */
     static constexpr int temporaryNameBytes = 11;
 

@@ -7,11 +7,9 @@
 #include "core/VyrStateDocument.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <climits>
 #include <unordered_set>
-#include <fcntl.h>
 
 juce::Result PresetFileActions::checkPresetName (const juce::String& name)
 {
@@ -38,18 +36,15 @@ juce::Result PresetFileActions::moveWithoutReplacing (const juce::File& from, co
     if (to.exists())
         return juce::Result::fail (to.getFileName() + " exists already.");
 
-    // One system call that refuses an existing target, so a file created meanwhile is never replaced.
-    if (::renameat2 (AT_FDCWD, from.getFullPathName().toRawUTF8(), AT_FDCWD, to.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
+    const auto error = AtomicFileWriter::renameWithoutReplacing (from, to);
+
+    if (error == 0)
         return juce::Result::ok();
 
-    if (errno == EEXIST)
+    if (error == EEXIST)
         return juce::Result::fail (to.getFileName() + " exists already.");
 
-    // File systems without the no-replace flag: the check above is the best there is.
-    if ((errno == EINVAL || errno == ENOSYS) && ! to.exists() && from.moveFileTo (to))
-        return juce::Result::ok();
-
-    return juce::Result::fail ("Cannot rename " + from.getFileName() + ": " + juce::String (std::strerror (errno)));
+    return juce::Result::fail ("Cannot rename " + from.getFileName() + ": " + juce::String (std::strerror (error)));
 }
 
 juce::Result PresetFileActions::renamePreset (const juce::File& file, const juce::String& name, juce::File& renamed)
