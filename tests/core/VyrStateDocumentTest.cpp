@@ -397,9 +397,7 @@ TEST_F (VyrStateDocumentTest, BlocksThatHoldNoDocumentChangeNothing)
     core.getStateInformation (valid);
     const auto validBytes = static_cast<const char*> (valid.getData());
 
-    juce::String deep;
-    for (int i = 0; i < 200000; ++i)
-        deep << "<a>";
+    const auto deep = juce::String::repeatedString ("<a>", 200000);
 
     juce::String huge ("<vyr><program programname=\"");
     huge << juce::String::repeatedString ("x", 17 * 1024 * 1024) << "\"/></vyr>";
