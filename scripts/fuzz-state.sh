@@ -11,7 +11,7 @@ export ASAN_OPTIONS=detect_leaks=0
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVYREQ_BUILD_TESTS=ON -DVYREQ_FUZZ=ON
-cmake --build "$build" --parallel --target VyrEqStateFuzz VyrEqVst3StateFuzz
+cmake --build "$build" --parallel "$(nproc)" --target VyrEqStateFuzz VyrEqVst3StateFuzz
 
 fuzz() # target, corpus folder in the build tree, seed folders...
 {

@@ -9,13 +9,13 @@ build="$root/build-tests"
 "$root/scripts/dependencies.sh" test
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYREQ_BUILD_TESTS=ON
-cmake --build "$build" --parallel
+cmake --build "$build" --parallel "$(nproc)"
 
 # The state readers under AddressSanitizer, in their own clang build: a short libFuzzer run of each
 # fuzz target, then the damaged-state tables through the instrumented modules.
 fuzz="$root/build-fuzz"
 VYREQ_FUZZ_BUILD_DIR="$fuzz" "$root/scripts/fuzz-state.sh" 20
-ASAN_OPTIONS=detect_leaks=0 cmake --build "$fuzz" --parallel --target VyrEqEndToEndTests
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$fuzz" --parallel "$(nproc)" --target VyrEqEndToEndTests
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$fuzz" --output-on-failure --parallel "$(nproc)" --timeout 600 \
     -R '^(Vst3TrailerTest|Formats/HostileDocumentTest|Formats/HostilePresetNamesTest)\.'
 
