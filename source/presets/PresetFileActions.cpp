@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <climits>
+#include <tuple>
 #include <unordered_set>
 #include <fcntl.h>
 
@@ -117,6 +118,13 @@ juce::Result PresetFileActions::writeMetadata (const juce::File& file, const Met
     if (! file.existsAsFile())
         return juce::Result::fail ("The preset " + file.getFileName() + " no longer exists.");
 
+    // What a preset keeps of each text is all its reader takes back: more is refused, not cut later.
+    for (const auto& [text, field, maxLength] : { std::tuple { &edit.author, "author", PresetData::maxAuthorLength },
+                                                  std::tuple { &edit.soundbank, "soundbank", PresetData::maxSoundbankLength },
+                                                  std::tuple { &edit.description, "description", PresetData::maxDescriptionLength } })
+        if (text->has_value() && (*text)->trim().length() > maxLength)
+            return juce::Result::fail (PresetData::describeLimit (field, maxLength) + " " + file.getFileNameWithoutExtension() + " is left unchanged.");
+
     const auto root = VyrStateDocument::parseFile (file);
 
     if (root == nullptr)
@@ -134,7 +142,7 @@ juce::Result PresetFileActions::writeMetadata (const juce::File& file, const Met
     if (edit.description.has_value())
         root->setAttribute (DescriptionXmlName, edit.description->trim());
 
-    return AtomicFileWriter::replaceWithText (file, root->toString());
+    return AtomicFileWriter::replaceWithText (file, VyrStateDocument::toText (*root));
 }
 
 juce::String PresetFileActions::fittingName (const juce::String& name, const juce::String& suffix)

@@ -5,6 +5,7 @@
 #include "BuiltModules.h"
 #include "ClapPluginInstance.h"
 #include "HostStateBlocks.h"
+#include "StateBlocks.h"
 #include "TestSignals.h"
 #include "Vst3Component.h"
 
@@ -29,17 +30,6 @@ juce::AudioProcessorParameter& volumeOf (vyrhost::PluginSession& session)
 /** "volume" 0.25 is -12 dB, 1.0 is +12 dB: exact gains 0.25 and 4. */
 constexpr float quietVolume = 0.25f, loudVolume = 1.0f;
 constexpr float quietGain = 0.25f, loudGain = 4.0f;
-
-/** copyXmlToBinary's block around any text: "VC2!", length, the text, a zero. */
-juce::MemoryBlock documentBlock (const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out << text;
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
 
 /** The document text of a plug-in block. */
 juce::String documentOf (const juce::MemoryBlock& block)

@@ -2,6 +2,7 @@
 #include "ScopedFileSizeLimit.h"
 #include "presets/DesktopOpener.h"
 #include "presets/PresetFileActions.h"
+#include "presets/VyrPresetListBox.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,47 @@ TEST (PresetFileActions, AFailedWriteKeepsTheOriginalBytes)
 
     EXPECT_EQ (snapshotOf (tree.root), before);
     EXPECT_TRUE (tree.root.getChildFile ("Mix").findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
+}
+
+TEST (PresetFileActions, MetadataIsWrittenOnlyAsLongAsItReadsBack)
+{
+    const CatalogueFixture tree;
+    const auto meta = tree.root.getChildFile ("Mix/Meta.vyreq");
+    const auto before = snapshotOf (tree.root);
+
+    // A field longer than a preset keeps is refused with the reason, not cut at the next load.
+    const struct
+    {
+        const char* name;
+        PresetFileActions::MetadataEdit edit;
+        const char* reason;
+    } tooLong[] = {
+        { "description", { {}, {}, {}, juce::String::repeatedString ("&", 8193) }, "description" },
+        { "author", { juce::String::repeatedString ("a", 1025), {}, {}, {} }, "author" },
+        { "soundbank", { {}, juce::String::repeatedString ("b", 1025), {}, {} }, "soundbank" },
+    };
+
+    for (const auto& c : tooLong)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = PresetFileActions::writeMetadata (meta, c.edit);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (c.reason)) << result.getErrorMessage();
+    }
+
+    EXPECT_EQ (snapshotOf (tree.root), before);
+
+    // As long as a field keeps: written, and read back whole.
+    PresetFileActions::MetadataEdit longest;
+    longest.description = juce::String::repeatedString ("&\n", 4095) + "&&";
+    longest.author = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xe6\x97\xa5")), 1024);
+    ASSERT_TRUE (PresetFileActions::writeMetadata (meta, longest).wasOk());
+
+    PresetData record;
+    record.filePath = meta.getFullPathName();
+    VyrPresetListBox::loadXmlData (record);
+    EXPECT_EQ (record.description, *longest.description);
+    EXPECT_EQ (record.author, *longest.author);
 }
 
 TEST (DesktopOpener, PassesThePathAsOneArgumentWithoutAShell)
