@@ -130,6 +130,10 @@ juce::Result PresetFileActions::writeMetadata (const juce::File& file, const Met
     if (root == nullptr)
         return juce::Result::fail (file.getFileNameWithoutExtension() + " is not a readable preset; left unchanged.");
 
+    // Another XML document under a preset's name (an image, a bank of several presets) keeps its bytes.
+    if (! VyrStateDocument::isStateDocument (*root))
+        return juce::Result::fail (file.getFileNameWithoutExtension() + " is not a VYR-EQ preset; left unchanged.");
+
     if (edit.author.has_value())
         root->setAttribute (AuthorXmlName, edit.author->trim());
 

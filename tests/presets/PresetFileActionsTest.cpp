@@ -166,11 +166,25 @@ TEST (PresetFileActions, AFailedWriteKeepsTheOriginalBytes)
     EXPECT_TRUE (tree.root.getChildFile ("Mix").findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
 }
 
-TEST (PresetFileActions, MetadataIsWrittenOnlyAsLongAsItReadsBack)
+TEST (PresetFileActions, MetadataIsWrittenOnlyIntoPresetsAndOnlyWhatTheyReadBack)
 {
     const CatalogueFixture tree;
+    tree.write ("Art/Logo.vyreq", R"(<?xml version="1.0" encoding="UTF-8"?>)" "\n"
+                                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="8" height="8"/></svg>)");
+    tree.write ("Art/Bank.vyreq", R"(<programs><vyr version="3"><program volume="1"/></vyr></programs>)");
     const auto meta = tree.root.getChildFile ("Mix/Meta.vyreq");
     const auto before = snapshotOf (tree.root);
+
+    PresetFileActions::MetadataEdit edit;
+    edit.author = "me";
+
+    for (const auto* foreign : { "Art/Logo.vyreq", "Art/Bank.vyreq" })
+    {
+        SCOPED_TRACE (foreign);
+        const auto result = PresetFileActions::writeMetadata (tree.root.getChildFile (foreign), edit);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains ("not a VYR-EQ preset")) << result.getErrorMessage();
+    }
 
     // A field longer than a preset keeps is refused with the reason, not cut at the next load.
     const struct
