@@ -308,12 +308,13 @@ constexpr size_t worstReferenceWork (int characters)
 }
 
 // Every text the writer writes, at its longest and escaped throughout, reads back: the cap never
-// refuses a document of ours. Tags are written joined by spaces.
+// refuses a document of ours. Tags are written joined by spaces; the MIDI map holds one ID a controller.
 static_assert (worstReferenceWork (PresetData::maxDescriptionLength)
                    + worstReferenceWork (VyrPresetListBox::maxTagsPerPreset * (VyrPresetListBox::maxTagLength + 1))
                    + worstReferenceWork (PresetData::maxAuthorLength)
                    + worstReferenceWork (PresetData::maxSoundbankLength)
                    + worstReferenceWork (VyrStateDocument::maxProgramNameLength)
+                   + VyrMidiMap::numControllers * worstReferenceWork (VyrStateDocument::maxParameterIdLength)
                <= maxReferenceWork);
 
 /** Documents of ours hold fewer distinct names than this. */
@@ -826,7 +827,9 @@ void VyrStateDocument::readMidiMap (const juce::XmlElement* program)
     {
         const auto id = entry->getStringAttribute ("param");
 
-        if (id.isEmpty())
+        // An ID this plug-in does not know is kept and written back for a later version; one longer
+        // than any ID is no ID, and written back it could make the state too costly to read.
+        if (id.isEmpty() || id.length() > maxParameterIdLength)
             continue;
 
         // A controller number that names no slot is dropped rather than moved to another controller.

@@ -97,6 +97,8 @@ public:
     static constexpr size_t maxDistinctNames = 1024;
     /** Characters a program name keeps; a file name never has more. */
     static constexpr int maxProgramNameLength = 1024;
+    /** Characters of a MIDI map entry's parameter ID; ours have about a dozen. */
+    static constexpr int maxParameterIdLength = 256;
 
     /** Our documents nest four levels (five inside the factory bank). */
     static constexpr int maxElementDepth = 32;

@@ -7,6 +7,7 @@
 #include "core/VyrStateDocument.h"
 #include "presets/VyrPresetListBox.h"
 #include "../PresetTexts.h"
+#include "../StateBlocks.h"
 #include "../UniqueTemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -196,4 +197,35 @@ TEST (PresetTextRoundTrip, AsciiStatesAreWrittenAsTheFrameworkWritesThemAndOther
     core.getStateInformation (block);
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
     EXPECT_TRUE (text.contains (juce::String (juce::CharPointer_UTF8 ("description=\"\xe6\x97\xa5\xe6\x9c\xac &amp; caf\xc3\xa9&#10;\xf0\x9f\x8e\x9b\"")))) << text;
+}
+
+TEST (PresetTextRoundTrip, TextsReadFromElsewhereAreWrittenBackReadably)
+{
+    // ">" needs no reference in a value, but the writer writes one for each: texts and MIDI map
+    // IDs of them, from a file or host state of elsewhere, must not make the next state unreadable.
+    const auto marks = [] (int count) { return juce::String::repeatedString (">", count); };
+    juce::String text;
+    text << "<vyr version=\"3\" description=\"" << marks (20000) << "\" author=\"" << marks (5000) << "\">"
+         << "<program volume=\"0.25\" programname=\"" << marks (5000) << "\"><midimap>";
+
+    // Foreign IDs are kept for a later version: short ones on even controllers, too long ones on odd.
+    for (int controller = 0; controller < 128; ++controller)
+        text << "<map param=\"" << marks (controller % 2 == 0 ? 200 : 5000) << controller << "\" controllernumber=\"" << controller << "\"/>";
+
+    text << "</midimap></program></vyr>";
+
+    VyrCore source, target;
+    const auto given = documentBlock (text);
+    source.setStateInformation (given.getData(), (int) given.getSize());
+    ASSERT_FLOAT_EQ (volumeOf (source).getValue(), savedVolume) << "the document was not read";
+
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+    target.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_FLOAT_EQ (volumeOf (target).getValue(), savedVolume) << "what the plug-in wrote was not read back";
+    EXPECT_EQ (target.params->presetData.load().description, marks (descriptionLength));
+    EXPECT_EQ (target.params->presetData.load().author, marks (authorLength));
+    EXPECT_EQ (target.params->midiMap.getParameterId (2), marks (200) + "2");
+    EXPECT_EQ (target.params->midiMap.getParameterId (3), juce::String());
 }
