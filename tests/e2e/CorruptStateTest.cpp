@@ -240,11 +240,20 @@ TEST_F (Vst3TrailerTest, DamagedTrailersLeaveAPlayingInstancePlayingUnchanged)
 }
 
 //==============================================================================
-/** Damaged documents inside well-formed blocks: the framework's own XML parser hangs on the first
-    and overflows its stack on the second; the rest must not change anything either. */
+/** Damaged documents inside well-formed blocks: the framework's own XML parser hangs on the first,
+    overflows its stack on the second and takes time in proportion to the square of the names in
+    the last; the rest must not change anything either. */
 std::vector<std::pair<const char*, juce::String>> hostileDocuments()
 {
     const auto deep = juce::String ("<vyr version=\"3\">") + juce::String::repeatedString ("<a>", 200000);
+
+    juce::MemoryOutputStream names;
+    names << "<vyr version=\"3\"";
+
+    for (int i = 0; i < 200000; ++i)
+        names << " n" << i << "=\"1\"";
+
+    names << "><program volume=\"1\"/></vyr>";
 
     return {
         { "processing instruction inside the root", "<vyr version=\"3\"><program volume=\"1\"> <?x y?>text</program></vyr>" },
@@ -253,6 +262,7 @@ std::vector<std::pair<const char*, juce::String>> hostileDocuments()
         { "foreign root", "<programs><vyr version=\"3\"><program volume=\"1\"/></vyr></programs>" },
         { "truncated text", "<vyr curprogram=\"0\" version=\"3\"><program volume=\"1\"/><parametriceq><eq" },
         { "truncated inside the root tag", "<vyr curprogram=\"0\" version=\"3\" " },
+        { "many distinct names", names.toString() },
     };
 }
 
