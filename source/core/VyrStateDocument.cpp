@@ -8,11 +8,13 @@
 #include "presets/VyrPresetListBox.h"
 #include "engine/EqEngine.h"
 
+#include <cctype>
 #include <cmath>
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -290,9 +292,33 @@ void readBandReserves (const juce::XmlElement& element, const Params& params, in
     return (size_t) (end - text) >= length && std::memcmp (text, prefix, length) == 0;
 }
 
-/** Bytes the parser may copy, over the whole document, to decode attribute values with character
-    references (references times value length, summed): about a second's work at most. */
+/** The framework's parser appends each character reference of an attribute value (and the run of
+    text before it) to the value decoded so far, copying all of it every time: a value costs about
+    the bytes decoded before each of its references, summed. A reference counts as the most bytes
+    one decodes to. */
+constexpr size_t bytesPerReference = 4;
+
+/** What a document may cost in that count: a fraction of a second. */
 constexpr size_t maxReferenceWork = (size_t) 256 * 1024 * 1024;
+
+/** The count for a text of this many characters, each one written as a reference. */
+constexpr size_t worstReferenceWork (int characters)
+{
+    return bytesPerReference * (size_t) characters * (size_t) characters / 2;
+}
+
+// Every text the writer writes, at its longest and escaped throughout, reads back: the cap never
+// refuses a document of ours. Tags are written joined by spaces; the MIDI map holds one ID a controller.
+static_assert (worstReferenceWork (PresetData::maxDescriptionLength)
+                   + worstReferenceWork (VyrPresetListBox::maxTagsPerPreset * (VyrPresetListBox::maxTagLength + 1))
+                   + worstReferenceWork (PresetData::maxAuthorLength)
+                   + worstReferenceWork (PresetData::maxSoundbankLength)
+                   + worstReferenceWork (VyrStateDocument::maxProgramNameLength)
+                   + VyrMidiMap::numControllers * worstReferenceWork (VyrStateDocument::maxParameterIdLength)
+               <= maxReferenceWork);
+
+/** Documents of ours hold fewer distinct names than this. */
+constexpr size_t namesOfOurDocuments = 256;
 
 /** Position just after the first occurrence of terminator at or after text, or end. */
 [[nodiscard]] const char* skipPast (const char* text, const char* end, const char* terminator) noexcept
@@ -304,17 +330,57 @@ constexpr size_t maxReferenceWork = (size_t) 256 * 1024 * 1024;
     return end;
 }
 
-/** Whether the framework's parser can take the text safely: no DTD or other declaration, no
-    processing instruction after the root element has begun (followed by text, one sends the
-    parser round in circles for ever), and no element nested deeper than the limit. Errs towards
-    a higher depth (an unbalanced end tag never lowers it below zero), so a document it passes
-    never recurses deeper in the parser. Attribute values hold at most maxReferencesPerAttribute
-    character references, and all of them together cost the parser at most maxReferenceWork. */
-[[nodiscard]] bool isSafeToParse (const char* text, const char* end, int maxDepth) noexcept
+/** Characters the framework's parser takes into element and attribute names (any byte of a
+    multi-byte character included, which can only make more names). */
+[[nodiscard]] bool isNameByte (char c) noexcept
+{
+    const auto byte = (unsigned char) c;
+    return byte >= 0x80 || std::isalnum (byte) != 0 || c == '_' || c == '-' || c == ':' || c == '.';
+}
+
+/** Scans an attribute value from just after its opening quote to its closing quote (or end), adding
+    what decoding it costs the parser to work. */
+[[nodiscard]] const char* skipValue (const char* text, const char* end, char quote, size_t& work) noexcept
+{
+    size_t decoded = 0;
+
+    for (; text < end && *text != quote; ++text)
+    {
+        if (*text != '&')
+        {
+            ++decoded;
+            continue;
+        }
+
+        work += decoded;
+        decoded += bytesPerReference;
+
+        // The reference's own characters are what was just counted.
+        while (text + 1 < end && text[1] != ';' && text[1] != quote)
+            ++text;
+
+        if (text + 1 < end && text[1] == ';')
+            ++text;
+    }
+
+    return text;
+}
+
+/** The number of distinct element and attribute names in the text, when the framework's parser can
+    take it safely; nothing when it cannot. Refused: a DTD or other declaration, a processing
+    instruction after the root element has begun (followed by text, one sends the parser round in
+    circles for ever), an element nested deeper than maxDepth (erring towards a higher depth: an
+    unbalanced end tag never lowers it below zero, so a document passed never recurses deeper in
+    the parser), character references that cost the parser more than maxReferenceWork, and more
+    than maxNames distinct names: the parser keeps every name in one sorted list shared by the
+    whole process and inserts each new one in time proportional to that list. The scan itself
+    stops at the first refusal and takes time in proportion to the text. */
+[[nodiscard]] std::optional<size_t> countNamesIfSafe (const char* text, const char* end, int maxDepth, size_t maxNames)
 {
     int depth = 0;
     bool rootStarted = false;
     size_t referenceWork = 0;
+    std::unordered_set<std::string_view> names;
 
     while (text < end)
     {
@@ -337,12 +403,12 @@ constexpr size_t maxReferenceWork = (size_t) 256 * 1024 * 1024;
         }
 
         if (startsWith (text, end, "<!"))
-            return false;
+            return {};
 
         if (startsWith (text, end, "<?"))
         {
             if (rootStarted)
-                return false;
+                return {};
 
             text = skipPast (text + 2, end, "?>");
             continue;
@@ -358,49 +424,47 @@ constexpr size_t maxReferenceWork = (size_t) 256 * 1024 * 1024;
         // A start tag: find its end outside quoted attribute values. The parser allows a gap after
         // the '<' (and skips comments and instructions in it); our documents never have one.
         if (text + 1 >= end || juce::CharacterFunctions::isWhitespace (text[1]))
-            return false;
+            return {};
 
         // No "<?" anywhere from the root on, not even inside attribute values: the parser's idea
         // of where markup starts may differ from this scan, and none of our documents has one.
         if (constexpr std::string_view instruction { "<?" };
             ! rootStarted && std::search (text, end, instruction.begin(), instruction.end()) != end)
-            return false;
+            return {};
 
         rootStarted = true;
-        char quote = 0;
         auto tagEnd = text + 1;
-        const char* valueStart = nullptr;
-        size_t references = 0;
-
-        // The parser appends each character reference of an attribute value to the value decoded so
-        // far, measuring and copying all of it every time: work of references times value length.
-        const auto withinReferenceLimits = [&] (const char* valueEnd)
-        {
-            referenceWork += references * (size_t) (valueEnd - valueStart);
-            return references <= VyrStateDocument::maxReferencesPerAttribute && referenceWork <= maxReferenceWork;
-        };
+        const char* nameStart = nullptr;
 
         for (; tagEnd < end; ++tagEnd)
         {
-            if (quote != 0)
+            if (isNameByte (*tagEnd))
             {
-                if (*tagEnd == '&')
-                {
-                    ++references;
-                }
-                else if (*tagEnd == quote)
-                {
-                    quote = 0;
+                if (nameStart == nullptr)
+                    nameStart = tagEnd;
 
-                    if (! withinReferenceLimits (tagEnd))
-                        return false;
-                }
+                continue;
             }
-            else if (*tagEnd == '"' || *tagEnd == '\'')
+
+            if (nameStart != nullptr)
             {
-                quote = *tagEnd;
-                valueStart = tagEnd + 1;
-                references = 0;
+                names.emplace (nameStart, (size_t) (tagEnd - nameStart));
+                nameStart = nullptr;
+
+                if (names.size() > maxNames)
+                    return {};
+            }
+
+            if (*tagEnd == '"' || *tagEnd == '\'')
+            {
+                // Unterminated: the parser stops there, after reading the open value to the end.
+                tagEnd = skipValue (tagEnd + 1, end, *tagEnd, referenceWork);
+
+                if (referenceWork > maxReferenceWork)
+                    return {};
+
+                if (tagEnd >= end)
+                    return names.size();
             }
             else if (*tagEnd == '>')
             {
@@ -408,17 +472,89 @@ constexpr size_t maxReferenceWork = (size_t) 256 * 1024 * 1024;
             }
         }
 
-        // Unterminated: the parser stops there, after reading an open value to the end.
+        // Cut off inside the tag: the parser stops there.
         if (tagEnd >= end)
-            return quote == 0 || withinReferenceLimits (end);
+        {
+            if (nameStart != nullptr)
+                names.emplace (nameStart, (size_t) (end - nameStart));
+
+            return names.size() <= maxNames ? std::optional<size_t> (names.size()) : std::nullopt;
+        }
 
         if (tagEnd[-1] != '/' && ++depth > maxDepth)
-            return false;
+            return {};
 
         text = tagEnd + 1;
     }
 
-    return true;
+    return names.size();
+}
+
+//==============================================================================
+/** The character a decimal reference at text ("&#" digits ";") stands for, and its end; nothing
+    when there is no such reference there. */
+[[nodiscard]] std::optional<std::pair<juce::juce_wchar, const char*>> decimalReferenceAt (const char* text, const char* end) noexcept
+{
+    if (! startsWith (text, end, "&#"))
+        return {};
+
+    juce::uint32 value = 0;
+    auto p = text + 2;
+
+    // Seven digits hold every code point.
+    for (; p < end && p - text < 9 && *p >= '0' && *p <= '9'; ++p)
+        value = value * 10 + (juce::uint32) (*p - '0');
+
+    if (p == text + 2 || p >= end || *p != ';')
+        return {};
+
+    return std::pair { (juce::juce_wchar) value, p + 1 };
+}
+
+/** Characters that XML carries as they are, from U+00A0 on (controls and noncharacters stay
+    references). */
+[[nodiscard]] bool isWrittenAsIs (juce::juce_wchar c) noexcept
+{
+    return c >= 0xa0 && c <= 0x10ffff && ! (c >= 0xd800 && c <= 0xdfff) && c != 0xfffe && c != 0xffff;
+}
+
+/** The document in the text format given. The framework's writer gives every character above ASCII
+    as a character reference, which costs the reader time for each; here they are UTF-8 as they
+    are. Every "&#" in its text is a reference it wrote: an "&" of a value is written "&amp;". */
+[[nodiscard]] juce::MemoryBlock documentText (const juce::XmlElement& document, const juce::XmlElement::TextFormat& format)
+{
+    juce::MemoryOutputStream written;
+    document.writeTo (written, format);
+
+    const auto* text = static_cast<const char*> (written.getData());
+    const auto* end = text + written.getDataSize();
+    juce::MemoryOutputStream result (written.getDataSize());
+
+    for (auto* runStart = text; runStart < end;)
+    {
+        auto* p = runStart;
+
+        while (p < end && *p != '&')
+            ++p;
+
+        result.write (runStart, (size_t) (p - runStart));
+
+        if (p == end)
+            break;
+
+        if (const auto reference = decimalReferenceAt (p, end); reference.has_value() && isWrittenAsIs (reference->first))
+        {
+            result.appendUTF8Char (reference->first);
+            runStart = reference->second;
+        }
+        else
+        {
+            result.writeByte ('&');
+            runStart = p + 1;
+        }
+    }
+
+    return result.getMemoryBlock();
 }
 
 } // namespace
@@ -443,8 +579,10 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::write (bool withColours) con
         root->setAttribute ("customTextColor", juce::String::toHexString ((int) core.customTextColor->getARGB()));
     }
 
-    // One whole record, even while a state restore on another thread stores a new one.
+    // One whole record, even while a state restore on another thread stores a new one. Only what
+    // the reader takes back is written.
     auto metadata = core.params->presetData.load();
+    metadata.keepWithinLimits();
 
     if (metadata.author.isNotEmpty())
         root->setAttribute (AuthorXmlName, metadata.author);
@@ -468,7 +606,7 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::write (bool withColours) con
             if (withId->paramID.isNotEmpty() && ! VyrEqStateHandler::isBandParameterId (withId->paramID))
                 program->setAttribute (withId->paramID, (double) parameter->getValue());
 
-    program->setAttribute (programNameAttribute, core.programName.load());
+    program->setAttribute (programNameAttribute, core.programName.load().substring (0, maxProgramNameLength));
 
     auto* midiMap = program->createNewChildElement ("midimap");
 
@@ -502,9 +640,14 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::write (bool withColours) con
 }
 
 //==============================================================================
+bool VyrStateDocument::isStateDocument (const juce::XmlElement& root)
+{
+    return root.getTagName().equalsIgnoreCase ("vyr");
+}
+
 bool VyrStateDocument::read (const juce::XmlElement* document, Source source)
 {
-    if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("vyr"))
+    if (document == nullptr || ! isStateDocument (*document))
         return false;
 
     ++readsInProgress;
@@ -526,7 +669,7 @@ bool VyrStateDocument::read (const juce::XmlElement* document, Source source)
 
     // A root without children gives the resets and defaults alone.
     const auto* program = document->getFirstChildElement();
-    core.programName.store (program != nullptr ? program->getStringAttribute (programNameAttribute, defaultProgramName)
+    core.programName.store (program != nullptr ? program->getStringAttribute (programNameAttribute, defaultProgramName).substring (0, maxProgramNameLength)
                                                : defaultProgramName);
 
     readBands (program);
@@ -684,7 +827,9 @@ void VyrStateDocument::readMidiMap (const juce::XmlElement* program)
     {
         const auto id = entry->getStringAttribute ("param");
 
-        if (id.isEmpty())
+        // An ID this plug-in does not know is kept and written back for a later version; one longer
+        // than any ID is no ID, and written back it could make the state too costly to read.
+        if (id.isEmpty() || id.length() > maxParameterIdLength)
             continue;
 
         // A controller number that names no slot is dropped rather than moved to another controller.
@@ -699,7 +844,14 @@ void VyrStateDocument::readMidiMap (const juce::XmlElement* program)
 //==============================================================================
 void VyrStateDocument::writeBinary (juce::MemoryBlock& destData) const
 {
-    juce::AudioProcessor::copyXmlToBinary (*write (true), destData);
+    const auto text = documentText (*write (true), juce::XmlElement::TextFormat().singleLine());
+
+    // copyXmlToBinary's layout, which every reader of host states expects: magic, length, text, zero.
+    juce::MemoryOutputStream block (destData, false);
+    block.writeInt ((int) binaryXmlMagic);
+    block.writeInt ((int) text.getSize());
+    block.write (text.getData(), text.getSize());
+    block.writeByte (0);
 }
 
 bool VyrStateDocument::readBinary (const void* data, int sizeInBytes)
@@ -734,8 +886,7 @@ juce::Result VyrStateDocument::savePresetFile (const juce::File& file) const
     const auto document = write (false);
     document->getFirstChildElement()->setAttribute (programNameAttribute, file.getFileNameWithoutExtension());
 
-    // The framework's default format: XML declaration, lines wrapped at 60 characters, "\r\n".
-    if (const auto written = AtomicFileWriter::replaceWithText (file, document->toString()); written.failed())
+    if (const auto written = AtomicFileWriter::replaceWithText (file, toText (*document)); written.failed())
         return written;
 
     core.programName.store (file.getFileNameWithoutExtension());
@@ -744,13 +895,30 @@ juce::Result VyrStateDocument::savePresetFile (const juce::File& file) const
 }
 
 //==============================================================================
+juce::String VyrStateDocument::toText (const juce::XmlElement& document)
+{
+    const auto text = documentText (document, {});
+    return juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) text.getSize());
+}
+
 std::unique_ptr<juce::XmlElement> VyrStateDocument::parse (const juce::String& text)
 {
     const auto* utf8 = text.toRawUTF8();
     const auto size = text.getNumBytesAsUTF8();
 
-    if (size > (size_t) maxDocumentBytes || ! isSafeToParse (utf8, utf8 + size, maxElementDepth))
+    if (size > (size_t) maxDocumentBytes)
         return {};
+
+    const auto names = countNamesIfSafe (utf8, utf8 + size, maxElementDepth, maxDistinctNames);
+
+    if (! names.has_value())
+        return {};
+
+    // The parser's names stay in the process's shared list until its next clean-up, up to half a
+    // minute later: a folder of such documents would pile them up. Those of documents already
+    // released go now, before this one adds its own.
+    if (*names > namesOfOurDocuments)
+        juce::StringPool::getGlobalPool().garbageCollect();
 
     // Text cut off inside a start tag parses without error as that element, so a truncated state
     // would read as an empty document and reset everything; whole documents end with '>'.

@@ -37,8 +37,11 @@ public:
         hostState
     };
 
+    /** Whether the element is the root of a state document: "vyr", in any case. */
+    [[nodiscard]] static bool isStateDocument (const juce::XmlElement& root);
+
     /** Applies a document. Returns false, having changed nothing and sent nothing, when the
-        document is null or its root is not "vyr" (any case). */
+        document is null or not a state document. */
     bool read (const juce::XmlElement* document, Source source = Source::presetOrSnapshot);
 
     /** Whether a read is under way, on any thread. Its band setters are the document's own values:
@@ -46,7 +49,8 @@ public:
     [[nodiscard]] bool isReading() const noexcept { return readsInProgress.load() > 0; }
 
     //==============================================================================
-    /** The host state: the document with colours, as juce::AudioProcessor::copyXmlToBinary writes it. */
+    /** The host state: the document with colours, laid out as juce::AudioProcessor::copyXmlToBinary
+        lays it out, its text as toText writes characters but on one line without line breaks. */
     void writeBinary (juce::MemoryBlock& destData) const;
 
     /** Applies a host state block; false when it holds no readable "vyr" document. */
@@ -66,9 +70,11 @@ public:
     /** Parses document text; null when it is not well-formed, cut short, larger than maxDocumentBytes,
         declares a DTD (whose entities the framework's parser expands without bound), holds a
         processing instruction inside the root (the parser can loop for ever on one), nests
-        elements deeper than maxElementDepth (the parser recurses once per level), or holds more
-        character references in attribute values than the parser decodes in reasonable time
-        (more than maxReferencesPerAttribute in one value, or many in long values). */
+        elements deeper than maxElementDepth (the parser recurses once per level), holds more than
+        maxDistinctNames distinct element and attribute names (the parser takes time in proportion
+        to their square), or holds more character references in attribute values than the parser
+        decodes in a fraction of a second (far more than the writer ever writes). Refusing takes
+        time in proportion to the text. */
     [[nodiscard]] static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     /** Reads a preset file and parses it as parse() does; null when it is not a regular file (a
@@ -81,9 +87,18 @@ public:
         null for anything else. Never reads outside [data, data + sizeInBytes). */
     [[nodiscard]] static std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes);
 
-    /** A description of many lines writes one reference per line break; no document of ours
-        comes near this many in one attribute value. */
-    static constexpr size_t maxReferencesPerAttribute = 4096;
+    /** A document as a preset file holds it: the framework's default text format (XML declaration,
+        lines wrapped at 60 characters, "\r\n"), with every character XML allows as it is written as
+        UTF-8 rather than as a character reference. A document of ASCII text only gives exactly the
+        framework's text. */
+    [[nodiscard]] static juce::String toText (const juce::XmlElement& document);
+
+    /** Our documents hold fewer than a hundred. */
+    static constexpr size_t maxDistinctNames = 1024;
+    /** Characters a program name keeps; a file name never has more. */
+    static constexpr int maxProgramNameLength = 1024;
+    /** Characters of a MIDI map entry's parameter ID; ours have about a dozen. */
+    static constexpr int maxParameterIdLength = 256;
 
     /** Our documents nest four levels (five inside the factory bank). */
     static constexpr int maxElementDepth = 32;

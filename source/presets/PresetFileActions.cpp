@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <climits>
+#include <tuple>
 #include <unordered_set>
 
 juce::Result PresetFileActions::checkPresetName (const juce::String& name)
@@ -112,10 +113,21 @@ juce::Result PresetFileActions::writeMetadata (const juce::File& file, const Met
     if (! file.existsAsFile())
         return juce::Result::fail ("The preset " + file.getFileName() + " no longer exists.");
 
+    // What a preset keeps of each text is all its reader takes back: more is refused, not cut later.
+    for (const auto& [text, field, maxLength] : { std::tuple { &edit.author, "author", PresetData::maxAuthorLength },
+                                                  std::tuple { &edit.soundbank, "soundbank", PresetData::maxSoundbankLength },
+                                                  std::tuple { &edit.description, "description", PresetData::maxDescriptionLength } })
+        if (text->has_value() && (*text)->trim().length() > maxLength)
+            return juce::Result::fail (PresetData::describeLimit (field, maxLength) + " " + file.getFileNameWithoutExtension() + " is left unchanged.");
+
     const auto root = VyrStateDocument::parseFile (file);
 
     if (root == nullptr)
         return juce::Result::fail (file.getFileNameWithoutExtension() + " is not a readable preset; left unchanged.");
+
+    // Another XML document under a preset's name (an image, a bank of several presets) keeps its bytes.
+    if (! VyrStateDocument::isStateDocument (*root))
+        return juce::Result::fail (file.getFileNameWithoutExtension() + " is not a VYR-EQ preset; left unchanged.");
 
     if (edit.author.has_value())
         root->setAttribute (AuthorXmlName, edit.author->trim());
@@ -129,7 +141,7 @@ juce::Result PresetFileActions::writeMetadata (const juce::File& file, const Met
     if (edit.description.has_value())
         root->setAttribute (DescriptionXmlName, edit.description->trim());
 
-    return AtomicFileWriter::replaceWithText (file, root->toString());
+    return AtomicFileWriter::replaceWithText (file, VyrStateDocument::toText (*root));
 }
 
 juce::String PresetFileActions::fittingName (const juce::String& name, const juce::String& suffix)

@@ -33,8 +33,9 @@ public:
     static juce::Result deletePreset (const juce::File& file, juce::File& moved);
 
     /** Writes the edited attributes on the document's root (the document is otherwise rewritten
-        in the framework's default text format). A file that is missing or does not parse is left
-        as it was. */
+        as VyrStateDocument::toText writes it). A file that is missing, does not parse or holds
+        another document than a preset is left as it was, and so is every file when a field is
+        longer than a preset keeps (PresetData). */
     static juce::Result writeMetadata (const juce::File& file, const MetadataEdit& edit);
 
     /** Tag field text as stored: "," and ";" become spaces, pieces are trimmed, empty pieces and

@@ -1,8 +1,35 @@
 #include "PresetInfoComponent.h"
 
+#include <tuple>
+
 namespace
 {
 constexpr float dimmedAlpha = 0.5f;
+
+/** Takes typed or pasted text up to what a preset keeps of the field, and says so when it cuts. */
+class KeptLength : public juce::TextEditor::InputFilter
+{
+public:
+    KeptLength (int maxLengthToKeep, std::function<void()> whenCut)
+        : maxLength (maxLengthToKeep), onCut (std::move (whenCut))
+    {
+    }
+
+    juce::String filterNewText (juce::TextEditor& editor, const juce::String& newInput) override
+    {
+        const auto room = maxLength - (editor.getTotalNumChars() - editor.getHighlightedRegion().getLength());
+
+        if (newInput.length() <= room)
+            return newInput;
+
+        onCut();
+        return newInput.substring (0, juce::jmax (0, room));
+    }
+
+private:
+    const int maxLength;
+    const std::function<void()> onCut;
+};
 } // namespace
 
 PresetInfoComponent::PresetInfoComponent (VyrPresetListBox& list, const juce::Font& font, float scale, juce::Button& save)
@@ -19,6 +46,18 @@ PresetInfoComponent::PresetInfoComponent (VyrPresetListBox& list, const juce::Fo
         editor->setJustification (juce::Justification::topLeft);
         editor->addListener (this);
         addAndMakeVisible (editor);
+    }
+
+    for (const auto& [editor, field, maxLength] : { std::tuple { &authorEditor, "author", PresetData::maxAuthorLength },
+                                                    std::tuple { &soundbankEditor, "soundbank", PresetData::maxSoundbankLength },
+                                                    std::tuple { &descriptionEditor, "description", PresetData::maxDescriptionLength } })
+    {
+        editor->setInputFilter (new KeptLength (maxLength, [this, message = PresetData::describeLimit (field, maxLength) + " The rest was not taken."]
+                                                           {
+                                                               if (onTextCut != nullptr)
+                                                                   onTextCut (message);
+                                                           }),
+                                true);
     }
 
     authorEditor.setComponentID ("author");

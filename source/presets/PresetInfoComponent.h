@@ -31,6 +31,9 @@ public:
     void resized() override;
     void textEditorTextChanged (juce::TextEditor&) override;
 
+    /** Called with the reason when a typed or pasted text is cut to what a preset keeps. */
+    std::function<void (const juce::String&)> onTextCut;
+
     VyrPresetListBox& presetList;
     juce::Label authorLabel, soundbankLabel, tagsLabel, descriptionLabel;
     juce::TextEditor authorEditor, soundbankEditor, tagsEditor, descriptionEditor;

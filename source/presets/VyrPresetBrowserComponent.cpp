@@ -109,6 +109,7 @@ VyrPresetBrowserComponent::VyrPresetBrowserComponent (juce::Component& parentCom
     }
 
     presetInfo = std::make_unique<PresetInfoComponent> (*presetListBox, browserFont, browserScale, *saveButton);
+    presetInfo->onTextCut = [this] (const juce::String& reason) { report (juce::Result::fail (reason)); };
     addAndMakeVisible (*presetInfo);
     presetInfo->setSaveAvailable (false);
 

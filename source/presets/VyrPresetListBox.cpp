@@ -116,6 +116,8 @@ void VyrPresetListBox::loadXmlData (const juce::XmlElement* root, PresetData& re
 
     if (root->hasAttribute ("description"))
         record.description = root->getStringAttribute ("description");
+
+    record.keepWithinLimits();
 }
 
 juce::StringArray VyrPresetListBox::readTags (const juce::String& text)

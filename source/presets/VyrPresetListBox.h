@@ -47,7 +47,7 @@ public:
     static constexpr int maxTagLength = 64;
 
     /** Applies the root's metadata attributes to the record; absent attributes leave their field as it was.
-        Tags as readTags gives them. */
+        Tags as readTags gives them; every text cut to what a preset keeps (PresetData::keepWithinLimits). */
     static void loadXmlData (const juce::XmlElement* root, PresetData& record);
 
     /** Reads the record's file and applies its metadata; a missing or unparsable file changes nothing. */

@@ -5,11 +5,15 @@
 #include "core/VyrStateDocument.h"
 #include "presets/VyrPresetListBox.h"
 
+#include "../StateBlocks.h"
+#include "../UniqueTemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -40,15 +44,33 @@ juce::String documentWithTags (int count, const juce::String& tag = "tag")
         tags.add (juce::String (i) + tag);
     return "<vyr tags=\"" + tags.joinIntoString (" ") + "\"><program/></vyr>";
 }
+
+/** The text of a state whose root holds count distinct attribute names besides its own, each
+    beginning with the prefix (the framework keeps names it has seen for a while). */
+juce::String documentWithNames (int count, const juce::String& prefix)
+{
+    juce::MemoryOutputStream text;
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <vyr curprogram=\"0\" version=\"3\"";
+
+    for (int i = 0; i < count; ++i)
+        text << " " << prefix << i << "=\"1\"";
+
+    text << "><program volume=\"0.25\"/></vyr>";
+    return text.toString();
+}
 } // namespace
 
-TEST (DocumentLimits, CharacterReferencesInAnAttributeAreCappedAndCostLinearTime)
+TEST (DocumentLimits, CharacterReferencesAreRefusedOnlyBeyondWhatTheWriterWritesAndCostLinearTime)
 {
-    constexpr auto cap = (int) VyrStateDocument::maxReferencesPerAttribute;
-    const auto atCap = VyrStateDocument::parse (documentWithReferences (cap));
-    ASSERT_NE (atCap, nullptr);
-    EXPECT_EQ (atCap->getStringAttribute ("description"), juce::String::repeatedString ("&", cap));
-    EXPECT_EQ (VyrStateDocument::parse (documentWithReferences (cap + 1)), nullptr) << "refused, not cut";
+    // A description as long as it can be, every character a reference: what the writer writes of
+    // a description of ampersands or empty lines.
+    constexpr int longestDescription = 8192;
+    const auto longest = VyrStateDocument::parse (documentWithReferences (longestDescription));
+    ASSERT_NE (longest, nullptr);
+    EXPECT_EQ (longest->getStringAttribute ("description"), juce::String::repeatedString ("&", longestDescription));
+
+    // Far more than that, which the framework's parser would take minutes over, is refused.
+    EXPECT_EQ (VyrStateDocument::parse (documentWithReferences (200000)), nullptr);
 
     // Long values with a few references each still parse.
     const auto longValue = "<vyr description=\"" + juce::String::repeatedString ("word&#10;" + juce::String::repeatedString ("x", 60), 1000) + "\"/>";
@@ -99,4 +121,56 @@ TEST (DocumentLimits, TheCatalogueReadsTagsInOnePassThatStopsAtTheLimits)
     }
 
     EXPECT_EQ (VyrPresetListBox::readTags (juce::String::repeatedString ("a ", 100000)).size(), VyrPresetListBox::maxTagsPerPreset);
+}
+
+TEST (DocumentLimits, ManyDistinctNamesAreRefusedAtOnceInLinearTime)
+{
+    VyrCore core;
+    auto& volume = *core.params->parameterMap["volume"];
+    const auto untouched = volume.getValue();
+
+    // 13 MB, as a damaged or hostile project may hand it over: refused at once, nothing changed.
+    const auto hostile = documentBlock (documentWithNames (1000000, "h"));
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    core.setStateInformation (hostile.getData(), (int) hostile.getSize());
+    const auto refusalTime = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_LT (refusalTime, 1000.0) << "ms to refuse 1,000,000 names";
+    EXPECT_EQ (volume.getValue(), untouched);
+
+    // The same in a preset file.
+    const auto folder = makeUniqueTemporaryFolder ("many-names");
+    const juce::ScopeGuard removeFolder { [folder] { folder.deleteRecursively(); } };
+    const auto file = folder.getChildFile ("Names.vyreq");
+    ASSERT_TRUE (file.replaceWithText (documentWithNames (1000000, "f")));
+    const auto fileStart = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (VyrStateDocument::parseFile (file), nullptr);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - fileStart, 1000.0) << "ms to refuse the file";
+
+    // Ten times the names take at most twenty times as long; new names in every run.
+    const auto blocksOf = [] (int count, const juce::String& prefix)
+    {
+        std::vector<juce::MemoryBlock> blocks;
+
+        for (int run = 0; run < 3; ++run)
+            blocks.push_back (documentBlock (documentWithNames (count, prefix + juce::String (run) + "_")));
+
+        return blocks;
+    };
+
+    const auto timeOf = [&core] (const std::vector<juce::MemoryBlock>& blocks)
+    {
+        size_t run = 0;
+        return fastestRun ([&] { const auto& block = blocks[run++]; core.setStateInformation (block.getData(), (int) block.getSize()); });
+    };
+
+    const auto smallTime = timeOf (blocksOf (30000, "s")), largeTime = timeOf (blocksOf (300000, "l"));
+    EXPECT_LT (largeTime, 20.0 * smallTime + 50.0) << smallTime << " ms for 30,000 names, " << largeTime << " ms for 300,000";
+
+    // A document of ours is still read.
+    juce::MemoryBlock own;
+    volume.setValueNotifyingHost (0.25f);
+    core.getStateInformation (own);
+    volume.setValueNotifyingHost (untouched);
+    core.setStateInformation (own.getData(), (int) own.getSize());
+    EXPECT_FLOAT_EQ (volume.getValue(), 0.25f);
 }

@@ -5,6 +5,7 @@
 #include "BuiltModules.h"
 #include "ClapPluginInstance.h"
 #include "HostStateBlocks.h"
+#include "StateBlocks.h"
 #include "TestSignals.h"
 #include "Vst3Component.h"
 
@@ -29,17 +30,6 @@ juce::AudioProcessorParameter& volumeOf (vyrhost::PluginSession& session)
 /** "volume" 0.25 is -12 dB, 1.0 is +12 dB: exact gains 0.25 and 4. */
 constexpr float quietVolume = 0.25f, loudVolume = 1.0f;
 constexpr float quietGain = 0.25f, loudGain = 4.0f;
-
-/** copyXmlToBinary's block around any text: "VC2!", length, the text, a zero. */
-juce::MemoryBlock documentBlock (const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out << text;
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
 
 /** The document text of a plug-in block. */
 juce::String documentOf (const juce::MemoryBlock& block)
@@ -250,11 +240,20 @@ TEST_F (Vst3TrailerTest, DamagedTrailersLeaveAPlayingInstancePlayingUnchanged)
 }
 
 //==============================================================================
-/** Damaged documents inside well-formed blocks: the framework's own XML parser hangs on the first
-    and overflows its stack on the second; the rest must not change anything either. */
+/** Damaged documents inside well-formed blocks: the framework's own XML parser hangs on the first,
+    overflows its stack on the second and takes time in proportion to the square of the names in
+    the last; the rest must not change anything either. */
 std::vector<std::pair<const char*, juce::String>> hostileDocuments()
 {
     const auto deep = juce::String ("<vyr version=\"3\">") + juce::String::repeatedString ("<a>", 200000);
+
+    juce::MemoryOutputStream names;
+    names << "<vyr version=\"3\"";
+
+    for (int i = 0; i < 200000; ++i)
+        names << " n" << i << "=\"1\"";
+
+    names << "><program volume=\"1\"/></vyr>";
 
     return {
         { "processing instruction inside the root", "<vyr version=\"3\"><program volume=\"1\"> <?x y?>text</program></vyr>" },
@@ -263,6 +262,7 @@ std::vector<std::pair<const char*, juce::String>> hostileDocuments()
         { "foreign root", "<programs><vyr version=\"3\"><program volume=\"1\"/></vyr></programs>" },
         { "truncated text", "<vyr curprogram=\"0\" version=\"3\"><program volume=\"1\"/><parametriceq><eq" },
         { "truncated inside the root tag", "<vyr curprogram=\"0\" version=\"3\" " },
+        { "many distinct names", names.toString() },
     };
 }
 

@@ -2,6 +2,7 @@
 #include "ScopedFileSizeLimit.h"
 #include "presets/DesktopOpener.h"
 #include "presets/PresetFileActions.h"
+#include "presets/VyrPresetListBox.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,61 @@ TEST (PresetFileActions, AFailedWriteKeepsTheOriginalBytes)
 
     EXPECT_EQ (snapshotOf (tree.root), before);
     EXPECT_TRUE (tree.root.getChildFile ("Mix").findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
+}
+
+TEST (PresetFileActions, MetadataIsWrittenOnlyIntoPresetsAndOnlyWhatTheyReadBack)
+{
+    const CatalogueFixture tree;
+    tree.write ("Art/Logo.vyreq", R"(<?xml version="1.0" encoding="UTF-8"?>)" "\n"
+                                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="8" height="8"/></svg>)");
+    tree.write ("Art/Bank.vyreq", R"(<programs><vyr version="3"><program volume="1"/></vyr></programs>)");
+    const auto meta = tree.root.getChildFile ("Mix/Meta.vyreq");
+    const auto before = snapshotOf (tree.root);
+
+    PresetFileActions::MetadataEdit edit;
+    edit.author = "me";
+
+    for (const auto* foreign : { "Art/Logo.vyreq", "Art/Bank.vyreq" })
+    {
+        SCOPED_TRACE (foreign);
+        const auto result = PresetFileActions::writeMetadata (tree.root.getChildFile (foreign), edit);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains ("not a VYR-EQ preset")) << result.getErrorMessage();
+    }
+
+    // A field longer than a preset keeps is refused with the reason, not cut at the next load.
+    const struct
+    {
+        const char* name;
+        PresetFileActions::MetadataEdit edit;
+        const char* reason;
+    } tooLong[] = {
+        { "description", { {}, {}, {}, juce::String::repeatedString ("&", 8193) }, "description" },
+        { "author", { juce::String::repeatedString ("a", 1025), {}, {}, {} }, "author" },
+        { "soundbank", { {}, juce::String::repeatedString ("b", 1025), {}, {} }, "soundbank" },
+    };
+
+    for (const auto& c : tooLong)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = PresetFileActions::writeMetadata (meta, c.edit);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (c.reason)) << result.getErrorMessage();
+    }
+
+    EXPECT_EQ (snapshotOf (tree.root), before);
+
+    // As long as a field keeps: written, and read back whole.
+    PresetFileActions::MetadataEdit longest;
+    longest.description = juce::String::repeatedString ("&\n", 4095) + "&&";
+    longest.author = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xe6\x97\xa5")), 1024);
+    ASSERT_TRUE (PresetFileActions::writeMetadata (meta, longest).wasOk());
+
+    PresetData record;
+    record.filePath = meta.getFullPathName();
+    VyrPresetListBox::loadXmlData (record);
+    EXPECT_EQ (record.description, *longest.description);
+    EXPECT_EQ (record.author, *longest.author);
 }
 
 TEST (DesktopOpener, PassesThePathAsOneArgumentWithoutAShell)

@@ -417,3 +417,35 @@ TEST (VyrPresetBrowserComponent, FileNamesTheCatalogueCannotShowAreNamedInTheMes
     // The framework's own walk, which removes the scratch tree, cannot take the name either.
     std::remove (latin1.c_str());
 }
+
+TEST (VyrPresetBrowserComponent, AFieldTakesNoMoreThanAPresetKeepsAndSaysSo)
+{
+    OpenBrowser b;
+    b.openAndScan();
+    b.selectRow (6); // Meta
+
+    const struct
+    {
+        const char* name;
+        juce::TextEditor& editor;
+        int length;
+    } fields[] = {
+        { "description", b.browser->presetInfo->descriptionEditor, 8192 },
+        { "author", b.browser->presetInfo->authorEditor, 1024 },
+        { "soundbank", b.browser->presetInfo->soundbankEditor, 1024 },
+    };
+
+    for (const auto& field : fields)
+    {
+        SCOPED_TRACE (field.name);
+
+        // Pasted, as a hand would: the field keeps what a preset keeps and the browser says why.
+        field.editor.setText ({}, false);
+        field.editor.insertTextAtCaret (juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xe6\x97\xa5")), field.length + 500));
+        editor_test::deliverPendingMessages();
+
+        EXPECT_EQ (field.editor.getTotalNumChars(), field.length);
+        EXPECT_TRUE (b.browser->getMessage().contains (field.name)) << b.browser->getMessage();
+        EXPECT_TRUE (b.browser->getMessage().contains (juce::String (field.length))) << b.browser->getMessage();
+    }
+}
