@@ -14,6 +14,16 @@ constexpr float maximumScale = 6.0f;
 constexpr int openingMinimumWidth = 928;
 constexpr int minimumHeight = 337;
 constexpr int maximumSize = 5000;
+
+/** Finds no component to focus. */
+class NoFocusTraverser final : public juce::ComponentTraverser
+{
+public:
+    juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+    juce::Component* getNextComponent (juce::Component*) override { return nullptr; }
+    juce::Component* getPreviousComponent (juce::Component*) override { return nullptr; }
+    std::vector<juce::Component*> getAllComponents (juce::Component*) override { return {}; }
+};
 } // namespace
 
 VyrComponent::VyrComponent (VyrCore& processor, VyrProperties& settings)
@@ -21,6 +31,9 @@ VyrComponent::VyrComponent (VyrCore& processor, VyrProperties& settings)
       properties (&settings)
 {
     installLookAndFeel();
+    // Keys go to the host unless the user is typing a value: the host's traverser must not find
+    // the editor's fields either.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     subComponent = std::make_unique<VyrSubComponent> (processor, lookAndFeel, *this);
     subComponent->setBounds (subComponent->getX(), subComponent->getY(), logicalWidth, logicalHeight);
@@ -64,6 +77,11 @@ void VyrComponent::resized()
     // The panel's full logical width stays reachable at the current zoom.
     const auto minimumWidth = juce::jmax (0, static_cast<int> (zoom * static_cast<float> (logicalWidth)));
     getConstrainer()->setSizeLimits (minimumWidth, minimumHeight, juce::jmax (minimumWidth, maximumSize), maximumSize);
+}
+
+std::unique_ptr<juce::ComponentTraverser> VyrComponent::createKeyboardFocusTraverser()
+{
+    return std::make_unique<NoFocusTraverser>();
 }
 
 //==============================================================================

@@ -35,6 +35,10 @@ public:
     void paint (juce::Graphics&) override;
     /** Stores the size factors, applies the zoom to the panel and renews the minimum width. */
     void resized() override;
+    /** None: a click on a control or on the background gives no component the keyboard focus
+        (the framework would hand it to the first value field it finds), and Tab walks nowhere.
+        Only a value field the user opens takes the keys, which it grabs itself. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
 private:
     //==============================================================================
