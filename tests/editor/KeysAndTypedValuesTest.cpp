@@ -118,7 +118,7 @@ TEST_F (ShownEditorTest, AfterAClickOnAnyControlKeysAreLeftToTheHostAndChangeNot
             hand->click (control, c.at (control));
 
         host.clear();
-        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr) << "no value field was opened";
+        EXPECT_EQ (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()), nullptr) << "no value field was opened";
 
         for (const auto& k : hostKeys)
             EXPECT_FALSE (hand->key (k)) << k.getTextDescription() << " was kept from the host";
@@ -126,6 +126,38 @@ TEST_F (ShownEditorTest, AfterAClickOnAnyControlKeysAreLeftToTheHostAndChangeNot
         EXPECT_TRUE (host.events.empty()) << host.events.size() << " changes, the first of " << host.events.front().parameterId;
         // The curve's empty spot closes the type strip and any pop-up before the next case.
         hand->click (curve(), emptyCurve (curve()));
+    }
+}
+
+TEST_F (ShownEditorTest, EscapeClosesATypeStripWithoutAChange)
+{
+    selectBand();
+    const auto typeId = bandParameterId (0, Handler::paramBandType);
+    const struct
+    {
+        const char* name;
+        std::function<juce::Component&()> box, strip;
+    } cases[] = {
+        { "band row", [&]() -> juce::Component& { return childOf (row(), "typeComboBox"); },
+          [&]() -> juce::Component& { return childOf (panel(), "typePopup"); } },
+        { "band panel", [&]() -> juce::Component& { return childOf (*curve().settingPanel, "Filter Type"); },
+          [&]() -> juce::Component& { return childOf (curve(), "typePicker"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        curve().showDisplay();
+        hand->click (c.box());
+        ASSERT_TRUE (c.strip().isVisible());
+        host.clear();
+
+        EXPECT_FALSE (hand->key (juce::KeyPress (juce::KeyPress::upKey))) << "only Escape is the strip's";
+        EXPECT_TRUE (hand->key (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_FALSE (c.strip().isVisible());
+        EXPECT_TRUE (host.events.empty());
+        EXPECT_EQ (plainValueOf (typeId), (float) EqSetting::Bell);
+        EXPECT_FALSE (hand->key (juce::KeyPress (juce::KeyPress::escapeKey))) << "closed, the strip leaves Escape to the host";
     }
 }
 
