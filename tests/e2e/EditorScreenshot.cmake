@@ -122,7 +122,7 @@ set_tests_properties(editor.idleEditorSleeps PROPERTIES
 # is typed, and Escape closes the type strips and cancels the delete confirmation: clicks and keys enter through the real window. They must run, not skip.
 add_test(NAME editor.keysAndTypedValues
     COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
-            $<TARGET_FILE:VyrEqTests> --gtest_filter=ShownEditorTest.*:TypedValueTest.*:DeleteConfirmation.*)
+            $<TARGET_FILE:VyrEqTests> --gtest_filter=ShownEditorTest.*:EmbeddedEditorTest.*:TypedValueTest.*:DeleteConfirmation.*)
 set_tests_properties(editor.keysAndTypedValues PROPERTIES
     LABELS "gui"
     TIMEOUT 120

@@ -164,6 +164,68 @@ TEST_F (ShownEditorTest, EscapeClosesATypeStripWithoutAChange)
 //==============================================================================
 namespace
 {
+/** The editor embedded in a host's window, as the formats show it. */
+class EmbeddedEditorTest : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (! displayAvailable())
+            GTEST_SKIP() << "no display";
+
+        hostWindow.setSize (1200, 700);
+        hostWindow.addToDesktop (0);
+        hostWindow.setVisible (true);
+        auto& window = openEditor();
+        window.addToDesktop (0, hostWindow.getWindowHandle());
+        window.setVisible (true);
+        hand = std::make_unique<ScreenHand> (window);
+    }
+
+    void TearDown() override
+    {
+        hand.reset();
+        closeEditor();
+    }
+
+    /** Handles messages until the window system reports the focus where expected, for at most a second. */
+    static bool focusSettles (juce::ComponentPeer& peer, bool focused)
+    {
+        for (int waited = 0; peer.isFocused() != focused && waited < 1000; waited += 10)
+        {
+            deliverPendingMessages();
+            juce::Thread::sleep (10);
+        }
+
+        return peer.isFocused() == focused;
+    }
+
+    juce::Component hostWindow;
+    std::unique_ptr<ScreenHand> hand;
+};
+} // namespace
+
+TEST_F (EmbeddedEditorTest, AClickOnAControlLeavesTheHostWindowTheKeysAndAValueFieldTakesThem)
+{
+    auto& editorPeer = *editor->getPeer();
+    hostWindow.getPeer()->grabFocus();
+    ASSERT_TRUE (focusSettles (*hostWindow.getPeer(), true));
+    ASSERT_TRUE (focusSettles (editorPeer, false));
+
+    for (const auto* id : { "gainScaleSlider", "spectrumButton", "curve" })
+    {
+        SCOPED_TRACE (id);
+        hand->click (childOf (panel(), id));
+        EXPECT_FALSE (focusSettles (editorPeer, true)) << "the click took the keys from the host";
+    }
+
+    hand->click (childOf (panel(), "volumeValueLabel"));
+    EXPECT_TRUE (focusSettles (editorPeer, true)) << "the opened value field gets the keys";
+}
+
+//==============================================================================
+namespace
+{
 struct FieldCase
 {
     const char* name;
