@@ -9,6 +9,9 @@ FilterTypeSlider::FilterTypeSlider()
 {
     setRange (0.0, 7.0, 1.0);
     setSliderSnapsToMousePosition (true);
+    // Focused only while shown, and only by itself: a click must not move the focus here.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 //==============================================================================
@@ -72,4 +75,20 @@ void FilterTypeSlider::paint (juce::Graphics& g)
         g.fillRect ((float) cell * cellWidth, 0.0f, juce::jmax (0.0f, cellWidth), juce::jmax (0.0f, h));
         FilterTypeComboBoxItem::paintType (g, static_cast<EqSetting::Type> (cell), iconArea (cell, w, h, numCells), text);
     }
+}
+
+void FilterTypeSlider::visibilityChanged()
+{
+    // Hidden, the framework gives the focus away; shown on screen, the strip takes it for Escape.
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+bool FilterTypeSlider::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    setVisible (false);
+    return true;
 }

@@ -6,6 +6,8 @@
 
 /** A strip of the eight filter-type icons, normally hidden. A press picks the type of the cell last
     hovered, hides the strip and runs onTypePicked; the value then holds the picked type (0 to 7).
+    While shown it holds the keyboard focus for one key: Escape hides it without a change. Every
+    other key passes on to the host.
     Colours: the strip's own PopupMenu background, highlighted background and text colour ids.
     Message thread only.
 */
@@ -27,6 +29,8 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void visibilityChanged() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
     const int numCells = 8;

@@ -26,6 +26,8 @@ public:
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
+    /** Keys are not the slider's: they pass on to the host, also those its open text field leaves. */
+    bool keyPressed (const juce::KeyPress&) override { return false; }
     void paint (juce::Graphics&) override;
     void resized() override;
     void valueChanged() override;

@@ -11,9 +11,17 @@ constexpr float inverseLogicalWidth = 0.000625f;
 constexpr float inverseLogicalHeight = 0.0011848342f;
 constexpr float minimumScale = 0.1f;
 constexpr float maximumScale = 6.0f;
-constexpr int openingMinimumWidth = 928;
-constexpr int minimumHeight = 337;
 constexpr int maximumSize = 5000;
+
+/** Finds no component to focus. */
+class NoFocusTraverser final : public juce::ComponentTraverser
+{
+public:
+    juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+    juce::Component* getNextComponent (juce::Component*) override { return nullptr; }
+    juce::Component* getPreviousComponent (juce::Component*) override { return nullptr; }
+    std::vector<juce::Component*> getAllComponents (juce::Component*) override { return {}; }
+};
 } // namespace
 
 VyrComponent::VyrComponent (VyrCore& processor, VyrProperties& settings)
@@ -21,19 +29,30 @@ VyrComponent::VyrComponent (VyrCore& processor, VyrProperties& settings)
       properties (&settings)
 {
     installLookAndFeel();
+    // Keys go to the host unless the user is typing a value: the host's traverser must not find
+    // the editor's fields either.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     subComponent = std::make_unique<VyrSubComponent> (processor, lookAndFeel, *this);
     subComponent->setBounds (subComponent->getX(), subComponent->getY(), logicalWidth, logicalHeight);
     addAndMakeVisible (*subComponent);
 
-    const auto scaleWidth = readScale (properties->scaleWidthKey);
-    const auto scaleHeight = readScale (properties->scaleHeightKey);
+    auto scaleWidth = readScale (properties->scaleWidthKey);
+    auto scaleHeight = readScale (properties->scaleHeightKey);
+
+    // A stretched size (factors more than a pixel apart, which older versions could store) or one
+    // too small for the smallest zoom opens at the zoom's own size.
+    if (std::abs (scaleWidth - scaleHeight) * static_cast<float> (logicalHeight) > 1.0f
+        || juce::jmin (scaleWidth, scaleHeight) < minimumZoom)
+    {
+        scaleWidth = scaleHeight = readZoom();
+    }
+
     setSize (static_cast<int> (scaleWidth * static_cast<float> (logicalWidth)),
              static_cast<int> (scaleHeight * static_cast<float> (logicalHeight)));
 
     setResizable (true, true);
-    // Set after the opening size, so a smaller stored size opens as stored.
-    getConstrainer()->setSizeLimits (openingMinimumWidth, minimumHeight, maximumSize, maximumSize);
+    limitSize (readZoom());
 }
 
 VyrComponent::~VyrComponent()
@@ -56,17 +75,37 @@ void VyrComponent::resized()
     storeScale (properties->scaleWidthKey, juce::jlimit (minimumScale, maximumScale, width * inverseLogicalWidth));
     storeScale (properties->scaleHeightKey, juce::jlimit (minimumScale, maximumScale, height * inverseLogicalHeight));
 
-    const auto zoom = readScale (properties->scaleKey);
+    const auto zoom = readZoom();
     subComponent->setTransform (juce::AffineTransform::scale (zoom));
     subComponent->setBounds (subComponent->getX(), subComponent->getY(),
                              static_cast<int> (width * (1.0f / zoom)), static_cast<int> (height * (1.0f / zoom)));
 
-    // The panel's full logical width stays reachable at the current zoom.
-    const auto minimumWidth = juce::jmax (0, static_cast<int> (zoom * static_cast<float> (logicalWidth)));
-    getConstrainer()->setSizeLimits (minimumWidth, minimumHeight, juce::jmax (minimumWidth, maximumSize), maximumSize);
+    limitSize (zoom);
+}
+
+void VyrComponent::limitSize (float zoom)
+{
+    // The panel's full logical size stays reachable at the current zoom, and a resize by the host
+    // or the corner keeps the width and height factors equal: the panel is never laid out
+    // stretched.
+    const auto minimumWidth = static_cast<int> (zoom * static_cast<float> (logicalWidth));
+    const auto minimumHeight = static_cast<int> (zoom * static_cast<float> (logicalHeight));
+    auto& constrainer = *getConstrainer();
+    constrainer.setFixedAspectRatio (static_cast<double> (logicalWidth) / static_cast<double> (logicalHeight));
+    constrainer.setSizeLimits (minimumWidth, minimumHeight, juce::jmax (minimumWidth, maximumSize), juce::jmax (minimumHeight, maximumSize));
+}
+
+std::unique_ptr<juce::ComponentTraverser> VyrComponent::createKeyboardFocusTraverser()
+{
+    return std::make_unique<NoFocusTraverser>();
 }
 
 //==============================================================================
+float VyrComponent::readZoom() const
+{
+    return juce::jmax (minimumZoom, readScale (properties->scaleKey));
+}
+
 float VyrComponent::readScale (const juce::String& key) const
 {
     // Parsed without the C locale functions, which would stop at the "." under a host's

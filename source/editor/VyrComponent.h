@@ -25,6 +25,9 @@ public:
     /** Logical size of the main panel when the editor opens, in panel pixels. */
     static constexpr int logicalWidth = 1600;
     static constexpr int logicalHeight = 844;
+    /** The smallest zoom: the editor's smallest texts (8 px cap height at the default zoom 0.59)
+        keep a readable 7 px. A smaller stored zoom counts as this one. */
+    static constexpr float minimumZoom = 0.52f;
 
     /** properties: the processor's user settings; they must outlive the editor. */
     VyrComponent (VyrCore& processor, VyrProperties& properties);
@@ -35,11 +38,19 @@ public:
     void paint (juce::Graphics&) override;
     /** Stores the size factors, applies the zoom to the panel and renews the minimum width. */
     void resized() override;
+    /** None: a click on a control or on the background gives no component the keyboard focus
+        (the framework would hand it to the first value field it finds), and Tab walks nowhere.
+        Only a value field the user opens takes the keys, which it grabs itself. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
 private:
     //==============================================================================
     /** A stored scale factor limited to 0.1 .. 6; missing or unreadable values give the default. */
     [[nodiscard]] float readScale (const juce::String& key) const;
+    /** The stored zoom, limited to minimumZoom .. 6. */
+    [[nodiscard]] float readZoom() const;
+    /** The editor keeps the panel's proportions and is never smaller than the panel at the zoom. */
+    void limitSize (float zoom);
     void storeScale (const juce::String& key, float scale);
     void installLookAndFeel();
     void releaseLookAndFeel();

@@ -13,6 +13,8 @@ VyrDialogComponent::VyrDialogComponent (juce::Component& parentComponent, const 
       buttonHeight ((int) (textHeight * 2.4f)),
       onButton (std::move (callback))
 {
+    setWantsKeyboardFocus (true);
+
     for (const auto& text : buttonTexts)
     {
         auto* button = buttons.add (new VyrButton (text, true));
@@ -53,6 +55,16 @@ void VyrDialogComponent::paint (juce::Graphics& g)
     g.setFont (VyrLookAndFeelBase::getFont (fontHeight, juce::Font::plain, VyrLookAndFeelBase::VyrDefaultFontName));
     g.drawFittedText (message, box.getX() + 40, box.getY() + 40, juce::jmax (box.getWidth(), 80) - 80,
                       juce::jmax (box.getHeight(), 80) - 80, juce::Justification::centredTop, 4);
+}
+
+bool VyrDialogComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    // Cancelled: nothing is answered.
+    parent.removeChildComponent (this);
+    return true;
 }
 
 void VyrDialogComponent::buttonClicked (juce::Button* button)

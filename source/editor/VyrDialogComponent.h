@@ -6,7 +6,8 @@
 
 /** An in-editor message box: a dimmed overlay over its parent with a centred box holding a message
     and a row of buttons. The first press of a button reports the button's index and takes the
-    dialog off its parent.
+    dialog off its parent. Escape takes it off without an answer: shown, the dialog holds the
+    keyboard focus (its creator brings it to the front with the focus); other keys are left unused.
 
     The dialog has one owner, which keeps it (typically in a std::unique_ptr) and deletes it later,
     for instance when it shows the next dialog; the dialog never deletes itself, because its
@@ -30,6 +31,7 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
     void buttonClicked (juce::Button*) override;

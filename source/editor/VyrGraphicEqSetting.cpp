@@ -122,7 +122,7 @@ VyrGraphicEqSetting::VyrGraphicEqSetting (IParamChangedCallback& callback, float
                                                                  &qEditor, typeBox.get(), &frequencyUnit, &gainUnit, &qUnit })
         addAndMakeVisible (child);
 
-    for (auto* field : { &frequencyEditor, &gainEditor, &qEditor, &frequencyUnit, &gainUnit, &qUnit })
+    for (auto* field : std::initializer_list<juce::TextEditor*> { &frequencyEditor, &gainEditor, &qEditor, &frequencyUnit, &gainUnit, &qUnit })
     {
         field->setFont (juce::Font (14.0f).withPointHeight (scale));
         field->setJustification (juce::Justification::centredRight);
@@ -301,7 +301,7 @@ void VyrGraphicEqSetting::setTypeInGestures (int type)
 //==============================================================================
 void VyrGraphicEqSetting::setTextColor (juce::Colour c)
 {
-    for (auto* field : { &frequencyEditor, &gainEditor, &qEditor, &frequencyUnit, &gainUnit, &qUnit })
+    for (auto* field : std::initializer_list<juce::TextEditor*> { &frequencyEditor, &gainEditor, &qEditor, &frequencyUnit, &gainUnit, &qUnit })
         field->setColour (juce::TextEditor::textColourId, c);
 
     typeBox->setColour (juce::ComboBox::textColourId, c);

@@ -4,6 +4,7 @@
 #include "EqButton.h"
 #include "FilterTypeSlider.h"
 #include "IParamChangedCallback.h"
+#include "ValueTextEditor.h"
 #include "VyrEqComboBoxComponent.h"
 #include "core/EqSetting.h"
 
@@ -70,9 +71,9 @@ public:
     //==============================================================================
     CustomLookAndFeel menuLookAndFeel;
     IParamChangedCallback* changeCallback; ///< not owned: the curve view
-    juce::TextEditor frequencyEditor;
-    juce::TextEditor gainEditor;
-    juce::TextEditor qEditor;
+    ValueTextEditor frequencyEditor;
+    ValueTextEditor gainEditor;
+    ValueTextEditor qEditor;
     VyrEqComboBoxComponent slopeBox;
     std::unique_ptr<EqButton> enabledButton;
     std::unique_ptr<EqButton> removeButton;

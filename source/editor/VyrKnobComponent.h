@@ -24,6 +24,8 @@ public:
     //==============================================================================
     /** Wheel motion over a child (the text box) is dropped; see invertWheel. */
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    /** Keys are not the knob's: they pass on to the host, also those its open text field leaves. */
+    bool keyPressed (const juce::KeyPress&) override { return false; }
     void paint (juce::Graphics&) override;
     /** Rebuilds the text box, which copies its colours from the slider only when it is made. */
     void colourChanged() override;

@@ -1,5 +1,7 @@
 #include "VyrLookAndFeel.h"
 
+#include "ValueLabel.h"
+
 #include "BinaryData.h"
 
 namespace
@@ -67,7 +69,7 @@ juce::Font VyrLookAndFeel::getLabelFont (juce::Label& label)
 
 juce::Label* VyrLookAndFeel::createSliderTextBox (juce::Slider&)
 {
-    auto* label = new juce::Label();
+    auto* label = new ValueLabel();
     const auto text = isColourSpecified (juce::Slider::textBoxTextColourId)
                           ? findColour (juce::Slider::textBoxTextColourId)
                           : juce::Colours::black;
@@ -90,7 +92,8 @@ juce::Label* VyrLookAndFeel::createSliderTextBox (juce::Slider&)
             editor->setIndents (4, 0);
             editor->setBorder (juce::BorderSize<int> (0));
             editor->setFont (font);
-            editor->setCaretPosition (editor->getCaretPosition()); // scrolls the caret into view
+            // Opened for typing: the whole value selected (the caret at its end scrolls into view).
+            editor->setHighlightedRegion ({ 0, editor->getTotalNumChars() });
         }
     };
 

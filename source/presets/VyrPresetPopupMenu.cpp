@@ -3,6 +3,7 @@
 #include "DesktopOpener.h"
 #include "PopupMenuPresets.h"
 #include "core/VyrCore.h"
+#include "editor/VyrComponent.h"
 
 VyrPresetPopupMenu::VyrPresetPopupMenu (VyrCore& processor, juce::Component& parent, IColourChanged& colourTarget,
                                         juce::Component& editor)
@@ -88,7 +89,15 @@ void VyrPresetPopupMenu::zoom (float factor)
 {
     auto& properties = *menuProcessor->properties;
     const auto stored = (float) properties.getProperty (properties.scaleKey, juce::String (properties.defaultScale)).getDoubleValue();
-    const auto scale = juce::jmax (0.1f, juce::jmin (6.0f, stored));
+    const auto scale = juce::jlimit (VyrComponent::minimumZoom, 6.0f, stored);
+
+    // Zooming out stops where the smallest texts would become unreadable.
+    if (scale * factor < VyrComponent::minimumZoom)
+    {
+        properties.setScale (VyrComponent::minimumZoom);
+        editorComponent->setSize ((int) (VyrComponent::minimumZoom * 1600.0f), (int) (VyrComponent::minimumZoom * 844.0f));
+        return;
+    }
 
     properties.setScale (scale * factor);
     editorComponent->setSize ((int) (scale * (1600.0f * factor)), (int) (scale * (844.0f * factor)));

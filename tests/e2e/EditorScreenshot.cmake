@@ -117,3 +117,15 @@ set_tests_properties(editor.idleEditorSleeps PROPERTIES
     RESOURCE_LOCK "x11-display"
     PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 2 tests"
     FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")
+
+# Keys reach the host after a click on any control, a value opened for typing is replaced by what
+# is typed, and Escape closes the type strips and cancels the delete confirmation: clicks and keys enter through the real window. They must run, not skip.
+add_test(NAME editor.keysAndTypedValues
+    COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
+            $<TARGET_FILE:VyrEqTests> --gtest_filter=ShownEditorTest.*:EmbeddedEditorTest.*:TypedValueTest.*:DeleteConfirmation.*)
+set_tests_properties(editor.keysAndTypedValues PROPERTIES
+    LABELS "gui"
+    TIMEOUT 120
+    RESOURCE_LOCK "x11-display"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests"
+    FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")

@@ -1,6 +1,7 @@
 #include "../PendingMessages.h"
 #include "../ScopedTemporaryHome.h"
 #include "EditorFixture.h"
+#include "ScreenHand.h"
 #include "core/VyrCore.h"
 #include "editor/VyrSubComponent.h"
 
@@ -48,13 +49,7 @@ bool handleMessagesUntil (Done&& done, int maxMs)
     return done();
 }
 
-bool displayAvailable()
-{
-    // The framework handles X errors only for applications: this process poses as one before the
-    // display opens.
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-}
+using editor_test::displayAvailable;
 
 class PaintCounter final : public juce::Component
 {

@@ -2,7 +2,9 @@
 
 #include "core/VyrCore.h"
 #include "core/VyrProperties.h"
+#include "editor/IColourChanged.h"
 #include "editor/VyrComponent.h"
+#include "presets/VyrPresetPopupMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -111,12 +113,15 @@ TEST_F (VyrComponentTest, SizeLimitsFollowTheZoom)
     VyrComponent editor (processor, *properties);
     auto& constrainer = *editor.getConstrainer();
 
-    EXPECT_EQ (constrainer.getMinimumWidth(), 928);
-    EXPECT_EQ (constrainer.getMinimumHeight(), 337);
+    EXPECT_EQ (constrainer.getMinimumWidth(), 943);
+    EXPECT_EQ (constrainer.getMinimumHeight(), 497);
     EXPECT_EQ (constrainer.getMaximumWidth(), 5000);
+    EXPECT_NEAR (constrainer.getFixedAspectRatio(), 1600.0 / 844.0, 1.0e-9);
 
-    const struct { float zoom; int minimumWidth; int maximumWidth; } cases[] = {
-        { 0.59f, 943, 5000 }, { 1.0f, 1600, 5000 }, { 6.0f, 9600, 9600 }, { 0.01f, 160, 5000 },
+    // Below the smallest zoom, the smallest zoom's limits.
+    const struct { float zoom; int minimumWidth; int maximumWidth; int minimumHeight; int maximumHeight; } cases[] = {
+        { 0.59f, 943, 5000, 497, 5000 }, { 1.0f, 1600, 5000, 844, 5000 }, { 6.0f, 9600, 9600, 5064, 5064 },
+        { 0.01f, 832, 5000, 438, 5000 },
     };
 
     auto width = 1200;
@@ -128,15 +133,16 @@ TEST_F (VyrComponentTest, SizeLimitsFollowTheZoom)
         editor.setSize (++width, 700); // a new size, so that the editor lays itself out again
         EXPECT_EQ (constrainer.getMinimumWidth(), c.minimumWidth);
         EXPECT_EQ (constrainer.getMaximumWidth(), c.maximumWidth);
-        EXPECT_EQ (constrainer.getMinimumHeight(), 337);
-        EXPECT_EQ (constrainer.getMaximumHeight(), 5000);
+        EXPECT_EQ (constrainer.getMinimumHeight(), c.minimumHeight);
+        EXPECT_EQ (constrainer.getMaximumHeight(), c.maximumHeight);
     }
 }
 
 TEST_F (VyrComponentTest, StoredFactorsOutsideTheRangeOrUnreadableOpenSafely)
 {
+    // Factors below the smallest zoom open at the zoom's size.
     const struct { const char* stored; int width; } cases[] = {
-        { "100", 9600 }, { "0.001", 160 }, { "abc", 943 }, { "", 943 }, { "0.5x", 943 }, { "inf", 943 }, { "1", 1600 },
+        { "100", 9600 }, { "0.001", 943 }, { "abc", 943 }, { "", 943 }, { "0.5x", 943 }, { "inf", 943 }, { "1", 1600 },
     };
 
     for (const auto& c : cases)
@@ -144,9 +150,68 @@ TEST_F (VyrComponentTest, StoredFactorsOutsideTheRangeOrUnreadableOpenSafely)
         SCOPED_TRACE (c.stored);
         auto properties = openSettings();
         properties->setProperty ("scaleWidth", c.stored);
+        properties->setProperty ("scaleHeight", c.stored);
         VyrComponent editor (processor, *properties);
         EXPECT_EQ (editor.getWidth(), c.width);
     }
+}
+
+namespace
+{
+/** What a host does with the size the editor asks for: it keeps it inside the editor's limits. */
+void hostChecksSize (VyrComponent& editor)
+{
+    const auto& limits = *editor.getConstrainer();
+    editor.setSize (juce::jlimit (limits.getMinimumWidth(), limits.getMaximumWidth(), editor.getWidth()),
+                    juce::jlimit (limits.getMinimumHeight(), limits.getMaximumHeight(), editor.getHeight()));
+}
+
+/** The stored factors lie within a pixel of each other: the panel is not laid out stretched. */
+void expectEqualFactors (VyrProperties& properties)
+{
+    const auto width = properties.getProperty ("scaleWidth", {}).getDoubleValue();
+    const auto height = properties.getProperty ("scaleHeight", {}).getDoubleValue();
+    EXPECT_LE (std::abs (width - height) * VyrComponent::logicalHeight, 1.0) << width << " " << height;
+}
+} // namespace
+
+TEST_F (VyrComponentTest, ZoomingOutStopsAtTheSmallestReadableZoomAndReopensUnstretched)
+{
+    auto& settings = *processor.properties;
+    {
+        VyrComponent editor (processor, settings);
+        auto& panel = panelOf (editor);
+        VyrPresetPopupMenu menu (processor, panel, dynamic_cast<IColourChanged&> (panel), editor);
+
+        for (int press = 0; press < 15; ++press)
+        {
+            menu.optionsMenuCallback (VyrPresetPopupMenu::scaleDownId); // "UI scale down"
+            hostChecksSize (editor);
+            expectEqualFactors (settings);
+        }
+
+        EXPECT_FLOAT_EQ (settings.getProperty ("scale", {}).getFloatValue(), VyrComponent::minimumZoom);
+        EXPECT_EQ (editor.getBounds().withZeroOrigin(), juce::Rectangle<int> (832, 438));
+    }
+
+    VyrComponent reopened (processor, settings);
+    EXPECT_EQ (reopened.getBounds().withZeroOrigin(), juce::Rectangle<int> (832, 438));
+    expectEqualFactors (settings);
+}
+
+TEST_F (VyrComponentTest, AStretchedStoredSizeIsMendedWhenTheEditorOpens)
+{
+    // What an older version stored after zooming out too far.
+    auto& settings = *processor.properties;
+    settings.setProperty ("scale", "0.353");
+    settings.setProperty ("scaleWidth", "0.58");
+    settings.setProperty ("scaleHeight", "0.4");
+
+    VyrComponent editor (processor, settings);
+
+    EXPECT_EQ (editor.getBounds().withZeroOrigin(), juce::Rectangle<int> (832, 438));
+    expectEqualFactors (settings);
+    EXPECT_FLOAT_EQ (panelOf (editor).getTransform().mat00, VyrComponent::minimumZoom);
 }
 
 TEST_F (VyrComponentTest, ClosingOneOfTwoEditorsLeavesTheOtherItsLookAndFeel)

@@ -155,7 +155,8 @@ TEST_F (VyrPresetPopupMenuTest, ZoomItems)
         { "down from 1", "1.0", VyrPresetPopupMenu::scaleDownId, 0.95f, 1520, 801 },
         { "up from the default", "0.59", VyrPresetPopupMenu::scaleUpId, 0.6195f, 991, 522 },
         { "down from the default", "0.59", VyrPresetPopupMenu::scaleDownId, 0.5605f, 896, 473 },
-        { "down at the floor", "0.1", VyrPresetPopupMenu::scaleDownId, 0.1f, 152, 80 },
+        { "down to the smallest zoom", "0.54", VyrPresetPopupMenu::scaleDownId, 0.52f, 832, 438 },
+        { "down below the smallest zoom", "0.1", VyrPresetPopupMenu::scaleDownId, 0.52f, 832, 438 },
         { "default", "3.0", VyrPresetPopupMenu::defaultScaleId, 0.59f, 943, 497 },
     };
 
