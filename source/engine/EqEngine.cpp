@@ -83,6 +83,10 @@ void EqEngine::setSampleRate (float fs)
     for (auto* ramp : { &volumeRamp, &midRamp, &sideRamp, &panRamp })
         ramp->setSampleRate (fs);
 
+    processedFade.setSampleRate (fs);
+    inversionFade.setSampleRate (fs);
+    soundStartsAnew = true;
+
     lufs.setSampleRate (fs);
     fade.setSampleRate (fs);
     bandChain->setSampleRate (fs);
@@ -154,6 +158,17 @@ void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, fl
     const auto show = editorShowing.load (std::memory_order_relaxed);
     const auto analysing = show && showSpectrum.load (std::memory_order_relaxed);
 
+    // The output fades in from silence at a new rate. The balance, the bypass and the polarity start
+    // where their parameters stand by then: a fade-in that began lopsided, or with a switch
+    // crossfading, would be heard as such.
+    if (soundStartsAnew)
+    {
+        panRamp.current = midSideMode.load (std::memory_order_relaxed) ? 0.5f : panPosition.load (std::memory_order_relaxed);
+        processedFade.snapTo (! bypassed.load (std::memory_order_relaxed));
+        inversionFade.snapTo (polarity.load (std::memory_order_relaxed) < 0.0f);
+        soundStartsAnew = false;
+    }
+
     std::copy (left, left + n, workLeft.begin());
     std::copy (right, right + n, workRight.begin());
 
@@ -181,8 +196,10 @@ void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, fl
     if (left != right)
         processStereoStage (n);
 
-    if (! bypassed.load (std::memory_order_relaxed))
-        writeOutput (left, right, n);
+    // Bypassed once its crossfade is over, the host channels keep the input bit for bit.
+    const auto processed = ! bypassed.load (std::memory_order_relaxed);
+    if (processed || ! processedFade.isSettledAt (false))
+        writeOutput (left, right, n, processed);
 
     analyzers->getAnalyzer().pushBlock ({ dryLeft.data(), dryRight.data(), sideChainLeft, sideChainRight, left, right },
                                         n,
@@ -249,16 +266,30 @@ void EqEngine::applyBalance (float& left, float& right, float position) noexcept
         right *= 1.0f + t;
 }
 
-void EqEngine::writeOutput (float* left, float* right, int n) noexcept
+void EqEngine::writeOutput (float* left, float* right, int n, bool processed) noexcept
 {
     const auto volumeTarget = volumeGain.load (std::memory_order_relaxed);
     const auto sign = polarity.load (std::memory_order_relaxed);
+    const auto inverted = sign < 0.0f;
 
-    // Settled volume and no fade: the same products with constant factors (the fade's gain of 1
-    // changes none), which vectorise. A fade triggered during this block starts with the next one.
-    if (volumeRamp.current == volumeTarget && fade.isIdle())
+    // A mono track's one channel is its left: the left working sample is its output, so that a band
+    // on the left channel acts on it.
+    const auto mono = left == right;
+
+    // Settled volume and switches and no fade: the same products with constant factors (the fade's
+    // gain of 1 changes none), which vectorise. A fade triggered during this block starts with the
+    // next one.
+    if (volumeRamp.current == volumeTarget && fade.isIdle() && inversionFade.isSettledAt (inverted) && processed
+        && processedFade.isSettledAt (true))
     {
         const auto g = volumeTarget;
+        if (mono)
+        {
+            for (int j = 0; j < n; ++j)
+                left[j] = workLeft[(size_t) j] * g * sign;
+            return;
+        }
+
         for (int j = 0; j < n; ++j)
         {
             left[j] = workLeft[(size_t) j] * g * sign;
@@ -267,14 +298,22 @@ void EqEngine::writeOutput (float* left, float* right, int n) noexcept
         return;
     }
 
+    // The input the host channels hold, crossfaded with the result while the bypass switches; either
+    // end is exact.
+    const auto mix = [] (float input, float result, float amount) { return amount == 1.0f ? result : input + amount * (result - input); };
+
     for (int j = 0; j < n; ++j)
     {
-        const auto g = volumeRamp.stepToward (volumeTarget);
-        const auto fadeGain = fade.nextGain();
+        // Crossfading to the bypass, the volume and the fade hold as they will while bypassed.
+        const auto g = processed ? volumeRamp.stepToward (volumeTarget) : volumeRamp.current;
+        const auto fadeGain = processed ? fade.nextGain() : fade.heldGain();
+        // The polarity turns over through silence; settled, this is exactly +1 or -1.
+        const auto s = 1.0f - 2.0f * inversionFade.nextAmount (inverted);
+        const auto amount = processedFade.nextAmount (processed);
 
-        // In mono both writes land in the same channel: the right working sample is the output.
-        left[j] = workLeft[(size_t) j] * g * sign * fadeGain;
-        right[j] = g * workRight[(size_t) j] * sign * fadeGain;
+        left[j] = mix (left[j], workLeft[(size_t) j] * g * s * fadeGain, amount);
+        if (! mono)
+            right[j] = mix (right[j], g * workRight[(size_t) j] * s * fadeGain, amount);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/dsp/EqFilterAdvanced.h"
 #include "engine/dsp/EqSoloProcessor.h"
 #include "engine/dsp/PeakMeter.h"
+#include "engine/dsp/SwitchFade.h"
 #include "engine/dsp/VyrLufs.h"
 #include "engine/dsp/VyrParametricEq.h"
 
@@ -67,6 +68,9 @@ public:
     //==============================================================================
     static constexpr int numBands = 16;
 
+    /** Time of the crossfades of the bypass and the polarity switches. */
+    static constexpr float switchFadeSeconds = 0.01f;
+
     /** The editor's main panel is visible: the meters and the analyser are fed. Written by the
         editor's timer, read once per block. */
     std::atomic<bool> editorShowing { false };
@@ -91,7 +95,9 @@ private:
 
     void processPiece (float* left, float* right, float* sideChainLeft, float* sideChainRight, int numSamples) noexcept;
     void processStereoStage (int numSamples) noexcept;
-    void writeOutput (float* left, float* right, int numSamples) noexcept;
+    /** processed: bypass is off. Writes the output stage's result, or while the bypass crossfades a
+        mix of it with the input the host channels still hold. */
+    void writeOutput (float* left, float* right, int numSamples, bool processed) noexcept;
     static void applyBalance (float& left, float& right, float position) noexcept;
 
     //==============================================================================
@@ -109,6 +115,10 @@ private:
     Params& params;
 
     LinearRamp volumeRamp, midRamp, sideRamp, panRamp;
+    // Switching the bypass or the polarity crossfades instead of jumping, which would click.
+    SwitchFade processedFade { switchFadeSeconds }; ///< how much of the processed output sounds
+    SwitchFade inversionFade { switchFadeSeconds }; ///< how far the polarity has turned over
+    bool soundStartsAnew = true;                     ///< no block has run since the rate was set
     std::unique_ptr<VyrEqStateHandler> stateHandler;
     std::unique_ptr<VyrParametricEq<EqFilterAdvanced>> bandChain; ///< the 16 bands in series
     std::unique_ptr<EqSoloProcessor> solo;                         ///< audition of a soloed band

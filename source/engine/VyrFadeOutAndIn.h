@@ -26,6 +26,12 @@ public:
     /** The gain for the next output sample: 0 while muting, then the fade-in ramp toward 1. Audio thread. */
     float nextGain() noexcept;
 
+    /** The gain as it stands, without moving on: 0 while a mute is pending or under way. Audio thread. */
+    [[nodiscard]] float heldGain() const noexcept
+    {
+        return muteSamplesRemaining.load (std::memory_order_relaxed) > 0 ? 0.0f : ramp.current;
+    }
+
     /** No mute pending and the fade-in complete: nextGain() would return 1 and change nothing. */
     [[nodiscard]] bool isIdle() const noexcept
     {

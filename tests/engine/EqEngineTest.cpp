@@ -110,19 +110,27 @@ TEST (EqEngine, PassesAudioBitExactWhenBypassedOrWithEverythingNeutral)
     }
 }
 
-TEST (EqEngine, BypassFreezesTheVolumeRampAndTheOutputAfterwardsContinuesFromIt)
+TEST (EqEngine, BypassCrossfadesFreezesTheVolumeRampAndTheOutputAfterwardsContinuesFromIt)
 {
     EngineFixture f;
     f.settle();
     f.set ("volume", 0.0f);
     f.runConstant (1.0f, 1.0f, 2400); // half way down: gain 0.5
     f.set ("bypass", 1.0f);
-    const auto bypassed = f.runConstant (1.0f, 1.0f, 10000);
-    EXPECT_EQ (bypassed.first, std::vector<float> (10000, 1.0f));
 
+    // 10 ms (480 samples) from the output to the input, then the input exactly.
+    const auto bypassed = f.runConstant (1.0f, 1.0f, 10000);
+    const int passesFrom = settledFrom (bypassed.first, 1.0f);
+    EXPECT_GE (passesFrom, 470);
+    EXPECT_LE (passesFrom, 481);
+    EXPECT_NEAR (bypassed.first[0], 0.5f, 0.01f);
+    EXPECT_NEAR (bypassed.first[240], 0.75f, 0.01f);
+
+    // Back from the input to the output, whose volume ramp goes on from 0.5 (600 steps of 1/4800 on).
     f.set ("bypass", 0.0f);
-    const auto resumed = f.runConstant (1.0f, 1.0f, 1);
-    EXPECT_NEAR (resumed.first[0], 0.5f, 2.0f / 4800.0f);
+    const auto resumed = f.runConstant (1.0f, 1.0f, 601);
+    EXPECT_NEAR (resumed.first[0], 1.0f, 0.01f);
+    EXPECT_NEAR (resumed.first[600], 0.5f - 601.0f / 4800.0f, 2.0f / 4800.0f);
 }
 
 TEST (EqEngine, PolarityInvertsExactly)
@@ -287,12 +295,14 @@ TEST (EqEngine, FadeTriggeredWhileBypassedWaitsForBypassOff)
     f.set ("bypass", 1.0f);
     f.engine.triggerFade();
 
+    // The crossfade to the input (10 ms) mutes what fades out; the input then passes exactly.
     const auto bypassed = f.runConstant (0.5f, 0.5f, 9600);
-    EXPECT_EQ (bypassed.first, std::vector<float> (9600, 0.5f));
+    EXPECT_LE (settledFrom (bypassed.first, 0.5f), 481);
 
+    // The mute starts with the crossfade back: the input fades to silence, which lasts 100 ms.
     f.set ("bypass", 0.0f);
     const auto [left, right] = f.runConstant (0.5f, 0.5f, 9600);
-    EXPECT_EQ (std::find_if (left.begin(), left.end(), [] (float x) { return x != 0.0f; }) - left.begin(), 4800);
+    EXPECT_EQ (std::find_if (left.begin() + 481, left.end(), [] (float x) { return x != 0.0f; }) - left.begin(), 4800);
 }
 
 //==============================================================================

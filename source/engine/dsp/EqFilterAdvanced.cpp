@@ -395,6 +395,7 @@ void EqFilterAdvanced::processBlock (float* left, float* right, int n)
             c.upperShelfFilter.processBufferSub (left, right, n, -1.0f);
             c.lowerShelfFilter.processBufferSub (left, right, n, 1.0f);
 
+            correctionBellsRan = withBells;
             if (! withBells)
                 break;
 
@@ -408,33 +409,81 @@ void EqFilterAdvanced::processBlock (float* left, float* right, int n)
             if (setting.changed.exchange (false))
                 configureNotch();
 
-            // The low-pass runs in place and the high-pass on a copy; their sum enters the notch.
-            float copyLeft[notchChunk], copyRight[notchChunk];
-            for (int start = 0; start < n; start += notchChunk)
-            {
-                const int m = std::min (notchChunk, n - start);
-                float* l = left + start;
-                float* r = stereo ? right + start : nullptr;
-                std::copy (l, l + m, copyLeft);
-                if constexpr (stereo)
-                    std::copy (r, r + m, copyRight);
-
-                lowPassFilter.processBufferSub (l, r, m, 1.0f);
-                highPassFilter.processBufferSub (copyLeft, stereo ? copyRight : nullptr, m, 1.0f);
-
-                for (int i = 0; i < m; ++i)
-                    l[i] += copyLeft[i];
-                if constexpr (stereo)
-                    for (int i = 0; i < m; ++i)
-                        r[i] += copyRight[i];
-
-                notchFilter.processBufferSub (l, r, m, 1.0f);
-            }
+            runNotch (left, stereo ? right : nullptr, n, false);
             break;
         }
 
         case Construction::plain:
             mainFilter.processBufferSub (left, right, n, 1.0f);
+            break;
+    }
+}
+
+void EqFilterAdvanced::runNotch (float* left, float* right, int n, bool frozen) noexcept
+{
+    const auto run = [frozen] (Filter& f, float* l, float* r, int m) {
+        if (frozen)
+            f.processFrozen (l, r, m);
+        else
+            f.processBufferSub (l, r, m, 1.0f);
+    };
+
+    // The low-pass runs in place and the high-pass on a copy; their sum enters the notch.
+    float copyLeft[notchChunk], copyRight[notchChunk];
+    for (int start = 0; start < n; start += notchChunk)
+    {
+        const int m = std::min (notchChunk, n - start);
+        float* l = left + start;
+        float* r = right != nullptr ? right + start : nullptr;
+        std::copy (l, l + m, copyLeft);
+        if (r != nullptr)
+            std::copy (r, r + m, copyRight);
+
+        run (lowPassFilter, l, r, m);
+        run (highPassFilter, copyLeft, r != nullptr ? copyRight : nullptr, m);
+
+        for (int i = 0; i < m; ++i)
+            l[i] += copyLeft[i];
+        if (r != nullptr)
+            for (int i = 0; i < m; ++i)
+                r[i] += copyRight[i];
+
+        run (notchFilter, l, r, m);
+    }
+}
+
+void EqFilterAdvanced::processFrozen (float* left, float* right, int n) noexcept
+{
+    auto& c = flatTopCalculator;
+
+    switch (active)
+    {
+        case Construction::slopedBandPass:
+            for (int i = 0; i < n; ++i)
+                left[i] *= bandPassGain;
+            if (right != nullptr)
+                for (int i = 0; i < n; ++i)
+                    right[i] *= bandPassGain;
+            lowPassFilter.processFrozen (left, right, n);
+            highPassFilter.processFrozen (left, right, n);
+            break;
+
+        case Construction::flatTopBell:
+            c.upperShelfFilter.processFrozen (left, right, n);
+            c.lowerShelfFilter.processFrozen (left, right, n);
+            if (correctionBellsRan)
+            {
+                c.firstBellFilter.processFrozen (left, right, n);
+                c.secondBellFilter.processFrozen (left, right, n);
+            }
+            break;
+
+        case Construction::slopedNotch:
+            runNotch (left, right, n, true);
+            break;
+
+        case Construction::plain:
+            mainFilter.processFrozen (left, right, n);
             break;
     }
 }
@@ -479,6 +528,7 @@ bool EqFilterAdvanced::addSteadySections (StereoSectionChain& chain) noexcept
             clearFlatTopDynamicGains();
             for (int i = 0; i < numFilters; ++i)
                 filters[i]->addSteadySections (chain);
+            correctionBellsRan = withBells;
             return true;
         }
 

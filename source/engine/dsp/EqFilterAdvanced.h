@@ -48,6 +48,11 @@ public:
 
     /** reset, and the next design lands at once: for a filter that starts sounding anew. */
     void restart();
+
+    /** The block path as the band sounded last, whatever its record says now: no change is taken
+        up and no dynamic offset read. For a band that fades out after it was switched off; right
+        may be null (channel 0 only). */
+    void processFrozen (float* left, float* right, int n) noexcept;
     [[nodiscard]] float getMagnitudeInDecibel (float hz) const override;
     void updateSettingsDirectViewEq (float gainDb) override;
 
@@ -78,6 +83,9 @@ private:
         to the new one. */
     void fadeBandPass (float* left, float* right, int n);
     void configureNotch();
+    /** The sloped notch's parallel corners and notch on n samples; frozen runs them as they
+        sounded last (processFrozen). right may be null. */
+    void runNotch (float* left, float* right, int n, bool frozen) noexcept;
     void syncFlatTopDynamics();
     void clearFlatTopDynamicGains() noexcept;
     /** Dynamic bells redesign two gain tables per section from the calculator; a wide plateau barely
@@ -111,5 +119,6 @@ private:
     Filter fadeLowPassFilter { fadeLowPassSetting };
 
     float bandPassGain = 1.0f;
+    bool correctionBellsRan = false; ///< the flat-top bell's last block ran its correction bells
     Construction active = Construction::plain;
 };

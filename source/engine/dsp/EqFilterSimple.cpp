@@ -122,6 +122,8 @@ void EqFilterSimple<Kernel>::setSampleRate (float fs)
     }
 
     fadeStep = (1.0f / fs) * 100.0f;
+    glideSamples = std::max (1, (int) std::ceil (glideSeconds * fs));
+    glidePosition = glideLength = 0;
     blockDesigned = false;
     setting.changed.exchange (true);
 }
@@ -179,6 +181,7 @@ template <typename Kernel>
 void EqFilterSimple<Kernel>::restart()
 {
     reset();
+    glidePosition = glideLength = 0;
     blockDesigned = false;
 }
 
@@ -189,6 +192,13 @@ void EqFilterSimple<Kernel>::takeOver (const EqFilterSimple& other) noexcept
     std::copy (std::begin (other.qValues), std::end (other.qValues), std::begin (qValues));
     soundingSections = other.soundingSections;
     blockDesigned = other.blockDesigned;
+    std::copy (std::begin (other.glideFrom), std::end (other.glideFrom), std::begin (glideFrom));
+    std::copy (std::begin (other.glideTo), std::end (other.glideTo), std::begin (glideTo));
+    glideSections = other.glideSections;
+    glideTargetSections = other.glideTargetSections;
+    glideLength = other.glideLength;
+    glidePosition = other.glidePosition;
+    glideShaped = other.glideShaped;
 }
 
 template <typename Kernel>
@@ -484,7 +494,21 @@ template <typename Kernel>
 bool EqFilterSimple<Kernel>::hasFixedCoefficients() const noexcept
 {
     // The conditions under which processBlock takes its last branch.
-    return setting.enabled && setting.on && ! setting.changed.load() && ! (setting.dynamicEnabled && gainBuffer != nullptr);
+    return setting.enabled && setting.on && ! setting.changed.load() && ! isGliding() && ! (setting.dynamicEnabled && gainBuffer != nullptr);
+}
+
+template <typename Kernel>
+void EqFilterSimple<Kernel>::processFrozen (float* left, float* right, int n) noexcept
+{
+    // A filter that never ran a block never sounded: there is nothing to fade out.
+    if (! blockDesigned || n <= 0)
+        return;
+
+    // Mid-glide the sections hold the design reached, which is what sounded last.
+    if (right != nullptr)
+        runFixed (soundingSections, StereoChannels { left, right }, n);
+    else
+        runFixed (soundingSections, MonoChannels { left }, n);
 }
 
 template <typename Kernel>
@@ -619,6 +643,26 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     }
     soundingSections = numSections;
 
+    if (changed && ! dynamic)
+    {
+        // A first design lands at once: its ramp over this block runs on it alone. A block longer
+        // than the glide ramps over all of it.
+        std::copy (start, start + rampedSections, glideFrom);
+        std::copy (target, target + rampedSections, glideTo);
+        glideSections = rampedSections;
+        glideTargetSections = numSections;
+        glideLength = glide ? std::max (glideSamples, n) : n;
+        glidePosition = 0;
+        glideShaped = glide;
+    }
+    else if (dynamic)
+    {
+        glidePosition = glideLength = 0; // the gain tables design every sample from here on
+    }
+
+    if (isGliding())
+        soundingSections = glideSections;
+
     for (int j = 0; dynamic && j < numSections; ++j)
     {
         auto* table = gainTables[(size_t) j].get();
@@ -687,26 +731,55 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
             storeTableDesigns (scaledSectionGainDb, gainBuffer[n - 1] * bufferFactor, numSections, rowOf);
         blockDesigned = true;
     }
-    else if (changed)
+    else if (isGliding())
     {
-        const int last = n - 1;
-        const double step = last > 0 ? 1.0 / (double) last : 0.0;
-        runSections (rampedSections, channels, n, [&] (int j, int i) {
-            // The last sample (and a block of one) uses exactly the new design.
-            const double t = i == last ? 1.0 : (double) i * step;
-            const double u = 1.0 - t;
-            const Design& s = start[j];
-            const Design& e = target[j];
-            return coefficientsFor ({ u * s.g + t * e.g, u * s.k + t * e.k, u * s.m0 + t * e.m0, u * s.m1 + t * e.m1, u * s.m2 + t * e.m2 });
-        });
-        for (int j = 0; j < rampedSections; ++j)
-            store (sections[(size_t) j], target[j]);
+        const int ramped = runGlide (channels, n);
+        if (ramped < n)
+            runFixed (soundingSections, channels.from (ramped), n - ramped);
         blockDesigned = true;
     }
     else
     {
         runFixed (numSections, channels, n);
     }
+}
+
+template <typename Kernel>
+template <typename Channels>
+int EqFilterSimple<Kernel>::runGlide (Channels channels, int n) noexcept
+{
+    const int count = std::min (n, glideLength - glidePosition);
+    const int offset = glidePosition;
+    const int last = glideLength - 1;
+    const double step = last > 0 ? 1.0 / (double) last : 0.0;
+    const bool shaped = glideShaped;
+    const auto designAt = [&] (int j, int i) {
+        // The glide's last sample (and a glide of one) uses exactly the new design. A glide between
+        // two designs follows an S curve that leaves and reaches them flat: a linear one bends the
+        // response's course sharply at both ends, which splatters.
+        const double p = i == last ? 1.0 : (double) i * step;
+        const double t = shaped ? p * p * (3.0 - 2.0 * p) : p;
+        const double u = 1.0 - t;
+        const Design& s = glideFrom[j];
+        const Design& e = glideTo[j];
+        return Design { u * s.g + t * e.g, u * s.k + t * e.k, u * s.m0 + t * e.m0, u * s.m1 + t * e.m1, u * s.m2 + t * e.m2 };
+    };
+    runSections (glideSections, channels, count, [&] (int j, int i) { return coefficientsFor (designAt (j, offset + i)); });
+    glidePosition += count;
+
+    if (! isGliding())
+    {
+        for (int j = 0; j < glideSections; ++j)
+            store (sections[(size_t) j], glideTo[j]);
+        soundingSections = glideTargetSections;
+    }
+    else
+    {
+        // Mid-glide the sections hold the design reached: a further change glides on from it.
+        for (int j = 0; j < glideSections; ++j)
+            store (sections[(size_t) j], designAt (j, glidePosition - 1));
+    }
+    return count;
 }
 
 template <typename Kernel>

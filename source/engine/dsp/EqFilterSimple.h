@@ -17,9 +17,10 @@ class EqSetting;
 
     The section count follows the record's slope index, the section Qs a Butterworth (or crossover)
     table, and a gain is split evenly over the sections. Two paths:
-    - block path (processBuffer / processBufferSub): coefficients are redesigned once per block after
-      a change and ramped linearly across it; with the band's dynamics on, every sample takes its
-      coefficients from the per-section gain tables.
+    - block path (processBuffer / processBufferSub): coefficients are redesigned once after a change
+      and ramped linearly over glideSeconds (or over the whole block, if that is longer), across as
+      many blocks as that takes; with the band's dynamics on, every sample takes its coefficients
+      from the per-section gain tables.
     - per-sample path (process): frequency, gain and Q glide through ParameterSmoothers, with a 10 ms
       fade-in after a restart or a change of slope, type or channel mode.
 
@@ -32,6 +33,10 @@ class EqFilterSimple : public EqFilterBase
 {
 public:
     static constexpr int maxSections = 8;
+
+    /** Shortest glide of the block path after a change: whatever the host's block size, a change
+        moves no faster than this. */
+    static constexpr float glideSeconds = 512.0f / 48000.0f;
 
     /** Butterworth section Qs per slope index (orders 2, 4, 6, 8, 12, 16); unused columns are 0. */
     static constexpr float qValuesCascadeButterworth[6][maxSections] = {
@@ -76,8 +81,13 @@ public:
         offsets (1, or -1 for a mirrored shelf). */
     void processBufferSub (float* left, float* right, int n, float gainBufferScale);
 
-    /** Whether the next block would run on the coefficients in use: no change to pick up, no
-        dynamics. Such a stereo block may run in StereoSectionChain instead. */
+    /** The block path as the filter sounded last, whatever its record says now: no change is taken
+        up and no dynamic offset read. For a band that fades out after it was switched off; right ==
+        nullptr processes channel 0 only. */
+    void processFrozen (float* left, float* right, int n) noexcept;
+
+    /** Whether the next block would run on the coefficients in use: no change to pick up, no glide
+        under way, no dynamics. Such a stereo block may run in StereoSectionChain instead. */
     [[nodiscard]] bool hasFixedCoefficients() const noexcept;
 
     /** hasFixedCoefficients and no state leak: the block may join a StereoSectionChain. */
@@ -203,6 +213,14 @@ private:
     void clearSectionStates() noexcept;
     [[nodiscard]] bool soloBypasses() const noexcept;
 
+    /** A change is still gliding: the next block continues its ramp. */
+    [[nodiscard]] bool isGliding() const noexcept { return glidePosition < glideLength; }
+
+    /** The block path's ramp: the first n samples of what is left of the glide, after which the
+        sections hold the design reached; returns how many samples it ran. */
+    template <typename Channels>
+    int runGlide (Channels channels, int n) noexcept;
+
     //==============================================================================
     EqSetting& setting;
     ParameterSmoother frequencySmoother { 0.1f };
@@ -212,6 +230,15 @@ private:
     bool initialised = false;
     bool blockDesigned = false; ///< the block path has designed since the last restart / rate change
     int soundingSections = 0;   ///< sections the block path ran last (valid once blockDesigned)
+    // The glide of the block path: from one design to another over glideLength samples; sections
+    // that leave the cascade glide to a pass-through and run until it ends.
+    Design glideFrom[maxSections] {}, glideTo[maxSections] {};
+    int glideSections = 0;       ///< sections the glide runs
+    int glideTargetSections = 0; ///< sections sounding once it ends
+    int glideLength = 0;
+    int glidePosition = 0;       ///< samples of the glide run so far; glideLength when none is under way
+    int glideSamples = 1;        ///< glideSeconds at the current rate
+    bool glideShaped = false;    ///< the glide follows an S curve (a first design lands on a constant one)
     int lastDbOctave = 0, lastType = 0, lastMode = 0;
     float fadeGain = 1.0f;
     float fadeStep = 1.0f;

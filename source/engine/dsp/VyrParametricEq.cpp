@@ -8,7 +8,7 @@
 
 template <typename BandFilter>
 VyrParametricEq<BandFilter>::VyrParametricEq (EqSetting* bandRecords, int count)
-    : bands (bandRecords), wasLeftOut ((size_t) std::max (count, 0), 0)
+    : bands (bandRecords), bandFades ((size_t) std::max (count, 0), SwitchFade (bandFadeSeconds)), wasLeftOut ((size_t) std::max (count, 0), 0)
 {
     filters.reserve ((size_t) std::max (count, 0));
     for (int i = 0; i < count; ++i)
@@ -21,6 +21,8 @@ void VyrParametricEq<BandFilter>::prepare (int maximumBlockSize)
     assert (maximumBlockSize > 0);
     midBuffer.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
     sideBuffer.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
+    inputLeft.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
+    inputRight.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
 }
 
 template <typename BandFilter>
@@ -28,6 +30,10 @@ void VyrParametricEq<BandFilter>::setSampleRate (float fs)
 {
     for (auto& f : filters)
         f->setSampleRate (fs);
+
+    for (auto& fade : bandFades)
+        fade.setSampleRate (fs);
+    soundStartsAnew = true;
 }
 
 template <typename BandFilter>
@@ -65,50 +71,108 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
     const int auditioned = EqSoloProcessor::findSoloedBand (bands, count);
     const bool canSplit = (int) midBuffer.size() >= n;
 
+    // The sound starts anew at a rate: every band stands as it is switched by its first block.
+    if (soundStartsAnew)
+    {
+        for (int i = 0; i < count; ++i)
+            bandFades[(size_t) i].snapTo (bands[i].enabled && bands[i].on);
+        soundStartsAnew = false;
+    }
+
     for (int i = 0; i < count; ++i)
     {
         const EqSetting& band = bands[i];
-        if (! band.enabled || ! band.on || leftOut (i, auditioned))
+        const bool on = band.enabled && band.on;
+        auto& fade = bandFades[(size_t) i];
+        if ((! on && fade.isSettledAt (false)) || leftOut (i, auditioned))
             continue;
-
-        auto& filter = *filters[(size_t) i];
 
         // Consecutive stereo bands on fixed coefficients run as one cascade; any other band first
         // lets the collected ones run, to keep the order of the chain.
-        if (band.mode == EqSetting::Stereo && filter.addSteadySections (steadySections))
+        const bool settled = on && fade.isSettledAt (true);
+        if (settled && band.mode == EqSetting::Stereo && filters[(size_t) i]->addSteadySections (steadySections))
             continue;
         steadySections.process (left, right, n);
 
-        switch (band.mode)
+        if (settled || ! canSplit)
         {
-            case EqSetting::Stereo: filter.processBuffer (left, right, n); break;
-            case EqSetting::Left: filter.processBuffer (left, n); break;
-            case EqSetting::Right: filter.processBuffer (right, n); break;
-            case EqSetting::Mid:
-            case EqSetting::Side:
-            {
-                if (! canSplit) // before prepare()
-                    break;
-                float* mid = midBuffer.data();
-                float* side = sideBuffer.data();
-                for (int j = 0; j < n; ++j)
-                {
-                    mid[j] = left[j] + right[j];
-                    side[j] = left[j] - right[j];
-                }
-                filter.processBuffer (band.mode == EqSetting::Mid ? mid : side, n);
-                for (int j = 0; j < n; ++j)
-                {
-                    left[j] = (mid[j] + side[j]) * 0.5f;
-                    right[j] = (mid[j] - side[j]) * 0.5f;
-                }
-                break;
-            }
-            default: break; // unknown channel mode: the band is skipped
+            fade.snapTo (on);
+            if (on)
+                processBand (i, left, right, n, false);
+        }
+        else
+        {
+            crossfadeBand (i, on, left, right, n);
         }
     }
 
     steadySections.process (left, right, n);
+}
+
+template <typename BandFilter>
+void VyrParametricEq<BandFilter>::processBand (int i, float* left, float* right, int n, bool frozen)
+{
+    auto& filter = *filters[(size_t) i];
+    const auto run = [&filter, n, frozen] (float* l, float* r) {
+        if (frozen)
+            filter.processFrozen (l, r, n);
+        else if (r != nullptr)
+            filter.processBuffer (l, r, n);
+        else
+            filter.processBuffer (l, n);
+    };
+
+    const int mode = bands[i].mode;
+    switch (mode)
+    {
+        case EqSetting::Stereo: run (left, right); break;
+        case EqSetting::Left: run (left, nullptr); break;
+        case EqSetting::Right: run (right, nullptr); break;
+        case EqSetting::Mid:
+        case EqSetting::Side:
+        {
+            if ((int) midBuffer.size() < n) // before prepare()
+                break;
+            float* mid = midBuffer.data();
+            float* side = sideBuffer.data();
+            for (int j = 0; j < n; ++j)
+            {
+                mid[j] = left[j] + right[j];
+                side[j] = left[j] - right[j];
+            }
+            run (mode == EqSetting::Mid ? mid : side, nullptr);
+            for (int j = 0; j < n; ++j)
+            {
+                left[j] = (mid[j] + side[j]) * 0.5f;
+                right[j] = (mid[j] - side[j]) * 0.5f;
+            }
+            break;
+        }
+        default: break; // unknown channel mode: the band is skipped
+    }
+}
+
+template <typename BandFilter>
+void VyrParametricEq<BandFilter>::crossfadeBand (int i, bool on, float* left, float* right, int n)
+{
+    auto& fade = bandFades[(size_t) i];
+
+    // A band that comes back starts clear rather than with what it held when it went.
+    if (on && fade.isSettledAt (false))
+        filters[(size_t) i]->reset();
+
+    std::copy (left, left + n, inputLeft.begin());
+    std::copy (right, right + n, inputRight.begin());
+    processBand (i, left, right, n, ! on);
+
+    for (int j = 0; j < n; ++j)
+    {
+        const float amount = fade.nextAmount (on);
+        if (amount == 1.0f)
+            continue;
+        left[j] = inputLeft[(size_t) j] + amount * (left[j] - inputLeft[(size_t) j]);
+        right[j] = inputRight[(size_t) j] + amount * (right[j] - inputRight[(size_t) j]);
+    }
 }
 
 template <typename BandFilter>

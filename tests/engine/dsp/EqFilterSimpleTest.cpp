@@ -193,16 +193,21 @@ TEST (EqFilterSimpleTest, UnchangedBlocksUseFixedCoefficients)
     EXPECT_EQ (ra, rb);
 }
 
-TEST (EqFilterSimpleTest, AfterAChangeTheBlockEndsOnTheNewDesign)
+TEST (EqFilterSimpleTest, AfterAChangeTheGlideEndsOnTheNewDesignAfterItsTimeWhateverTheBlockSize)
 {
-    for (int blockSize : { 1, 2, 480 })
+    // The glide takes 512 samples at 48 kHz, or one block where blocks are longer.
+    struct Case
     {
-        SCOPED_TRACE (blockSize);
+        int blockSize, blocksToEnd, blocksToHalfway; ///< 0: no block ends near half way
+    };
+    for (const auto& c : { Case { 1, 512, 256 }, Case { 2, 256, 128 }, Case { 64, 8, 4 }, Case { 480, 2, 0 }, Case { 4800, 1, 0 } })
+    {
+        SCOPED_TRACE (c.blockSize);
         EqSetting s, fresh;
         setBand (s, EqSetting::Bell, 500.0f, -6.0f, 1.0f, 1);
         BandFilter f (s);
         f.setSampleRate (48000.0f);
-        std::vector<float> l (480, 0.1f), r (480, -0.1f);
+        std::vector<float> l (4800, 0.1f), r (4800, -0.1f);
         f.processBuffer (l.data(), r.data(), 480);
 
         setBand (s, EqSetting::Bell, 4000.0f, 9.0f, 3.0f, 1);
@@ -211,7 +216,15 @@ TEST (EqFilterSimpleTest, AfterAChangeTheBlockEndsOnTheNewDesign)
         reference.setSampleRate (48000.0f);
         reference.processBuffer (l.data(), r.data(), 1);
 
-        f.processBuffer (l.data(), r.data(), blockSize);
+        for (int b = 0; b < c.blocksToEnd; ++b)
+        {
+            // Half way through its time the band is on its way still.
+            if (b == c.blocksToHalfway && b > 0)
+            {
+                EXPECT_GT (std::abs (f.getMagnitudeInDecibel (4000.0f) - reference.getMagnitudeInDecibel (4000.0f)), 3.0f);
+            }
+            f.processBuffer (l.data(), r.data(), c.blockSize);
+        }
         for (float hz : { 100.0f, 500.0f, 4000.0f, 12000.0f })
             EXPECT_NEAR (f.getMagnitudeInDecibel (hz), reference.getMagnitudeInDecibel (hz), 1e-4f) << hz;
     }
