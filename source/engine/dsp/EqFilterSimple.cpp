@@ -672,7 +672,11 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     {
         staticGlideShaped = ! isStaticGliding(); // as the designs' glide
         staticGlidePosition = staticGlideLength = 0;
-        if (dynamic && dynamicSounded && soundingStaticDb != scaledSectionGainDb)
+        // Tables shared with other filters (a flat-top bell's correction bells) index their rows by
+        // the band's gain, not this filter's: their sections change at once, as the band's design
+        // does with them.
+        const bool ownRows = dynamic && &gainTables[0]->rowSource() == gainTables[0].get();
+        if (ownRows && dynamicSounded && soundingStaticDb != scaledSectionGainDb)
         {
             staticGlideFromDb = soundingStaticDb;
             staticGlideLength = glideSamples;
