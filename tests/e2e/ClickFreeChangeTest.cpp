@@ -97,6 +97,8 @@ const std::vector<ClickCase>& clickCases()
         { "bypass on", plusTwelve, { { bypassParameter, 1.0f } } },
         { "bypass off", with (plusTwelve, { { bypassParameter, 1.0f } }), { { bypassParameter, 0.0f } } },
         { "polarity inverted", plusTwelve, { { phaseParameter, 1.0f } } },
+        { "dynamic bell gain 0 to +12 dB", with (bell (100.0f, 1.0f, 0.0f), { band (dynamicEnabledParameter, 1.0f), band (rangeParameter, normalisedRange (-6.0f)), band (thresholdParameter, normalisedThreshold (-30.0f)) }), { band (gainParameter, normalisedGain (12.0f)) } },
+        { "dynamic flat-top bell gain 0 to +12 dB", with (bell (100.0f, 1.0f, 0.0f), { band (octaveParameter, 0.2f), band (dynamicEnabledParameter, 1.0f), band (rangeParameter, normalisedRange (-6.0f)), band (thresholdParameter, normalisedThreshold (-30.0f)) }), { band (gainParameter, normalisedGain (12.0f)) } },
     };
     return cases;
 }

@@ -13,6 +13,7 @@
 #include <cassert>
 #include <cmath>
 #include <emmintrin.h>
+#include <iterator>
 #include <type_traits>
 
 namespace
@@ -124,6 +125,8 @@ void EqFilterSimple<Kernel>::setSampleRate (float fs)
     fadeStep = (1.0f / fs) * 100.0f;
     glideSamples = std::max (1, (int) std::ceil (glideSeconds * fs));
     glidePosition = glideLength = 0;
+    staticGlidePosition = staticGlideLength = 0;
+    dynamicSounded = false;
     blockDesigned = false;
     setting.changed.exchange (true);
 }
@@ -182,6 +185,8 @@ void EqFilterSimple<Kernel>::restart()
 {
     reset();
     glidePosition = glideLength = 0;
+    staticGlidePosition = staticGlideLength = 0;
+    dynamicSounded = false;
     blockDesigned = false;
 }
 
@@ -442,7 +447,7 @@ template <typename Kernel>
 void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, int count) noexcept
 {
     auto& d = *static_cast<DynamicCoefficients*> (context);
-    const float* offsets = d.filter.gainBuffer + d.spanStart + start;
+    const float* offsets = d.offsets + d.spanStart + start;
 
     // A piece starts on a half ring, so its samples are consecutive in the ring.
     assert (count <= GainTableBlock::maxLength && start % GainTableBlock::maxLength == 0);
@@ -646,19 +651,40 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     if (changed && ! dynamic)
     {
         // A first design lands at once: its ramp over this block runs on it alone. A block longer
-        // than the glide ramps over all of it.
+        // than the glide ramps over all of it. A glide from rest leaves it along an S curve; one
+        // that takes over from a glide under way (automation, block after block) goes straight,
+        // so that the band keeps up with the automation.
+        glideShaped = glide && ! isGliding();
         std::copy (start, start + rampedSections, glideFrom);
         std::copy (target, target + rampedSections, glideTo);
         glideSections = rampedSections;
         glideTargetSections = numSections;
         glideLength = glide ? std::max (glideSamples, n) : n;
         glidePosition = 0;
-        glideShaped = glide;
     }
     else if (dynamic)
     {
         glidePosition = glideLength = 0; // the gain tables design every sample from here on
     }
+
+    // A dynamic band's static gain glides under its dynamic offsets, from where it sounds.
+    if (changed)
+    {
+        staticGlideShaped = ! isStaticGliding(); // as the designs' glide
+        staticGlidePosition = staticGlideLength = 0;
+        // Tables shared with other filters (a flat-top bell's correction bells) index their rows by
+        // the band's gain, not this filter's: their sections change at once, as the band's design
+        // does with them.
+        const bool ownRows = dynamic && &gainTables[0]->rowSource() == gainTables[0].get();
+        if (ownRows && dynamicSounded && soundingStaticDb != scaledSectionGainDb)
+        {
+            staticGlideFromDb = soundingStaticDb;
+            staticGlideLength = glideSamples;
+        }
+    }
+    if (! dynamic || ! isStaticGliding())
+        soundingStaticDb = scaledSectionGainDb;
+    dynamicSounded = dynamic;
 
     if (isGliding())
         soundingSections = glideSections;
@@ -668,9 +694,19 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
         auto* table = gainTables[(size_t) j].get();
         if (dynamicDirty || ! table->hasData())
         {
-            const float reach = std::clamp (snapshot.dynamicRange * bufferFactor * snapshot.gainScale + scaledSectionGainDb, -sectionLimit, sectionLimit);
+            const float span = snapshot.dynamicRange * bufferFactor * snapshot.gainScale;
+            const float reach = std::clamp (span + scaledSectionGainDb, -sectionLimit, sectionLimit);
+            float lo = std::min (sectionGainDb, reach), hi = std::max (sectionGainDb, reach);
+            if (isStaticGliding())
+            {
+                // The glide's start and its dynamic reach are looked up too.
+                const float from = std::clamp (staticGlideFromDb, -sectionLimit, sectionLimit);
+                const float fromReach = std::clamp (staticGlideFromDb + span, -sectionLimit, sectionLimit);
+                lo = std::min ({ lo, from, fromReach });
+                hi = std::max ({ hi, from, fromReach });
+            }
             table->setSampleRate (sampleRate);
-            table->buildTable (snapshot.frequency, qValues[j], shape, std::min (sectionGainDb, reach), std::max (sectionGainDb, reach));
+            table->buildTable (snapshot.frequency, qValues[j], shape, lo, hi);
         }
     }
 
@@ -692,43 +728,32 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
 
         // 24 kB on the stack whatever the block length: the rings are refilled half by half.
         StereoSectionChain::CoefficientRing perSample[maxSections];
-        DynamicCoefficients pieces { *this, scaledSectionGainDb, bufferFactor, numSections, 0, rowOf, perSample };
+        DynamicCoefficients pieces { *this, scaledSectionGainDb, bufferFactor, numSections, 0, rowOf, perSample, gainBuffer };
 
-        // A dynamic gain often holds still for a while (below the threshold, or at the end of its
-        // range): pieces whose gain holds one value run on that value's design like a steady filter,
-        // which costs a fraction of coefficients that vary per sample.
-        constexpr int piece = StereoSectionChain::ringLength / 2;
-        const auto holdsOneGain = [this, n, piece] (int start) {
-            const float* o = gainBuffer + start;
-            return std::all_of (o + 1, o + std::min (piece, n - start), [first = o[0]] (float x) { return x == first; });
-        };
-
-        bool endsHeld = false;
-        for (int start = 0; start < n;)
+        // While the static gain glides, the offsets carry its distance from where it is going, a
+        // piece at a time on the stack.
+        int start = 0;
+        for (float moved[StereoSectionChain::ringLength / 2]; start < n && isStaticGliding();)
         {
-            const bool held = holdsOneGain (start);
-            int end = std::min (start + piece, n);
-            while (end < n && holdsOneGain (end) == held && (! held || gainBuffer[end] == gainBuffer[start]))
-                end = std::min (end + piece, n);
-
-            if (held)
+            const int m = std::min ({ (int) std::size (moved), n - start, staticGlideLength - staticGlidePosition });
+            for (int i = 0; i < m; ++i)
             {
-                storeTableDesigns (scaledSectionGainDb, gainBuffer[start] * bufferFactor, numSections, rowOf);
-                runFixed (numSections, channels.from (start), end - start);
+                const double p = (double) (staticGlidePosition + i + 1) / (double) staticGlideLength;
+                const double t = staticGlideShaped ? p * p * (3.0 - 2.0 * p) : p;
+                soundingStaticDb = (float) (staticGlideFromDb + t * (scaledSectionGainDb - staticGlideFromDb));
+                moved[i] = gainBuffer[start + i] + (soundingStaticDb - scaledSectionGainDb) / bufferFactor;
             }
-            else
-            {
-                pieces.spanStart = start;
-                runVaryingSpan (pieces, channels.from (start), end - start);
-            }
-            start = end;
-            endsHeld = held;
+            pieces.offsets = moved;
+            runDynamic (pieces, channels.from (start), m);
+            staticGlidePosition += m;
+            start += m;
         }
 
-        // The sections keep the last sample's design (a held end runs on it already), so that the
-        // design sounding last is the one a later change glides from.
-        if (! endsHeld)
-            storeTableDesigns (scaledSectionGainDb, gainBuffer[n - 1] * bufferFactor, numSections, rowOf);
+        if (start < n)
+        {
+            pieces.offsets = gainBuffer + start;
+            runDynamic (pieces, channels.from (start), n - start);
+        }
         blockDesigned = true;
     }
     else if (isGliding())
@@ -780,6 +805,49 @@ int EqFilterSimple<Kernel>::runGlide (Channels channels, int n) noexcept
             store (sections[(size_t) j], designAt (j, glidePosition - 1));
     }
     return count;
+}
+
+template <typename Kernel>
+template <typename Channels>
+void EqFilterSimple<Kernel>::runDynamic (DynamicCoefficients& pieces, Channels channels, int n) noexcept
+{
+    const float* offsets = pieces.offsets;
+
+    // A dynamic gain often holds still for a while (below the threshold, or at the end of its
+    // range): pieces whose gain holds one value run on that value's design like a steady filter,
+    // which costs a fraction of coefficients that vary per sample.
+    constexpr int piece = StereoSectionChain::ringLength / 2;
+    const auto holdsOneGain = [offsets, n, piece] (int start) {
+        const float* o = offsets + start;
+        return std::all_of (o + 1, o + std::min (piece, n - start), [first = o[0]] (float x) { return x == first; });
+    };
+
+    bool endsHeld = false;
+    for (int start = 0; start < n;)
+    {
+        const bool held = holdsOneGain (start);
+        int end = std::min (start + piece, n);
+        while (end < n && holdsOneGain (end) == held && (! held || offsets[end] == offsets[start]))
+            end = std::min (end + piece, n);
+
+        if (held)
+        {
+            storeTableDesigns (pieces.sectionGainDb, offsets[start] * pieces.bufferFactor, pieces.numSections, pieces.rowOf);
+            runFixed (pieces.numSections, channels.from (start), end - start);
+        }
+        else
+        {
+            pieces.spanStart = start;
+            runVaryingSpan (pieces, channels.from (start), end - start);
+        }
+        start = end;
+        endsHeld = held;
+    }
+
+    // The sections keep the last sample's design (a held end runs on it already), so that the
+    // design sounding last is the one a later change glides from.
+    if (! endsHeld)
+        storeTableDesigns (pieces.sectionGainDb, offsets[n - 1] * pieces.bufferFactor, pieces.numSections, pieces.rowOf);
 }
 
 template <typename Kernel>

@@ -162,6 +162,7 @@ private:
         int spanStart; ///< the gain buffer's index of the varying run's first sample
         const int* rowOf;
         StereoSectionChain::CoefficientRing* rings;
+        const float* offsets; ///< the run's dynamic offsets in dB, from its first sample
     };
 
     /** StereoSectionChain::FillRows for the dynamic block path: one gain-table lookup per sample and
@@ -202,6 +203,10 @@ private:
     template <typename Channels>
     void processBlock (Channels channels, int n, float gainBufferScale) noexcept;
 
+    /** n samples of a dynamic block on pieces.offsets, which the run takes as its gains. */
+    template <typename Channels>
+    void runDynamic (DynamicCoefficients& pieces, Channels channels, int n) noexcept;
+
     /** n samples on the sections' own coefficients. */
     template <typename Channels>
     void runFixed (int numSections, Channels channels, int n) noexcept;
@@ -212,6 +217,9 @@ private:
 
     void clearSectionStates() noexcept;
     [[nodiscard]] bool soloBypasses() const noexcept;
+
+    /** A dynamic band's static gain is still gliding. */
+    [[nodiscard]] bool isStaticGliding() const noexcept { return staticGlidePosition < staticGlideLength; }
 
     /** A change is still gliding: the next block continues its ramp. */
     [[nodiscard]] bool isGliding() const noexcept { return glidePosition < glideLength; }
@@ -238,7 +246,14 @@ private:
     int glideLength = 0;
     int glidePosition = 0;       ///< samples of the glide run so far; glideLength when none is under way
     int glideSamples = 1;        ///< glideSeconds at the current rate
-    bool glideShaped = false;    ///< the glide follows an S curve (a first design lands on a constant one)
+    bool glideShaped = false;    ///< the glide follows an S curve (it started from rest)
+    // With the dynamics on, the static section gain glides instead, over glideSamples.
+    bool dynamicSounded = false;  ///< the last block ran the dynamic path
+    float soundingStaticDb = 0.0f; ///< the static section gain in dB sounding last
+    float staticGlideFromDb = 0.0f;
+    int staticGlideLength = 0;
+    int staticGlidePosition = 0;
+    bool staticGlideShaped = false;
     int lastDbOctave = 0, lastType = 0, lastMode = 0;
     float fadeGain = 1.0f;
     float fadeStep = 1.0f;
