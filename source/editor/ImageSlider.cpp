@@ -78,6 +78,15 @@ void ImageSlider::mouseDown (const juce::MouseEvent& e)
         editor->setReturnKeyStartsNewLine (false);
 }
 
+juce::Colour ImageSlider::barColour (juce::Colour background, juce::Colour text)
+{
+    // A quarter of the way towards the lighter of the text and white: a light text then still
+    // reads on the bar as on the background, and a dark one reads better. A bar that darkened a
+    // light scheme took the value text below 4.5:1.
+    const auto lightText = text.getPerceivedBrightness() > background.getPerceivedBrightness();
+    return background.interpolatedWith (lightText ? text : juce::Colours::white, 0.25f);
+}
+
 void ImageSlider::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
@@ -86,8 +95,8 @@ void ImageSlider::paint (juce::Graphics& g)
     const auto background = findColour (juce::Slider::backgroundColourId);
 
     g.fillAll (background);
-    const auto bar = findColour (juce::Slider::rotarySliderFillColourId).interpolatedWith (background, 0.5f);
-    g.setColour (bar);
+    const auto text = findColour (juce::Slider::rotarySliderFillColourId);
+    g.setColour (barColour (background, text));
 
     if (! horizontal)
     {
@@ -105,7 +114,7 @@ void ImageSlider::paint (juce::Graphics& g)
 
     if (showLeftRightLabels)
     {
-        g.setColour (bar.withAlpha ((juce::uint8) 0x66));
+        g.setColour (text);
         g.setFont (VyrLookAndFeelBase::getFont (17.0f, juce::Font::plain, VyrLookAndFeelBase::VyrDefaultFontName));
         const juce::Rectangle<float> labels { 10.0f, 0.0f, juce::jmax (0.0f, w - 20.0f), h };
         g.drawText ("L", labels, juce::Justification::centredLeft, true);

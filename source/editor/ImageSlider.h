@@ -21,6 +21,10 @@ public:
     /** Draws "L" and "R" at the two ends (balance). */
     bool showLeftRightLabels = false;
 
+    /** The bar's colour over the given background, for a value text in the given colour: the text
+        keeps its contrast on the bar. */
+    [[nodiscard]] static juce::Colour barColour (juce::Colour background, juce::Colour text);
+
     /** The value text over the slider; a child only after the first layout with a non-zero width. */
     [[nodiscard]] juce::Label& getTextBox() noexcept { return *textBox; }
 

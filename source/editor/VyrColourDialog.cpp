@@ -47,7 +47,8 @@ VyrColourDialog::VyrColourDialog (VyrPropertiesBase& settings, juce::Component& 
     addButton (saveButton, "SAVE").onClick = [this] { if (saveButton->getToggleState()) saveToFile(); };
     addButton (loadButton, "LOAD").onClick = [this] { if (loadButton->getToggleState()) loadFromFile(); };
 
-    const auto font = VyrLookAndFeelBase::getFont (15.0f, juce::Font::plain, juce::Font::getDefaultSansSerifFontName());
+    // As large as the editor's other texts: at 15 points the dialog read at a 6 px cap height.
+    const auto font = VyrLookAndFeelBase::getFont (20.0f, juce::Font::plain, juce::Font::getDefaultSansSerifFontName());
 
     for (auto* editor : { &labelEditor, &colourEditor })
     {
@@ -240,9 +241,9 @@ void VyrColourDialog::paint (juce::Graphics& g)
 void VyrColourDialog::resized()
 {
     closeButton->setBounds (getWidth() - 32, 2, 30, 30);
-    labelEditor.setBounds (40, closeButton->getBottom() + 20, 120, 300);
-    colourEditor.setBounds (labelEditor.getRight() + 20, labelEditor.getY(), 100, 300);
-    blackButton->setBounds (colourEditor.getRight() + 20, labelEditor.getY(), 100, 30);
+    labelEditor.setBounds (40, closeButton->getBottom() + 20, 130, 300);
+    colourEditor.setBounds (labelEditor.getRight() + 20, labelEditor.getY(), 120, 300);
+    blackButton->setBounds (colourEditor.getRight() + 20, labelEditor.getY(), 110, 30);
 
     auto* above = blackButton.get();
 

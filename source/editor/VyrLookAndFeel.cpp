@@ -74,8 +74,9 @@ juce::Label* VyrLookAndFeel::createSliderTextBox (juce::Slider&)
                           ? findColour (juce::Slider::textBoxTextColourId)
                           : juce::Colours::black;
 
-    label->setColour (juce::Label::textColourId, text.withAlpha ((juce::uint8) 0x80));
-    label->setColour (juce::Label::textWhenEditingColourId, text.withAlpha ((juce::uint8) 0x80));
+    // Value texts in the full theme text colour: at any lower alpha some scheme reads below 4.5:1.
+    label->setColour (juce::Label::textColourId, text);
+    label->setColour (juce::Label::textWhenEditingColourId, text);
     label->setColour (juce::Label::backgroundWhenEditingColourId, text.withAlpha ((juce::uint8) 0x1a));
     label->setColour (juce::Label::outlineColourId, juce::Colour (0x00000000));
 

@@ -67,6 +67,15 @@ juce::Font VyrLookAndFeelBase::getPopupMenuFont()
     return getFont (15.0f, juce::Font::plain, juce::Font::getDefaultSansSerifFontName());
 }
 
+void VyrLookAndFeelBase::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file,
+                                             const juce::String& filename, juce::Image* icon, const juce::String&,
+                                             const juce::String&, bool isDirectory, bool isItemSelected, int itemIndex,
+                                             juce::DirectoryContentsDisplayComponent& list)
+{
+    juce::LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, filename, icon, {}, {}, isDirectory, isItemSelected,
+                                              itemIndex, list);
+}
+
 juce::PopupMenu::Options VyrLookAndFeelBase::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
     // Unlike the framework's options, no item is forced into view: long lists open at their top.

@@ -31,6 +31,11 @@ public:
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     juce::Font getPopupMenuFont() override;
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+    /** The file chooser's rows show the name only: the framework draws the size and date columns at
+        half the row's text height in a fixed dim grey, too small and faint to read. */
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
+                             juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                             bool isDirectory, bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
 
     [[nodiscard]] juce::Colour getActualTextColour (juce::Component&) const override;
     [[nodiscard]] juce::Colour getActualBackgroundColour (juce::Component&) const override;

@@ -70,9 +70,15 @@ void VyrMeterComponent::paint (juce::Graphics& g)
         // The text runs upwards from 10 pixels above the bottom edge, centred across the meter.
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (juce::AffineTransform::translation (10.0f, 0.0f).rotated (-1.57079f).translated (0.0f, height));
-        g.setColour (juce::Colour (0x77121212));
-        g.setFont (VyrLookAndFeelBase::getFont (width * 0.5f - 1.0f, juce::Font::plain, VyrLookAndFeelBase::VyrDefaultFontName));
-        g.drawFittedText (loudnessText (loudnessLeft, loudnessRight), 0, 0, getHeight(), getWidth(),
-                          juce::Justification::centredLeft, 1);
+        // On a backing of the theme background, in the theme text colour: over the bars a dark text
+        // vanished, and the theme pair reads at 4.5:1 or better in every scheme.
+        const auto font = VyrLookAndFeelBase::getFont (width * 0.5f - 1.0f, juce::Font::plain, VyrLookAndFeelBase::VyrDefaultFontName);
+        const auto text = loudnessText (loudnessLeft, loudnessRight);
+        const auto textLength = juce::jmin ((float) getHeight(), font.getStringWidthFloat (text) + 4.0f);
+        g.setColour (backgroundColour.withAlpha (1.0f));
+        g.fillRect (juce::Rectangle<float> (-2.0f, 0.0f, textLength, width).reduced (0.0f, 1.0f));
+        g.setColour (textColour.withAlpha (1.0f));
+        g.setFont (font);
+        g.drawFittedText (text, 0, 0, getHeight(), getWidth(), juce::Justification::centredLeft, 1);
     }
 }

@@ -578,7 +578,7 @@ void VyrSubComponent::updateColours (juce::Array<juce::Colour> colours, bool fro
     meter->backgroundColour = background;
     meter->textColour = text;
 
-    volumeValueLabel->setColour (juce::Label::textColourId, text.withAlpha ((juce::uint8) 0x80));
+    volumeValueLabel->setColour (juce::Label::textColourId, text);
     panCaption->setColour (juce::Label::textColourId, text);
     volumeCaption->setColour (juce::Label::textColourId, text);
     volumeSlider->setColour (juce::Slider::backgroundColourId, background.interpolatedWith (text, 0.1f));
@@ -588,7 +588,7 @@ void VyrSubComponent::updateColours (juce::Array<juce::Colour> colours, bool fro
     {
         slider->setColour (juce::Slider::backgroundColourId, background);
         slider->setColour (juce::Slider::rotarySliderFillColourId, text);
-        slider->getTextBox().setColour (juce::Label::textColourId, text.withAlpha ((juce::uint8) 0x80));
+        slider->getTextBox().setColour (juce::Label::textColourId, text);
         slider->repaint();
         slider->colourChanged();
         slider->resized();

@@ -186,7 +186,7 @@ TEST (ButtonFamily, IconButtonRecoloursItsIcon)
     EXPECT_EQ (centreColour(), juce::Colour (0xff0ba9e3));
 }
 
-TEST (ButtonFamily, BottomButtonDrawsThemePanelAndLitText)
+TEST (ButtonFamily, BottomButtonShowsOnInvertedWithItsCaptionAtFullContrast)
 {
     VyrLookAndFeel lookAndFeel;
     VyrTextButtonBottom button (juce::String (juce::CharPointer_UTF8 ("\xc3\x98")));
@@ -195,27 +195,29 @@ TEST (ButtonFamily, BottomButtonDrawsThemePanelAndLitText)
 
     const auto snapshot = [&] { return button.createComponentSnapshot (button.getLocalBounds()); };
     const auto background = VyrColourSchemes::DefaultColours[0];
+    const auto text = VyrColourSchemes::DefaultColours[1];
+
+    // The caption's extreme pixels: the brightest when off (light text), the darkest when on.
+    const auto captionExtreme = [&] (bool brightest)
+    {
+        const auto image = snapshot();
+        float extreme = brightest ? 0.0f : 1.0f;
+        for (int y = 8; y < 32; ++y)
+            for (int x = 10; x < 70; ++x)
+            {
+                const auto b = image.getPixelAt (x, y).getBrightness();
+                extreme = brightest ? juce::jmax (extreme, b) : juce::jmin (extreme, b);
+            }
+        return extreme;
+    };
 
     EXPECT_EQ (snapshot().getPixelAt (5, 5), background);
     EXPECT_EQ (snapshot().getPixelAt (0, 0).getAlpha(), 0);
+    EXPECT_NEAR (captionExtreme (true), text.getBrightness(), 0.02f) << "off: the caption in the full text colour";
 
-    // The caption's brightest pixel is the full text colour only while the button is on.
-    const auto brightest = [&]
-    {
-        const auto image = snapshot();
-        float best = 0.0f;
-        for (int y = 0; y < 40; ++y)
-            for (int x = 10; x < 70; ++x)
-                best = juce::jmax (best, image.getPixelAt (x, y).getBrightness());
-        return best;
-    };
-
-    const auto off = brightest();
     button.setToggleState (true, juce::dontSendNotification);
-    const auto on = brightest();
-
-    EXPECT_GT (on, off + 0.1f);
-    EXPECT_NEAR (on, VyrColourSchemes::DefaultColours[1].getBrightness(), 0.02f);
+    EXPECT_EQ (snapshot().getPixelAt (5, 5), text);
+    EXPECT_NEAR (captionExtreme (false), background.getBrightness(), 0.02f) << "on: the caption in the background colour";
     button.setLookAndFeel (nullptr);
 }
 

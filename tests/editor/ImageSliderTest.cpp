@@ -41,7 +41,8 @@ struct ThemedSlider
     ImageSlider slider;
 };
 
-const juce::Colour bar = fill.interpolatedWith (background, 0.5f);
+// A light fill on a dark background: the bar a quarter of the way towards the fill.
+const juce::Colour bar = background.interpolatedWith (fill, 0.25f);
 } // namespace
 
 TEST (ImageSlider, BarsGrowFromTheCentreOrTheBottom)

@@ -167,9 +167,9 @@ TEST_F (VyrColourDialogTest, FixedLayout)
     dialog.setBounds (0, 0, 460, 400);
 
     const struct { const char* caption; juce::Rectangle<int> bounds; } cases[] = {
-        { "X", { 428, 2, 30, 30 } },      { "BLACK", { 300, 52, 100, 30 } }, { "GRAY", { 300, 86, 100, 30 } },
-        { "BEIGE", { 300, 120, 100, 30 } }, { "BROWN", { 300, 154, 100, 30 } }, { "BLUE", { 300, 188, 100, 30 } },
-        { "WHITE", { 300, 222, 100, 30 } }, { "LOAD", { 300, 276, 100, 30 } },  { "SAVE", { 300, 310, 100, 30 } },
+        { "X", { 428, 2, 30, 30 } },      { "BLACK", { 330, 52, 110, 30 } }, { "GRAY", { 330, 86, 110, 30 } },
+        { "BEIGE", { 330, 120, 110, 30 } }, { "BROWN", { 330, 154, 110, 30 } }, { "BLUE", { 330, 188, 110, 30 } },
+        { "WHITE", { 330, 222, 110, 30 } }, { "LOAD", { 330, 276, 110, 30 } },  { "SAVE", { 330, 310, 110, 30 } },
     };
 
     for (const auto& c : cases)
@@ -178,7 +178,7 @@ TEST_F (VyrColourDialogTest, FixedLayout)
         EXPECT_EQ (button (dialog, c.caption).getBounds(), c.bounds);
     }
 
-    EXPECT_EQ (colourEditor (dialog).getBounds(), juce::Rectangle<int> (180, 52, 100, 300));
+    EXPECT_EQ (colourEditor (dialog).getBounds(), juce::Rectangle<int> (190, 52, 120, 300));
 
     const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (image.getPixelAt (10, 10).getARGB(), 0xff121212u);

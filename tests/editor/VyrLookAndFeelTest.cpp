@@ -204,14 +204,14 @@ TEST (VyrLookAndFeel, SliderTextBoxLayout)
     }
 }
 
-TEST (VyrLookAndFeel, SliderTextBoxTakesTheTextColourAtReducedAlpha)
+TEST (VyrLookAndFeel, SliderTextBoxTakesTheFullTextColour)
 {
     VyrLookAndFeel lookAndFeel;
     lookAndFeel.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xff336699));
     juce::Slider slider;
     std::unique_ptr<juce::Label> label (lookAndFeel.createSliderTextBox (slider));
 
-    EXPECT_EQ (label->findColour (juce::Label::textColourId).getARGB(), 0x80336699u);
+    EXPECT_EQ (label->findColour (juce::Label::textColourId).getARGB(), 0xff336699u);
     EXPECT_EQ (label->findColour (juce::Label::backgroundWhenEditingColourId).getARGB(), 0x1a336699u);
     EXPECT_TRUE (label->findColour (juce::Label::outlineColourId).isTransparent());
     EXPECT_EQ (label->getJustificationType(), juce::Justification (juce::Justification::centred));
