@@ -197,7 +197,8 @@ juce::AudioBuffer<float> PluginSession::process (const juce::AudioBuffer<float>&
     const auto maxBlock = *std::max_element (blockSizes.begin(), blockSizes.end());
 
     instance->setNonRealtime (offline);
-    instance->setPlayConfigDetails (numInputs, numOutputs, sampleRate, preparedBlockSize);
+    // Not setPlayConfigDetails: it switches off every bus but the main ones, the side chain too.
+    instance->setRateAndBufferSizeDetails (sampleRate, preparedBlockSize);
     instance->prepareToPlay (sampleRate, preparedBlockSize);
 
     juce::AudioBuffer<float> output (juce::jmax (1, mainOuts), numSamples);
