@@ -24,6 +24,7 @@ inline std::vector<BuiltModule> builtModules()
        #ifdef VYREQ_CLAP_PATH
         { "CLAP", VYREQ_CLAP_PATH },
        #endif
+        { "LV2", VYREQ_LV2_PATH },
     };
 }
 
