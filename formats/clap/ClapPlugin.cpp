@@ -2,7 +2,6 @@
 
 #include "core/IVyrHostStateReader.h"
 
-#include <cmath>
 #include <cstring>
 
 // The plug-in's factory function, defined with the processor.
@@ -377,23 +376,6 @@ void ClapPlugin::applyParameterValue (const clap_event_param_value_t& event)
     const juce::ScopedValueSetter<bool> fromHost (applyingHostChange, true);
     parameter->setValue (normalised);
     parameter->sendValueChangedMessageToListeners (normalised);
-
-    // The plug-in holds the value it acts on: near the end of a skewed range many values fall on
-    // one plain value (Q and frequency are clamped to their lowest there). Where that differs from
-    // what the host set by more than float rounding, the host is told the held value, so that it
-    // reads back at once what it will read after the state is reloaded.
-    constexpr auto rounding = 1.0e-6f;
-    const auto held = parameter->getValue();
-
-    if (std::abs (held - normalised) <= rounding)
-        return;
-
-    const auto value = ClapParameterMap::toClapValue (*parameter, held);
-
-    if (currentOutput != nullptr)
-        ClapParameterOutbox::sendOne (*currentOutput, ClapParameterOutbox::Kind::value, event.param_id, value, currentOffset);
-    else
-        outbox.push (ClapParameterOutbox::Kind::value, event.param_id, value);
 }
 
 //==================================================================================================

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+// The fuzz build has no LV2 module.
+#ifdef VYREQ_LV2_PATH
 namespace
 {
 constexpr const char* pluginUri = "https://mavo.ch/plugins/vyreq";
@@ -154,3 +156,4 @@ TEST (Lv2ProcessTest, RunAllocatesNothingOnceRunningWithOrWithoutSideChainOrAuto
     // The module stays loaded: the framework inside it keeps threads and singletons to the end.
 }
 }
+#endif

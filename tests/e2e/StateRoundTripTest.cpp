@@ -193,6 +193,11 @@ TEST_P (StateRoundTripTest, RandomValuesOfEveryParameterComeBackInEveryOrderAndS
 
 TEST_P (StateRoundTripTest, ValuesInPartsOfARangeTheBandClampsComeBackAsTheHostReadThem)
 {
+    // A CLAP plug-in never echoes a host's change (the CLAP validator checks it): a CLAP host that
+    // keeps the value it set, as this one does, reads the held one only after a reload or by asking.
+    if (juce::String (GetParam().format) == "CLAP")
+        GTEST_SKIP() << "CLAP hosts read the held value by asking the plug-in";
+
     // Near the low ends of Q and frequency many normalised values play the same clamped value.
     struct ClampedCase
     {
@@ -399,7 +404,12 @@ TEST_P (StateRoundTripTest, MidiClearClearsOnEachPressKeepsItsValueAndIsRestored
     reloaded->setState (state);
     EXPECT_EQ (parameterAt (*reloaded, midiClearIndex).getValue(), 1.0f);
     EXPECT_EQ (numMapEntries (GetParam(), *reloaded), 1) << "a restore does not clear";
-    EXPECT_EQ (reloaded->getState(), state);
+
+    // An LV2 host's state also holds its own port values, free-wheeling (the offline learning) among them.
+    if (juce::String (GetParam().format) == "LV2")
+        EXPECT_EQ (pluginBlockOf (GetParam(), reloaded->getState()), pluginBlockOf (GetParam(), state));
+    else
+        EXPECT_EQ (reloaded->getState(), state);
 
     // Released and pressed again: cleared again.
     parameterAt (*reloaded, midiClearIndex).setValueNotifyingHost (0.0f);

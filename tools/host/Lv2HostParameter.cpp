@@ -8,6 +8,15 @@ Lv2HostParameter::Lv2HostParameter (juce::AudioProcessorParameter& h, juce::Stri
     hosted.addListener (this);
 }
 
+void Lv2HostParameter::setValue (float newValue)
+{
+    // A stepped parameter's description lists its steps: a host offers only those.
+    if (const auto steps = getNumSteps(); isDiscrete() && steps >= 2)
+        newValue = std::round (juce::jlimit (0.0f, 1.0f, newValue) * (float) (steps - 1)) / (float) (steps - 1);
+
+    hosted.setValue (newValue);
+}
+
 float Lv2HostParameter::getValue() const
 {
     if (attached && juce::MessageManager::existsAndIsCurrentThread())

@@ -26,7 +26,8 @@ public:
     /** On the message thread, the value as the plug-in holds it now, as the hosts of the other
         formats read it: the plug-in reports it with a block. */
     float getValue() const override;
-    void setValue (float newValue) override { hosted.setValue (newValue); }
+    /** A stepped parameter takes the nearest step. */
+    void setValue (float newValue) override;
     float getDefaultValue() const override { return hosted.getDefaultValue(); }
     juce::String getName (int maximumStringLength) const override { return hosted.getName (maximumStringLength); }
     juce::String getLabel() const override { return hosted.getLabel(); }

@@ -240,6 +240,8 @@ void Lv2PluginInstance::getStateInformation (juce::MemoryBlock& destData)
 
 void Lv2PluginInstance::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Changes the host made before carry no later than the state: it replaces them.
+    exchangeParameterChanges();
     hosted->setStateInformation (data, sizeInBytes);
     exchangeParameterChanges();
 }
