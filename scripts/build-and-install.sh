@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the three VYR-EQ modules (Release) and installs them for the current user:
-# VST3 into ~/.vst3, VST2 into ~/.vst, CLAP into ~/.clap.
+# Builds the four VYR-EQ modules (Release) and installs them for the current user:
+# VST3 into ~/.vst3, VST2 into ~/.vst, CLAP into ~/.clap, the LV2 bundle into ~/.lv2.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-release"

@@ -1,8 +1,7 @@
+#include "BandCurve.h"
 #include "BandParameters.h"
 #include "BuiltModules.h"
 #include "TestSignals.h"
-#include "core/EqSetting.h"
-#include "engine/dsp/EqFilterAdvanced.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,23 +42,6 @@ Levels measureGainDb (vyrhost::PluginSession& session, double hz, Input input, f
     const auto reference = signal->getRMSLevel (0, start, length);
     const auto dB = [&] (int channel) { return 20.0 * std::log10 (std::max ((double) output.getRMSLevel (channel, start, length), 1.0e-12) / reference); };
     return { dB (0), dB (1) };
-}
-
-/** The band's own response, as the curve view draws it, in dB. */
-double displayedDb (int type, float hz, float gainDb, int slope, double probeHz, float q = 0.7071f)
-{
-    EqSetting band;
-    band.on = band.enabled = true;
-    band.type = type;
-    band.frequency = hz;
-    band.gain = gainDb;
-    band.q = q;
-    band.dbOctave = slope;
-    EqFilterAdvanced display (band);
-    display.setSampleRate ((float) sampleRate);
-    display.updateSettingsDirectViewEq (band.gain * band.gainScale);
-    // The display reads 6 dB per doubling of the magnitude.
-    return display.getMagnitudeInDecibel ((float) probeHz) * 20.0 * std::log10 (2.0) / 6.0;
 }
 
 constexpr int sectionsForSlope[] = { 1, 2, 3, 4, 6, 8 };

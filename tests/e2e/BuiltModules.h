@@ -24,6 +24,9 @@ inline std::vector<BuiltModule> builtModules()
        #ifdef VYREQ_CLAP_PATH
         { "CLAP", VYREQ_CLAP_PATH },
        #endif
+       #ifdef VYREQ_LV2_PATH
+        { "LV2", VYREQ_LV2_PATH },
+       #endif
     };
 }
 

@@ -60,7 +60,12 @@ void expectTwoBands (vyrhost::PluginSession& session)
     for (const auto& value : twoBands)
     {
         auto& parameter = bandParameter (session, value.band, value.which);
-        EXPECT_EQ (parameter.getCurrentValueAsText(), value.text) << "band " << value.band << " " << parameter.getName (64);
+
+        // LV2 hosts get no value texts: the value itself.
+        if (session.isLv2())
+            EXPECT_NEAR (parameter.getValue(), value.normalised, 1.0e-6f) << "band " << value.band << " " << parameter.getName (64);
+        else
+            EXPECT_EQ (parameter.getCurrentValueAsText(), value.text) << "band " << value.band << " " << parameter.getName (64);
     }
 }
 

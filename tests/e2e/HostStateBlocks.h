@@ -28,12 +28,34 @@ inline juce::MemoryBlock vst3HostState (const juce::MemoryBlock& componentState)
     return result;
 }
 
+/** Where an LV2 host's state (lilv's Turtle text) holds the processor's own state, which JUCE's
+    client stores base64-encoded under its "StateString" key: the range of the encoded text, empty
+    when there is none. */
+inline juce::Range<int> lv2StateStringRange (const juce::String& hostState)
+{
+    const auto key = hostState.indexOf (":StateString>");
+    const auto start = key < 0 ? -1 : hostState.indexOfChar (key, '"');
+    const auto end = start < 0 ? -1 : hostState.indexOfChar (start + 1, '"');
+    return end < 0 ? juce::Range<int>() : juce::Range<int> (start + 1, end);
+}
+
+inline juce::MemoryBlock lv2ProcessorState (const juce::MemoryBlock& hostState)
+{
+    const auto text = hostState.toString();
+    juce::MemoryBlock state;
+    state.fromBase64Encoding (text.substring (lv2StateStringRange (text).getStart(), lv2StateStringRange (text).getEnd()));
+    return state;
+}
+
 /** The plug-in's own block (copyXmlToBinary: "VC2!", length, text, zero) inside what a host
     format stores: VST3 hosts keep it base64-encoded in the component state, VST2 hosts in an
-    FXB bank chunk, CLAP hosts as it is. */
+    FXB bank chunk, LV2 hosts base64-encoded in lilv's Turtle, CLAP hosts as it is. */
 inline juce::MemoryBlock pluginBlockOf (const BuiltModule& module, const juce::MemoryBlock& hostState)
 {
-    const auto data = juce::String (module.format) == "VST3" ? vst3ComponentState (hostState) : hostState;
+    const juce::String format (module.format);
+    const auto data = format == "VST3" ? vst3ComponentState (hostState)
+                    : format == "LV2"  ? lv2ProcessorState (hostState)
+                                       : hostState;
     const auto* bytes = static_cast<const char*> (data.getData());
 
     for (size_t i = 0; i + 8 < data.getSize(); ++i)
@@ -62,6 +84,15 @@ inline juce::MemoryBlock hostStateFor (const BuiltModule& module, vyrhost::Plugi
 
     if (format == "VST3")
         return vst3HostState (block);
+
+    if (format == "LV2")
+    {
+        // The session's own Turtle, with the encoded state replaced.
+        auto text = session.getState().toString();
+        const auto range = lv2StateStringRange (text);
+        text = text.replaceSection (range.getStart(), range.getLength(), block.toBase64Encoding());
+        return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
 
     if (format == "VST2")
     {

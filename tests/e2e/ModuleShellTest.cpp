@@ -30,6 +30,19 @@ constexpr LayoutCase layoutCases[] = {
     { 2, 1, 0, false }, { 6, 6, 0, false }, { 2, 2, 6, false },
 };
 
+/** VST2 has no buses; the host side offers only the full default layout there. An LV2 plug-in has
+    one fixed set of ports, whose side chain a host may leave unconnected. */
+bool formatOffers (const vyrhost::PluginSession& session, const LayoutCase& c)
+{
+    if (session.isVst2())
+        return c.mainIns == 2 && c.mainOuts == 2 && c.sideChain == 2;
+
+    if (session.isLv2())
+        return c.mainIns == 2 && c.mainOuts == 2 && (c.sideChain == 2 || c.sideChain == 0);
+
+    return true;
+}
+
 TEST_P (ModuleShellTest, AcceptsOnlyTheSupportedLayouts)
 {
     auto session = loadModule (GetParam());
@@ -39,8 +52,7 @@ TEST_P (ModuleShellTest, AcceptsOnlyTheSupportedLayouts)
     {
         SCOPED_TRACE (testing::Message() << c.mainIns << "-" << c.mainOuts << " side chain " << c.sideChain);
 
-        // VST2 has no buses; the host side offers only the full default layout there.
-        if (session->isVst2() && ! (c.mainIns == 2 && c.mainOuts == 2 && c.sideChain == 2))
+        if (! formatOffers (*session, c))
             continue;
 
         EXPECT_EQ (session->setLayout (c.mainIns, c.mainOuts, c.sideChain), c.accepted);
@@ -56,7 +68,7 @@ TEST_P (ModuleShellTest, PassesAudioThroughBitExactInEveryAcceptedLayout)
 
     for (const auto& c : layoutCases)
     {
-        if (! c.accepted || (session->isVst2() && ! (c.mainIns == 2 && c.mainOuts == 2 && c.sideChain == 2)))
+        if (! c.accepted || ! formatOffers (*session, c))
             continue;
 
         SCOPED_TRACE (testing::Message() << c.mainIns << "-" << c.mainOuts << " side chain " << c.sideChain);

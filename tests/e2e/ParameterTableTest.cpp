@@ -70,13 +70,19 @@ std::vector<ExpectedParameter> expectedParameters()
 
 bool isVst2 (const BuiltModule& module) { return juce::String (module.format) == "VST2"; }
 bool isVst3 (const BuiltModule& module) { return juce::String (module.format) == "VST3"; }
+/** LV2 has no call for a value's text: hosts show the number, or a stepped parameter's scale point. */
+bool isLv2 (const BuiltModule& module) { return juce::String (module.format) == "LV2"; }
 
-/** VST2 hosts know a parameter by its index; VST3 and CLAP hosts by a number derived from the ID
-    string (its hash with the sign bit cleared, which some hosts can't take). */
+/** VST2 hosts know a parameter by its index; LV2 hosts by a URI ending in the ID; VST3 and CLAP
+    hosts by a number derived from the ID string (its hash with the sign bit cleared, which some
+    hosts can't take). */
 juce::String hostId (const BuiltModule& module, const juce::String& id, int index)
 {
     if (isVst2 (module))
         return juce::String (index);
+
+    if (isLv2 (module))
+        return id;
 
     return juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
 }
@@ -125,7 +131,11 @@ TEST_P (ParameterTableTest, HostSeesTheParametersInOrderWithTheirIdsNamesDefault
         }
 
         EXPECT_NEAR (p.getValue(), e.defaultValue, 1.0e-5f);
-        EXPECT_EQ (p.getCurrentValueAsText(), e.defaultText);
+
+        if (! isLv2 (GetParam()) || p.isDiscrete())
+        {
+            EXPECT_EQ (p.getCurrentValueAsText(), e.defaultText);
+        }
     }
 }
 
@@ -138,6 +148,9 @@ struct TextCase
 
 TEST_P (ParameterTableTest, HostShowsAutomatedValuesAsTheirTexts)
 {
+    if (isLv2 (GetParam()))
+        GTEST_SKIP() << "LV2 has no call for a value's text";
+
     auto session = loadModule (GetParam());
     ASSERT_NE (session, nullptr);
 
@@ -167,8 +180,8 @@ TEST_P (ParameterTableTest, HostShowsAutomatedValuesAsTheirTexts)
 
 TEST_P (ParameterTableTest, HostTextEntryReachesTheParameterAndBadTextFallsBack)
 {
-    // VST2 has no text-to-value call a host could forward to the plug-in.
-    if (isVst2 (GetParam()))
+    // VST2 and LV2 have no text-to-value call a host could forward to the plug-in.
+    if (isVst2 (GetParam()) || isLv2 (GetParam()))
         GTEST_SKIP();
 
     auto session = loadModule (GetParam());

@@ -191,6 +191,46 @@ TEST_P (StateRoundTripTest, RandomValuesOfEveryParameterComeBackInEveryOrderAndS
     }
 }
 
+TEST_P (StateRoundTripTest, ValuesInPartsOfARangeTheBandClampsComeBackAsTheHostReadThem)
+{
+    // A CLAP plug-in never echoes a host's change (the CLAP validator checks it): a CLAP host that
+    // keeps the value it set, as this one does, reads the held one only after a reload or by asking.
+    if (juce::String (GetParam().format) == "CLAP")
+        GTEST_SKIP() << "CLAP hosts read the held value by asking the plug-in";
+
+    // Near the low ends of Q and frequency many normalised values play the same clamped value.
+    struct ClampedCase
+    {
+        int band;
+        BandParameter which;
+        float normalised;
+    };
+
+    static constexpr ClampedCase cases[] = {
+        { 14, qParameter, 0.003037f }, { 13, qParameter, 0.017137f }, { 15, frequencyParameter, 0.0104f },
+        { 0, qParameter, 0.0001f },    { 1, frequencyParameter, 0.001f }, { 2, qParameter, 0.03f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "band " << c.band << " parameter " << (int) c.which << " at " << c.normalised);
+        auto session = loadModule (GetParam());
+        ASSERT_NE (session, nullptr);
+
+        bandParameter (*session, c.band, c.which).setValueNotifyingHost (c.normalised);
+        const auto before = bandParameter (*session, c.band, c.which).getValue();
+        const auto state = session->getState();
+
+        auto reloaded = loadModule (GetParam());
+        ASSERT_NE (reloaded, nullptr);
+        reloaded->setState (state);
+        EXPECT_NEAR (bandParameter (*reloaded, c.band, c.which).getValue(), before, 1.0e-4f);
+
+        session->setState (state);
+        EXPECT_NEAR (bandParameter (*session, c.band, c.which).getValue(), before, 1.0e-4f) << "restored into the same instance";
+    }
+}
+
 TEST_P (StateRoundTripTest, EverySwitchChoiceAndIntegerDeclaresItsSteps)
 {
     if (juce::String (GetParam().format) == "VST2")
@@ -364,7 +404,12 @@ TEST_P (StateRoundTripTest, MidiClearClearsOnEachPressKeepsItsValueAndIsRestored
     reloaded->setState (state);
     EXPECT_EQ (parameterAt (*reloaded, midiClearIndex).getValue(), 1.0f);
     EXPECT_EQ (numMapEntries (GetParam(), *reloaded), 1) << "a restore does not clear";
-    EXPECT_EQ (reloaded->getState(), state);
+
+    // An LV2 host's state also holds its own port values, free-wheeling (the offline learning) among them.
+    if (juce::String (GetParam().format) == "LV2")
+        EXPECT_EQ (pluginBlockOf (GetParam(), reloaded->getState()), pluginBlockOf (GetParam(), state));
+    else
+        EXPECT_EQ (reloaded->getState(), state);
 
     // Released and pressed again: cleared again.
     parameterAt (*reloaded, midiClearIndex).setValueNotifyingHost (0.0f);

@@ -28,6 +28,8 @@
 namespace
 {
 bool isVst2 (const BuiltModule& module) { return juce::String (module.format) == "VST2"; }
+/** LV2 has no calls between values and texts: hosts show the number, or a stepped parameter's scale point. */
+bool isLv2 (const BuiltModule& module) { return juce::String (module.format) == "LV2"; }
 
 /** The four MIDI-learn switches act on the MIDI map (a random "midilock" would keep a state's map
     out): random settings here leave them alone; StateRoundTripTest covers them. */
@@ -225,6 +227,9 @@ protected:
 //==================================================================================================
 TEST_P (ValidatorChecksTest, EveryParameterRoundTripsThroughItsTextAndShowsItsRangeEnds)
 {
+    if (isLv2 (GetParam()))
+        GTEST_SKIP() << "LV2 has no calls between values and texts";
+
     auto session = loadModule (GetParam());
     ASSERT_NE (session, nullptr);
     std::mt19937 random (7);
@@ -293,8 +298,8 @@ TEST_P (ValidatorChecksTest, EveryParameterRoundTripsThroughItsTextAndShowsItsRa
 
 TEST_P (ValidatorChecksTest, TypedWholePercentagesShowAsTyped)
 {
-    // VST2 has no call that turns a text into a value.
-    if (isVst2 (GetParam()))
+    // VST2 and LV2 have no call that turns a text into a value.
+    if (isVst2 (GetParam()) || isLv2 (GetParam()))
         GTEST_SKIP();
 
     auto session = loadModule (GetParam());

@@ -1,6 +1,7 @@
 #include "PluginSession.h"
 
 #include "HostFormats.h"
+#include "Lv2PluginInstance.h"
 
 namespace vyrhost
 {
@@ -21,6 +22,19 @@ std::unique_ptr<PluginSession> PluginSession::load (const juce::File& module, ju
     {
         error = "no such module: " + module.getFullPathName();
         return {};
+    }
+
+    // JUCE's LV2 hosting knows plug-ins by URI, not by file: the bundle names them.
+    if (module.isDirectory() && module.hasFileExtension (".lv2"))
+    {
+        auto instance = Lv2PluginInstance::create (module, error);
+
+        if (instance == nullptr)
+            return {};
+
+        juce::PluginDescription description;
+        instance->fillInPluginDescription (description);
+        return std::unique_ptr<PluginSession> (new PluginSession (std::move (formats), std::move (instance), description));
     }
 
     for (auto* format : formats->getFormats())
@@ -197,7 +211,8 @@ juce::AudioBuffer<float> PluginSession::process (const juce::AudioBuffer<float>&
     const auto maxBlock = *std::max_element (blockSizes.begin(), blockSizes.end());
 
     instance->setNonRealtime (offline);
-    instance->setPlayConfigDetails (numInputs, numOutputs, sampleRate, preparedBlockSize);
+    // Not setPlayConfigDetails: it switches off every bus but the main ones, the side chain too.
+    instance->setRateAndBufferSizeDetails (sampleRate, preparedBlockSize);
     instance->prepareToPlay (sampleRate, preparedBlockSize);
 
     juce::AudioBuffer<float> output (juce::jmax (1, mainOuts), numSamples);

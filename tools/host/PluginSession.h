@@ -11,7 +11,7 @@ namespace vyrhost
 class PluginSession
 {
 public:
-    /** Loads the first plug-in of a VST3 bundle, VST2 .so or CLAP module; null with an error text on failure. */
+    /** Loads the first plug-in of a VST3 bundle, VST2 .so, CLAP module or LV2 bundle; null with an error text on failure. */
     static std::unique_ptr<PluginSession> load (const juce::File& module, juce::String& error);
 
     ~PluginSession();
@@ -29,6 +29,9 @@ public:
     bool setLayout (int mainInputs, int mainOutputs, int sideChainInputs);
 
     [[nodiscard]] bool isVst2() const noexcept { return description.pluginFormatName == "VST"; }
+    /** LV2 plug-ins have one fixed set of ports; a host may only leave optional ones (a side chain)
+        unconnected. */
+    [[nodiscard]] bool isLv2() const noexcept { return description.pluginFormatName == "LV2"; }
     [[nodiscard]] int getMainInputs() const noexcept { return mainIns; }
     [[nodiscard]] int getMainOutputs() const noexcept { return mainOuts; }
 
