@@ -26,9 +26,13 @@ public:
     /** False when the lock file could not be opened or the wait timed out. */
     [[nodiscard]] bool isLocked() const noexcept { return locked; }
 
+    /** The wait timed out: another holder has the lock (rather than the lock file being unusable). */
+    [[nodiscard]] bool isHeldElsewhere() const noexcept { return heldElsewhere; }
+
 private:
     int descriptor = -1;
     bool locked = false;
+    bool heldElsewhere = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsFileLock)
 };

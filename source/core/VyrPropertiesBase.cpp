@@ -231,7 +231,7 @@ VyrPropertiesBase::SaveOutcome VyrPropertiesBase::saveSettings (int lockTimeoutM
 
     // Still pending: the timer tries again.
     if (! fileLock.isLocked())
-        return SaveOutcome::lockHeldElsewhere;
+        return fileLock.isHeldElsewhere() ? SaveOutcome::lockHeldElsewhere : SaveOutcome::refused;
 
     auto onDisk = SettingsFileText::read (settingsFile);
 

@@ -68,6 +68,19 @@ const Writer writers[] {
           VyrCore core;
           return core.savePreset (path.getFullPathName());
       } },
+    { "favourite star",
+      [] (const ScopedTemporaryHome&, const juce::File& presets) { return presets.getChildFile ("favorite.txt"); },
+      [] (const juce::File& path, const juce::File& presets) -> std::optional<juce::Result>
+      {
+          presets.getChildFile ("Drums/Kick.vyreq").create();
+          VyrPresetListBox list (1.0f, presets.getFullPathName());
+          CatalogueFixture::scan (list, presets);
+          auto result = juce::Result::ok();
+          list.onFavouritesProblem = [&result] (const juce::Result& problem) { result = problem; };
+          list.cellClicked (0, VyrPresetListBox::favouriteColumn, CatalogueFixture::anyMouseEvent (list));
+          EXPECT_FALSE (list.allPresets[0].isFavorite) << "the star shows what the file holds";
+          return result;
+      } },
     { "settings",
       [] (const ScopedTemporaryHome& home, const juce::File&) { return home.getFolder().getChildFile (".mavo/VYR-EQ.xml"); },
       [] (const juce::File&, const juce::File&) -> std::optional<juce::Result>
