@@ -4,7 +4,9 @@
 #include "core/DocumentText.h"
 #include "core/SettingsFileLock.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <sys/stat.h>
 
 namespace
@@ -27,6 +29,8 @@ juce::String escapedPath (const juce::String& path)
 
     return out.toUTF8();
 }
+
+const juce::String pendingInfix { ".pending-" };
 
 void apply (juce::StringArray& lines, const juce::StringArray& remove, const juce::String& add, bool onlyIfRemoved)
 {
@@ -64,6 +68,16 @@ FavouritesFile::Reading FavouritesFile::read() const
     reading.stars.presetsDirectory = presetsDirectory;
     juce::StringArray lines;
     reading.problem = readLines (lines);
+
+    if (reading.problem.wasOk())
+    {
+        std::vector<Change> changes;
+        [[maybe_unused]] const auto pendingFiles = readPendingFiles (changes);
+
+        for (const auto& change : changes)
+            apply (lines, change.remove, change.add, change.onlyIfRemoved);
+    }
+
     reading.stars.lines.insert (lines.begin(), lines.end());
     return reading;
 }
@@ -100,7 +114,7 @@ juce::Result FavouritesFile::writePendingChanges (int lockTimeoutMs)
     if (lock.isHeldElsewhere())
         return juce::Result::ok();
 
-    const auto changes = std::move (pending);
+    const auto own = std::move (pending);
     pending.clear();
 
     if (! lock.isLocked())
@@ -111,10 +125,88 @@ juce::Result FavouritesFile::writePendingChanges (int lockTimeoutMs)
     if (const auto read = readLines (lines); read.failed())
         return read;
 
+    // What closed catalogues still owe the file goes first: it is older.
+    std::vector<Change> changes;
+    const auto pendingFiles = readPendingFiles (changes);
+    changes.insert (changes.end(), own.begin(), own.end());
+
     for (const auto& change : changes)
         apply (lines, change.remove, change.add, change.onlyIfRemoved);
 
-    return AtomicFileWriter::replaceWithText (file, lines.joinIntoString ("\r\n"));
+    const auto written = AtomicFileWriter::replaceWithText (file, lines.joinIntoString ("\r\n"));
+
+    if (written.wasOk())
+        for (const auto& pendingFile : pendingFiles)
+            pendingFile.deleteFile();
+
+    return written;
+}
+
+void FavouritesFile::leavePendingChanges()
+{
+    if (pending.empty())
+        return;
+
+    // One line per part of a change ("-" a line to remove, "+" the line to add, "?" the line to
+    // add only when one was removed), "." after each change. A line with a line break (an older
+    // key of such a name) is in no file to remove.
+    juce::StringArray text;
+
+    for (const auto& change : pending)
+    {
+        for (const auto& line : change.remove)
+            if (! line.containsAnyOf ("\r\n"))
+                text.add ("-" + line);
+
+        if (change.add.isNotEmpty())
+            text.add ((change.onlyIfRemoved ? "?" : "+") + change.add);
+
+        text.add (".");
+    }
+
+    pending.clear();
+
+    // A name of its own, so it needs no lock; it appears whole or not at all.
+    for (int attempt = 0; attempt < 10; ++attempt)
+        if (AtomicFileWriter::createWithText (file.getSiblingFile (file.getFileName() + pendingInfix + juce::Uuid().toString().substring (0, 12)),
+                                              text.joinIntoString ("\r\n")).wasOk())
+            return;
+}
+
+juce::Array<juce::File> FavouritesFile::readPendingFiles (std::vector<Change>& changes) const
+{
+    auto files = presetsDirectory.findChildFiles (juce::File::findFiles, false, file.getFileName() + pendingInfix + "*");
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getLastModificationTime() < b.getLastModificationTime(); });
+
+    for (const auto& pendingFile : files)
+    {
+        const auto bytes = DocumentText::readRegularFile (pendingFile, maxFileBytes);
+
+        if (! bytes.has_value())
+            continue;
+
+        Change change;
+
+        for (const auto& line : juce::StringArray::fromLines (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize())))
+        {
+            if (line == ".")
+            {
+                changes.push_back (std::exchange (change, {}));
+            }
+            else if (line.startsWithChar ('-'))
+            {
+                change.remove.add (line.substring (1));
+            }
+            else if (line.startsWithChar ('+') || line.startsWithChar ('?'))
+            {
+                change.add = line.substring (1);
+                change.onlyIfRemoved = line.startsWithChar ('?');
+            }
+        }
+    }
+
+    return files;
 }
 
 juce::Result FavouritesFile::readLines (juce::StringArray& lines) const

@@ -20,7 +20,8 @@
     A change re-reads the file under the favourites lock ("favorite.txt.lock") and touches only
     the lines it names, so stars other instances set meanwhile stay. Nothing writes the file
     without that lock: while another process holds it, changes stay pending, in order, for the next
-    attempt. A file that cannot be read whole (over maxFileBytes, a pipe or device, unreadable) is
+    attempt, and a catalogue that closes meanwhile leaves them in a pending file of their own. A
+    file that cannot be read whole (over maxFileBytes, a pipe or device, unreadable) is
     never rewritten from a part of it: the changes are refused with the reason.
 
     Message thread only; read() may run on any thread.
@@ -70,6 +71,11 @@ public:
 
     [[nodiscard]] bool hasPendingChanges() const noexcept { return ! pending.empty(); }
 
+    /** For a catalogue that closes while another process keeps the lock: keeps the pending
+        changes in a file of their own beside the favourites file ("favorite.txt.pending-..."),
+        which every reading applies and the next write under the lock merges and removes. */
+    void leavePendingChanges();
+
     /** The biggest favourites file read: some hundred thousand stars. */
     static constexpr size_t maxFileBytes = 16 * 1024 * 1024;
 
@@ -85,6 +91,8 @@ private:
 
     /** The file's lines, or the reason it cannot be read whole. */
     [[nodiscard]] juce::Result readLines (juce::StringArray& lines) const;
+    /** The pending files closed catalogues left, oldest first, with their changes appended to changes. */
+    [[nodiscard]] juce::Array<juce::File> readPendingFiles (std::vector<Change>& changes) const;
 
     const juce::File presetsDirectory;
     const juce::File file;

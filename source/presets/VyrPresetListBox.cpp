@@ -174,8 +174,10 @@ VyrPresetListBox::~VyrPresetListBox()
     stopScan();
     stopTimer();
 
-    // The last chance for stars still pending behind another process's lock.
+    // The last chance for stars still pending behind another process's lock; after it they wait
+    // in a file of their own for the next catalogue.
     favourites.writePendingChanges (SettingsFileLock::messageThreadWaitMs);
+    favourites.leavePendingChanges();
 }
 
 //==============================================================================

@@ -195,11 +195,21 @@ TEST (Favourites, AStarWaitsForAnotherProcessesLockAndIsWrittenAfterIt)
     EXPECT_TRUE (list->writePendingFavourites().wasOk());
     EXPECT_EQ (fixture.favourites.loadFileAsString(), "/Zed.vyreq");
 
+    // A catalogue closing meanwhile leaves its star for the next one, which shows it at once.
+    {
+        auto closing = fixture.scanned();
+        fixture.clickStar (*closing, "Zed.vyreq");
+    }
+
+    EXPECT_EQ (fixture.favourites.loadFileAsString(), "/Zed.vyreq");
+    EXPECT_EQ (fixture.starred (*fixture.scanned()), juce::StringArray());
+
     // Another instance changed the file meanwhile: both keep their stars.
     fixture.favourites.replaceWithText ("/Zed.vyreq\r\n/Other.vyreq", false, false, nullptr);
     ::flock (descriptor, LOCK_UN);
     ::close (descriptor);
 
     EXPECT_TRUE (list->writePendingFavourites().wasOk());
-    EXPECT_EQ (fixture.favourites.loadFileAsString(), "/Zed.vyreq\r\n/Other.vyreq\r\n/Top.vyreq\r\n/Drums/Kick.vyreq");
+    EXPECT_EQ (fixture.favourites.loadFileAsString(), "/Other.vyreq\r\n/Top.vyreq\r\n/Drums/Kick.vyreq");
+    EXPECT_EQ (fixture.root.getNumberOfChildFiles (juce::File::findFiles, "favorite.txt.pending-*"), 0);
 }
