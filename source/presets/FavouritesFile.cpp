@@ -69,10 +69,12 @@ FavouritesFile::Reading FavouritesFile::read() const
     juce::StringArray lines;
     reading.problem = readLines (lines);
 
+    // What is still waiting for the lock shows as it will be written.
     if (reading.problem.wasOk())
     {
         std::vector<Change> changes;
         [[maybe_unused]] const auto pendingFiles = readPendingFiles (changes);
+        changes.insert (changes.end(), pending.begin(), pending.end());
 
         for (const auto& change : changes)
             apply (lines, change.remove, change.add, change.onlyIfRemoved);

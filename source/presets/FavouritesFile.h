@@ -24,7 +24,7 @@
     file that cannot be read whole (over maxFileBytes, a pipe or device, unreadable) is
     never rewritten from a part of it: the changes are refused with the reason.
 
-    Message thread only; read() may run on any thread.
+    Message thread only.
 */
 class FavouritesFile
 {
@@ -51,7 +51,8 @@ public:
         juce::Result problem = juce::Result::ok();
     };
 
-    /** The file as it is now; a missing file has no stars and no problem. */
+    /** The file as it is now, with the changes still pending applied; a missing file has no
+        stars and no problem. */
     [[nodiscard]] Reading read() const;
 
     /** The line that stars record's file in the favourites file of presetsDirectory. */

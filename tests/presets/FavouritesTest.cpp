@@ -191,9 +191,11 @@ TEST (Favourites, AStarWaitsForAnotherProcessesLockAndIsWrittenAfterIt)
     EXPECT_EQ (fixture.starred (*list), juce::StringArray ({ "Drums/Kick.vyreq", "Top.vyreq", "Zed.vyreq" }));
     EXPECT_EQ (fixture.favourites.loadFileAsString(), "/Zed.vyreq") << "nothing written without the lock";
 
-    // Still held: still pending.
+    // Still held: still pending, and a rescan shows the stars as they will be.
     EXPECT_TRUE (list->writePendingFavourites().wasOk());
     EXPECT_EQ (fixture.favourites.loadFileAsString(), "/Zed.vyreq");
+    CatalogueFixture::scan (*list, fixture.root);
+    EXPECT_EQ (fixture.starred (*list), juce::StringArray ({ "Drums/Kick.vyreq", "Top.vyreq", "Zed.vyreq" }));
 
     // A catalogue closing meanwhile leaves its star for the next one, which shows it at once.
     {
