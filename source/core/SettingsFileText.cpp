@@ -4,6 +4,7 @@
 #include "VyrStateDocument.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace
 {
@@ -94,6 +95,13 @@ SettingsFileText::Contents SettingsFileText::read (const juce::File& file)
 
     if (! file.exists() && ! file.isSymbolicLink())
         return contents;
+
+    // Through links, as the writer goes.
+    if (struct stat status {}; ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && ! S_ISREG (status.st_mode))
+    {
+        contents.special = true;
+        return contents;
+    }
 
     const auto bytes = DocumentText::readRegularFile (file, maxFileBytes);
 

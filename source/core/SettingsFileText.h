@@ -28,9 +28,12 @@ public:
         Values values;
         /** The file exists but is not a whole settings document: values holds what was salvaged. */
         bool damaged = false;
+        /** The path holds (or links to) no regular file but a pipe, device, socket or folder,
+            which is never read, moved or replaced. */
+        bool special = false;
     };
 
-    /** The file's entries; nothing (not damaged) when it does not exist. */
+    /** The file's entries; nothing (not damaged) when it does not exist or is special. */
     [[nodiscard]] static Contents read (const juce::File& file);
 
     /** The document for values, in the framework's format. */

@@ -17,6 +17,7 @@ constexpr int autoSaveIntervalMs = 3000;
 constexpr int uniqueNameCandidates = 1000;
 /** Off the message thread, a save waits this long for another instance's merge. */
 constexpr int settingsLockTimeoutMs = 2000;
+const juce::String pendingFileInfix { ".pending-" };
 } // namespace
 
 VyrPropertiesBase::VyrPropertiesBase()
@@ -32,7 +33,19 @@ VyrPropertiesBase::VyrPropertiesBase()
         auto& values = userSettings.getAllProperties();
         values.addMap (toStdMap (SettingsFileText::read (settingsFile).values));
         lastSyncedValues = values;
+
+        // What instances that closed while the lock was held still owe the file: this instance
+        // shows it at once and its first save writes it.
+        if (const auto pending = findPendingFiles(); ! pending.isEmpty())
+        {
+            for (const auto& file : pending)
+                values.addMap (toStdMap (SettingsFileText::read (file).values));
+
+            userSettings.setNeedsToBeSaved (true);
+        }
     }
+
+    AtomicFileWriter::removeAbandonedTemporaries (settingsFile.getParentDirectory());
 
     // Leaves a hint in the file for users who want their presets somewhere else.
     const auto userPresetsDirectory = getProperty (specialPresetsDirectoryKey, {});
@@ -55,10 +68,12 @@ VyrPropertiesBase::~VyrPropertiesBase()
 {
     stopTimer();
 
-    // The last chance to save: without the lock if another process holds it (the write is atomic
-    // either way).
-    if (userSettings.needsToBeSaved())
-        saveSettings (LockWait::writeAnyway);
+    // The last chance to save under the lock; the message thread waits for it no longer than a
+    // favourite star does.
+    if (userSettings.needsToBeSaved()
+        && saveSettings (juce::MessageManager::existsAndIsCurrentThread() ? SettingsFileLock::messageThreadWaitMs : settingsLockTimeoutMs)
+               == SaveOutcome::lockHeldElsewhere)
+        leaveChangesPending();
 }
 
 //==============================================================================
@@ -202,36 +217,36 @@ juce::PropertiesFile::Options VyrPropertiesBase::makeSettingsOptions (const juce
     return options;
 }
 
-VyrPropertiesBase::LockWait VyrPropertiesBase::lockWaitHere()
+int VyrPropertiesBase::lockWaitHere()
 {
     // Another process may hold the lock for long: the message thread never waits for it.
-    return juce::MessageManager::existsAndIsCurrentThread() ? LockWait::deferWhenHeld : LockWait::wait;
+    return juce::MessageManager::existsAndIsCurrentThread() ? 0 : settingsLockTimeoutMs;
 }
 
-void VyrPropertiesBase::saveSettings (LockWait lockWait)
+VyrPropertiesBase::SaveOutcome VyrPropertiesBase::saveSettings (int lockTimeoutMs)
 {
     const juce::ScopedLock sl (userSettings.getLock());
-    const SettingsFileLock fileLock (settingsFile, lockWait == LockWait::wait ? settingsLockTimeoutMs : 0);
+    const SettingsFileLock fileLock (settingsFile, lockTimeoutMs);
 
     // Still pending: the timer tries again.
-    if (! fileLock.isLocked() && lockWait == LockWait::deferWhenHeld)
-        return;
+    if (! fileLock.isLocked())
+        return fileLock.isHeldElsewhere() ? SaveOutcome::lockHeldElsewhere : SaveOutcome::refused;
 
     auto onDisk = SettingsFileText::read (settingsFile);
 
-    // Whatever the user may still recover from a damaged file is kept beside it; if it cannot be
-    // moved, nothing is written over it.
-    if (onDisk.damaged && ! SettingsFileText::moveAside (settingsFile))
-        return;
+    // A pipe or device the user put there is theirs; whatever the user may still recover from a
+    // damaged file is kept beside it, and if it cannot be moved, nothing is written over it.
+    if (onDisk.special || (onDisk.damaged && ! SettingsFileText::moveAside (settingsFile)))
+        return SaveOutcome::refused;
+
+    const auto pending = findPendingFiles();
+
+    for (const auto& file : pending)
+        for (const auto& [key, value] : SettingsFileText::read (file).values)
+            onDisk.values.insert_or_assign (key, value);
 
     auto& current = userSettings.getAllProperties();
-    SettingsFileText::Values here, lastSynced;
-
-    for (int i = 0; i < current.size(); ++i)
-        here.emplace (current.getAllKeys()[i], current.getAllValues()[i]);
-
-    for (int i = 0; i < lastSyncedValues.size(); ++i)
-        lastSynced.emplace (lastSyncedValues.getAllKeys()[i], lastSyncedValues.getAllValues()[i]);
+    const auto here = toValues (current), lastSynced = toValues (lastSyncedValues);
 
     // Keys other instances saved meanwhile, unless this instance changed them since.
     for (auto it = onDisk.values.begin(); it != onDisk.values.end();)
@@ -246,17 +261,75 @@ void VyrPropertiesBase::saveSettings (LockWait lockWait)
 
     // Replaced through a temporary sibling and a rename, so readers never see a half-written file;
     // a read-only file is left as the user made it.
-    if (AtomicFileWriter::replaceWithText (settingsFile, SettingsFileText::write (current)).wasOk())
+    if (AtomicFileWriter::replaceWithText (settingsFile, SettingsFileText::write (current)).failed())
+        return SaveOutcome::refused;
+
+    userSettings.setNeedsToBeSaved (false);
+    lastSyncedValues = current;
+
+    for (const auto& file : pending)
+        file.deleteFile();
+
+    return SaveOutcome::saved;
+}
+
+juce::StringPairArray VyrPropertiesBase::unsavedChanges()
+{
+    const juce::ScopedLock sl (userSettings.getLock());
+    const auto& current = userSettings.getAllProperties();
+    const auto lastSynced = toValues (lastSyncedValues);
+
+    juce::StringPairArray changes (true);
+
+    for (int i = 0; i < current.size(); ++i)
+        if (const auto synced = lastSynced.find (current.getAllKeys()[i]);
+            synced == lastSynced.end() || synced->second != current.getAllValues()[i])
+            changes.set (current.getAllKeys()[i], current.getAllValues()[i]);
+
+    return changes;
+}
+
+void VyrPropertiesBase::leaveChangesPending()
+{
+    const auto changes = unsavedChanges();
+
+    if (changes.size() == 0)
+        return;
+
+    // A name of its own, so it needs no lock; it appears whole or not at all.
+    for (int attempt = 0; attempt < 10; ++attempt)
     {
-        userSettings.setNeedsToBeSaved (false);
-        lastSyncedValues = current;
+        const auto file = settingsFile.getSiblingFile (settingsFile.getFileName() + pendingFileInfix
+                                                       + juce::Uuid().toString().substring (0, 12));
+
+        if (AtomicFileWriter::createWithText (file, SettingsFileText::write (changes)).wasOk())
+            return;
     }
+}
+
+juce::Array<juce::File> VyrPropertiesBase::findPendingFiles() const
+{
+    auto files = settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                   settingsFile.getFileName() + pendingFileInfix + "*");
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getLastModificationTime() < b.getLastModificationTime(); });
+    return files;
 }
 
 void VyrPropertiesBase::timerCallback()
 {
     if (userSettings.needsToBeSaved())
         saveSettings (lockWaitHere());
+}
+
+SettingsFileText::Values VyrPropertiesBase::toValues (const juce::StringPairArray& values)
+{
+    SettingsFileText::Values result;
+
+    for (int i = 0; i < values.size(); ++i)
+        result.emplace (values.getAllKeys()[i], values.getAllValues()[i]);
+
+    return result;
 }
 
 std::map<juce::String, juce::String> VyrPropertiesBase::toStdMap (const SettingsFileText::Values& values)

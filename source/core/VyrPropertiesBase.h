@@ -15,10 +15,13 @@
     Every processor instance owns one; all instances of all three modules share the settings file
     and the presets directory. Each keeps its own in-memory copy of the settings; a save re-reads
     the file under an exclusive lock, keeps the keys other instances wrote meanwhile, and replaces
-    the file atomically. On the message thread a save never waits for that lock: while another
-    process holds it, the changes stay pending for the next attempt. A settings file that cannot be
-    read as a whole keeps every entry that can, and is moved aside (dated) before anything is
-    written over it; a read-only settings file is never replaced.
+    the file atomically. Nothing writes the file without that lock. On the message thread a save
+    never waits for it: while another process holds it, the changes stay pending for the next
+    attempt. An instance that closes while the lock stays held leaves its changes in a pending file
+    beside the settings file ("VYR-EQ.xml.pending-..."), which the next save merges and removes, and
+    the next instance reads at once. A settings file that cannot be read as a whole keeps every
+    entry that can, and is moved aside (dated) before anything is written over it; a read-only
+    settings file, and one that is (or links to) a pipe, device or socket, is never replaced.
 
     Construction runs on the host thread that creates the processor; everything else on the
     message thread.
@@ -98,21 +101,31 @@ public:
 
 private:
     //==============================================================================
-    /** What a save does while another instance or process holds the settings lock. */
-    enum class LockWait
+    enum class SaveOutcome
     {
-        wait,           ///< waits a while, then writes anyway
-        deferWhenHeld,  ///< leaves the changes pending for the timer
-        writeAnyway     ///< writes at once
+        saved,
+        lockHeldElsewhere,  ///< the changes stay pending
+        refused             ///< the file cannot be read or replaced; the changes stay pending
     };
 
     [[nodiscard]] static juce::PropertiesFile::Options makeSettingsOptions (const juce::String& applicationName);
-    /** Re-reads the file under the lock, keeps keys other instances saved, writes the whole copy.
-        A file that cannot be read as a whole is first moved aside (its readable entries kept). */
-    void saveSettings (LockWait lockWait);
-    /** deferWhenHeld on the message thread, else wait. */
-    [[nodiscard]] static LockWait lockWaitHere();
+    /** Under the settings lock (waiting at most lockTimeoutMs for it), re-reads the file and the
+        pending files closed instances left, keeps keys saved elsewhere meanwhile unless this
+        instance changed them, and writes the whole copy. A file that cannot be read as a whole is
+        first moved aside (its readable entries kept); a special file is left alone. */
+    SaveOutcome saveSettings (int lockTimeoutMs);
+    /** How long a save may wait for the lock on this thread: never on the message thread. */
+    [[nodiscard]] static int lockWaitHere();
     void timerCallback() override;
+    /** The keys this instance changed since it last read or wrote the file. */
+    [[nodiscard]] juce::StringPairArray unsavedChanges();
+    /** Keeps the unsaved changes of a closing instance, which could not get the lock, in a pending
+        file of their own beside the settings file; the next save under the lock merges it. */
+    void leaveChangesPending();
+    /** The pending files left beside the settings file, oldest first. */
+    [[nodiscard]] juce::Array<juce::File> findPendingFiles() const;
+    /** The first spelling of each key wins, as in the file. */
+    [[nodiscard]] static SettingsFileText::Values toValues (const juce::StringPairArray& values);
     [[nodiscard]] static std::map<juce::String, juce::String> toStdMap (const SettingsFileText::Values& values);
 
     /** The folder a "specialPresetsDirectory" value names, if it is usable as presets directory. */

@@ -5,12 +5,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
+constexpr const char* temporaryPrefix = ".vyr-";
+constexpr const char* temporaryLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+/** No save leaves its temporary file untouched this long: one older than that was abandoned. */
+constexpr time_t abandonedAfterSeconds = 60;
+
 juce::Result failure (const juce::File& target, const juce::String& reason)
 {
     return juce::Result::fail ("Cannot write " + target.getFileName() + ": " + reason);
@@ -19,6 +26,15 @@ juce::Result failure (const juce::File& target, const juce::String& reason)
 juce::Result systemFailure (const juce::File& target, int error)
 {
     return failure (target, juce::String (std::strerror (error)) + ".");
+}
+
+juce::String specialFileKind (mode_t mode)
+{
+    if (S_ISFIFO (mode)) return "a named pipe";
+    if (S_ISCHR (mode))  return "a character device";
+    if (S_ISBLK (mode))  return "a block device";
+    if (S_ISSOCK (mode)) return "a socket";
+    return "a special file";
 }
 
 /** The file a link points to, so that writing replaces that file and keeps the link; the path
@@ -42,15 +58,14 @@ juce::File fileBehindLinks (const juce::File& target)
     file gets; -1 with errno set when that fails. */
 int createTemporary (const juce::File& folder, juce::String& path)
 {
-    static constexpr const char* letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     juce::Random random;
 
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        juce::String name (".vyr-");
+        juce::String name (temporaryPrefix);
 
         while (name.length() < AtomicFileWriter::temporaryNameBytes)
-            name << juce::String::charToString ((juce::juce_wchar) letters[random.nextInt (62)]);
+            name << juce::String::charToString ((juce::juce_wchar) temporaryLetters[random.nextInt ((int) std::strlen (temporaryLetters))]);
 
         path = folder.getChildFile (name).getFullPathName();
         const auto descriptor = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -117,11 +132,17 @@ juce::Result AtomicFileWriter::write (const juce::File& requested, const void* d
     if (! folder.isDirectory())
         return failure (requested, "its folder does not exist.");
 
-    if (target.isDirectory())
-        return failure (requested, "a folder of that name exists.");
-
     struct stat existing {};
     const auto replacing = ::stat (target.getFullPathName().toRawUTF8(), &existing) == 0;
+
+    if (replacing && S_ISDIR (existing.st_mode))
+        return failure (requested, "a folder of that name exists.");
+
+    // The rename would put a plain file where a pipe, device or socket was (through a link, the
+    // system's own ones): the user linked it there for a reason, and it stays.
+    if (replacing && ! S_ISREG (existing.st_mode))
+        return failure (requested, (target == requested ? "it is " : "it links to " + target.getFullPathName() + ", ")
+                                       + specialFileKind (existing.st_mode) + ", not a regular file; it is left as it is.");
 
     // The user made it read-only: their decision stands until they change it (even for root,
     // which access() lets write anything).
@@ -192,4 +213,39 @@ int AtomicFileWriter::renameWithoutReplacing (const juce::File& from, const juce
     const auto error = errno;
     ::unlink (destination);
     return error;
+}
+
+bool AtomicFileWriter::removeIfAbandoned (int folderDescriptor, const char* name)
+{
+    const auto prefixLength = std::strlen (temporaryPrefix);
+
+    if (std::strlen (name) != (size_t) temporaryNameBytes || std::strncmp (name, temporaryPrefix, prefixLength) != 0)
+        return false;
+
+    for (auto* c = name + prefixLength; *c != 0; ++c)
+        if (std::strchr (temporaryLetters, *c) == nullptr)
+            return false;
+
+    // Only plain files of this user that no save wrote to for a while: a save under way keeps
+    // writing its file, and a link or another user's file is none of ours.
+    struct stat status {};
+
+    if (::fstatat (folderDescriptor, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISREG (status.st_mode)
+        || status.st_uid != ::geteuid() || std::time (nullptr) - status.st_mtime < abandonedAfterSeconds)
+        return false;
+
+    return ::unlinkat (folderDescriptor, name, 0) == 0;
+}
+
+void AtomicFileWriter::removeAbandonedTemporaries (const juce::File& folder)
+{
+    auto* stream = ::opendir (folder.getFullPathName().toRawUTF8());
+
+    if (stream == nullptr)
+        return;
+
+    while (const auto* entry = ::readdir (stream))
+        removeIfAbandoned (::dirfd (stream), entry->d_name);
+
+    ::closedir (stream);
 }

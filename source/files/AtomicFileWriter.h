@@ -11,8 +11,9 @@
     reported.
 
     A target that is a symbolic link is written through: the file it points to is replaced and the
-    link stays. A replaced file keeps its permission bits; a file the user made read-only is
-    refused rather than replaced.
+    link stays. Only a regular file is ever replaced: a named pipe, device or socket (or a link to
+    one) is refused with the reason and left as it is. A replaced file keeps its permission bits; a
+    file the user made read-only is refused rather than replaced.
 */
 class AtomicFileWriter
 {
@@ -35,6 +36,14 @@ public:
 
     /** Bytes the temporary name takes: hidden prefix and random part, whatever the target's name. */
     static constexpr int temporaryNameBytes = 11;
+
+    /** Removes the entry name of the folder open as folderDescriptor when it is a temporary file of
+        this writer, of this user, that nothing wrote to for a minute: what a save that was killed
+        leaves behind. True when it was removed. */
+    static bool removeIfAbandoned (int folderDescriptor, const char* name);
+
+    /** removeIfAbandoned for every entry directly in folder. */
+    static void removeAbandonedTemporaries (const juce::File& folder);
 
 private:
     /** Writes bytes through a temporary file; with noReplace the final step fails if target exists. */

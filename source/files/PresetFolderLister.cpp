@@ -1,5 +1,6 @@
 #include "PresetFolderLister.h"
 
+#include "AtomicFileWriter.h"
 #include "DocumentText.h"
 
 #include <algorithm>
@@ -66,6 +67,10 @@ PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& fol
             continue;
 
         const auto hidden = name[0] == '.';
+
+        // Every walk passes the folders saves write into: what a killed save left goes here.
+        if (hidden && AtomicFileWriter::removeIfAbandoned (::dirfd (stream), name))
+            continue;
 
         if (! DocumentText::isStrictUtf8 (reinterpret_cast<const juce::uint8*> (name), std::strlen (name)))
         {

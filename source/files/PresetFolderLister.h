@@ -15,7 +15,8 @@
     cannot take (and skips them), lists each real folder once (by device and inode,
     whatever links lead there), and offers only regular files (links followed), so a FIFO or a
     device never reaches a reader. Hidden files (starting with '.') are left out: an interrupted
-    atomic save leaves its temporary file hidden beside the target. Hidden folders are given apart
+    atomic save leaves its temporary file hidden beside the target, and the lister removes such a
+    file once it is abandoned (AtomicFileWriter::removeIfAbandoned). Hidden folders are given apart
     and not entered by listTree.
 
     One lister remembers the folders it has listed: use a fresh one for each walk.

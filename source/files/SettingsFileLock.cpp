@@ -34,7 +34,10 @@ SettingsFileLock::SettingsFileLock (const juce::File& settingsFile, int timeoutM
             return;
 
         if (juce::Time::getMillisecondCounter() >= giveUpAt)
+        {
+            heldElsewhere = true;
             return;
+        }
 
         juce::Thread::sleep (2);
     }

@@ -19,12 +19,20 @@ public:
     explicit SettingsFileLock (const juce::File& settingsFile, int timeoutMs = 2000);
     ~SettingsFileLock();
 
+    /** The longest the message thread ever waits for a lock that another instance or process
+        holds: long enough for any other's read-merge-write, short enough not to freeze the editor. */
+    static constexpr int messageThreadWaitMs = 500;
+
     /** False when the lock file could not be opened or the wait timed out. */
     [[nodiscard]] bool isLocked() const noexcept { return locked; }
+
+    /** The wait timed out: another holder has the lock (rather than the lock file being unusable). */
+    [[nodiscard]] bool isHeldElsewhere() const noexcept { return heldElsewhere; }
 
 private:
     int descriptor = -1;
     bool locked = false;
+    bool heldElsewhere = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsFileLock)
 };

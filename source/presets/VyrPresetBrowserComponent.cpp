@@ -71,6 +71,7 @@ VyrPresetBrowserComponent::VyrPresetBrowserComponent (juce::Component& parentCom
     addAndMakeVisible (*favouritesButton);
 
     presetListBox = std::make_unique<VyrPresetListBox> (browserScale, presetRoot);
+    presetListBox->onFavouritesProblem = [this] (const juce::Result& problem) { report (problem); };
     presetListBox->setComponentID ("presetTable");
     presetListBox->addChangeListener (this);
     addAndMakeVisible (*presetListBox);
@@ -419,11 +420,12 @@ void VyrPresetBrowserComponent::save()
             return;
         }
 
+        const auto before = current;
         const auto oldPath = current.filePath;
-        const auto oldKey = current.getUniqueString();
         updateRecordPaths (oldPath, renamed);
         current.presetName = renamed.getFileNameWithoutExtension();
-        report (presetListBox->replaceFavouriteKey (oldKey, current.getUniqueString()));
+        current.filePath = renamed.getFullPathName();
+        report (presetListBox->moveFavourite (before, current));
 
         // The processor keeps its program under the new name only when that program is this file.
         if (loadBrowser.getProgramFullPath() == oldPath)
@@ -432,7 +434,6 @@ void VyrPresetBrowserComponent::save()
             loadBrowser.setProgramNameInternal (renamed.getFileNameWithoutExtension());
         }
 
-        current.filePath = renamed.getFullPathName();
         presetListBox->repaint();
     }
 
@@ -467,12 +468,12 @@ void VyrPresetBrowserComponent::save()
                 return;
             }
 
-            // The favourite keys hold the soundbank and the first tag.
-            const auto oldKey = record.getUniqueString();
+            // Older favourite lines hold the soundbank and the first tag.
+            const auto before = record;
             VyrPresetListBox::loadXmlData (record);
 
-            if (const auto newKey = record.getUniqueString(); newKey != oldKey)
-                if (const auto moved = presetListBox->replaceFavouriteKey (oldKey, newKey); moved.failed())
+            if (record.getUniqueString() != before.getUniqueString())
+                if (const auto moved = presetListBox->moveFavourite (before, record); moved.failed())
                     favourites = moved;
 
             for (auto& entry : presetListBox->allPresets)

@@ -17,10 +17,8 @@ namespace
 const juce::Colour favouriteStarColour { 0xff0ba9e3 };
 const juce::Colour plainStarColour { 0xff565656 };
 
-/** The favourites list holds one relative path per starred preset; far beyond any user's list. */
-constexpr size_t maxFavouritesBytes = 16 * 1024 * 1024;
-/** Another instance holds the lock only while it re-reads and rewrites the list. */
-constexpr int favouritesLockTimeoutMs = 500;
+/** How often stars pending behind another process's lock are tried again. */
+constexpr int pendingFavouritesRetryMs = 1000;
 
 std::unique_ptr<juce::Drawable> makeStar (juce::Colour colour)
 {
@@ -38,8 +36,8 @@ std::unique_ptr<juce::Drawable> makeStar (juce::Colour colour)
 class VyrPresetListBox::ScanThread final : public juce::Thread
 {
 public:
-    ScanThread (VyrPresetListBox& o, const juce::Array<juce::File>& f, const juce::StringArray& keys)
-        : juce::Thread ("Preset scan"), owner (o), files (f), favouriteKeys (keys)
+    ScanThread (VyrPresetListBox& o, const juce::Array<juce::File>& f, FavouritesFile::Stars s)
+        : juce::Thread ("Preset scan"), owner (o), files (f), stars (std::move (s))
     {
     }
 
@@ -54,9 +52,7 @@ public:
                 return;
 
             auto record = owner.makeRecord (files.getReference (i), i);
-            const auto key = record.getUniqueString();
-            record.isFavorite = std::any_of (favouriteKeys.begin(), favouriteKeys.end(),
-                                             [&key] (const juce::String& k) { return k.equalsIgnoreCase (key); });
+            record.isFavorite = stars.isStarred (record);
             owner.stagingAll.add (record);
             owner.stagingVisible.add (record);
         }
@@ -68,7 +64,7 @@ public:
 private:
     VyrPresetListBox& owner;
     const juce::Array<juce::File> files;
-    const juce::StringArray favouriteKeys;
+    const FavouritesFile::Stars stars;
 };
 
 //==============================================================================
@@ -180,6 +176,12 @@ VyrPresetListBox::VyrPresetListBox (float scale, const juce::String& presetsDire
 VyrPresetListBox::~VyrPresetListBox()
 {
     stopScan();
+    stopTimer();
+
+    // The last chance for stars still pending behind another process's lock; after it they wait
+    // in a file of their own for the next catalogue.
+    favourites.writePendingChanges (SettingsFileLock::messageThreadWaitMs);
+    favourites.leavePendingChanges();
 }
 
 //==============================================================================
@@ -222,7 +224,12 @@ void VyrPresetListBox::loadList (const juce::Array<juce::File>& files)
     stopScan();
     stagingAll.clear();
     stagingVisible.clear();
-    scanThread = std::make_unique<ScanThread> (*this, files, readFavouriteKeys());
+    auto reading = favourites.read();
+
+    if (reading.problem.failed() && onFavouritesProblem != nullptr)
+        onFavouritesProblem (reading.problem);
+
+    scanThread = std::make_unique<ScanThread> (*this, files, std::move (reading.stars));
     scanThread->startThread();
 }
 
@@ -233,16 +240,6 @@ void VyrPresetListBox::handleAsyncUpdate()
     scanFinished = true;
     table.updateContent();
     repaint();
-}
-
-juce::StringArray VyrPresetListBox::readFavouriteKeys() const
-{
-    juce::StringArray keys;
-
-    if (const auto bytes = DocumentText::readRegularFile (juce::File (rootFolder).getChildFile (favouritesFileName), maxFavouritesBytes))
-        keys.addTokens (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize()), "\r\n", "");
-
-    return keys;
 }
 
 PresetData VyrPresetListBox::makeRecord (const juce::File& file, int loadIndex) const
@@ -287,37 +284,67 @@ juce::String VyrPresetListBox::getRelativePresetPath (const juce::File& file) co
     return file.getParentDirectory().getRelativePathFrom (juce::File (rootFolder)).replaceCharacter ('\\', '/');
 }
 
-juce::Result VyrPresetListBox::setFavouriteKey (const juce::String& key, bool favourite)
+juce::Result VyrPresetListBox::setFavourite (const PresetData& record, bool favourite)
 {
-    return changeFavouriteKeys ([&] (juce::StringArray& keys)
-    {
-        keys.removeString (key, true);
-
-        if (favourite)
-            keys.add (key);
-    });
+    // A click behind a star that is already waiting does not wait again.
+    const auto lockTimeoutMs = favourites.hasPendingChanges() ? 0 : SettingsFileLock::messageThreadWaitMs;
+    favourites.setStar (record, favourite);
+    keepStarsSharingKey (record.getUniqueString(), record.loadIndex);
+    return writeFavourites (lockTimeoutMs);
 }
 
-juce::Result VyrPresetListBox::replaceFavouriteKey (const juce::String& oldKey, const juce::String& newKey)
+juce::Result VyrPresetListBox::moveFavourite (const PresetData& before, const PresetData& after)
 {
-    return changeFavouriteKeys ([&] (juce::StringArray& keys)
-    {
-        if (const auto index = keys.indexOf (oldKey, true); index >= 0)
-            keys.set (index, newKey);
-    });
+    const auto lockTimeoutMs = favourites.hasPendingChanges() ? 0 : SettingsFileLock::messageThreadWaitMs;
+    favourites.moveStar (before, after);
+    keepStarsSharingKey (before.getUniqueString(), before.loadIndex);
+    return writeFavourites (lockTimeoutMs);
 }
 
-juce::Result VyrPresetListBox::changeFavouriteKeys (const std::function<void (juce::StringArray&)>& change)
+juce::Result VyrPresetListBox::writePendingFavourites()
 {
-    // Each instance changes only the keys it was asked to, on the file as it is now: rewriting the
-    // whole list from this catalogue would drop stars other instances set meanwhile.
-    const auto file = juce::File (rootFolder).getChildFile (favouritesFileName);
-    const SettingsFileLock lock (file, favouritesLockTimeoutMs);
+    return writeFavourites (0);
+}
 
-    auto keys = readFavouriteKeys();
-    keys.removeEmptyStrings();
-    change (keys);
-    return AtomicFileWriter::replaceWithText (file, keys.joinIntoString ("\r\n"));
+juce::Result VyrPresetListBox::writeFavourites (int lockTimeoutMs)
+{
+    const auto result = favourites.writePendingChanges (lockTimeoutMs);
+
+    if (favourites.hasPendingChanges())
+        startTimer (pendingFavouritesRetryMs);
+    else
+        stopTimer();
+
+    if (result.failed())
+    {
+        showStars (favourites.read().stars);
+
+        if (onFavouritesProblem != nullptr)
+            onFavouritesProblem (result);
+    }
+
+    return result;
+}
+
+void VyrPresetListBox::keepStarsSharingKey (const juce::String& key, int exceptLoadIndex)
+{
+    for (const auto& record : allPresets)
+        if (record.isFavorite && record.loadIndex != exceptLoadIndex && record.getUniqueString() == key)
+            favourites.setStar (record, true);
+}
+
+void VyrPresetListBox::showStars (const FavouritesFile::Stars& stars)
+{
+    for (auto* records : { &allPresets, &visiblePresets })
+        for (auto& record : *records)
+            record.isFavorite = stars.isStarred (record);
+
+    repaint();
+}
+
+void VyrPresetListBox::timerCallback()
+{
+    writePendingFavourites();
 }
 
 //==============================================================================
@@ -539,8 +566,8 @@ void VyrPresetListBox::cellClicked (int rowNumber, int columnId, const juce::Mou
         }
     }
 
-    // A failed write keeps the previous file; the mark stays for this session.
-    setFavouriteKey (record.getUniqueString(), record.isFavorite);
+    // A refusal shows the stars the file holds again and tells the browser.
+    setFavourite (record, record.isFavorite);
     repaint();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FavouritesFile.h"
 #include "PresetData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,7 +22,8 @@
 class VyrPresetListBox : public juce::Component,
                          public juce::TableListBoxModel,
                          public juce::ChangeBroadcaster,
-                         public juce::AsyncUpdater
+                         public juce::AsyncUpdater,
+                         private juce::Timer
 {
 public:
     /** A soundbank as its chip shows it: the name filters, the sort key orders and is drawn. */
@@ -70,13 +72,21 @@ public:
     /** The file's folder relative to the presets directory with "/" separators; "." directly in it. */
     [[nodiscard]] juce::String getRelativePresetPath (const juce::File& file) const;
 
-    /** Stars (or unstars) one key in "favorite.txt": under a lock, re-reads the file and changes only
-        that key, so stars another instance set meanwhile are kept. A failure keeps the old file. */
-    juce::Result setFavouriteKey (const juce::String& key, bool favourite);
+    /** Stars (or unstars) record's file in "favorite.txt" (FavouritesFile), keeping the stars of
+        other files its older key line also starred. While another process holds the file's lock
+        the star waits (at most SettingsFileLock::messageThreadWaitMs, and not at all behind an
+        earlier pending star) and is written later. A refusal shows the stars the file holds. */
+    juce::Result setFavourite (const PresetData& record, bool favourite);
 
-    /** A renamed or re-filed preset keeps its star: replaces oldKey by newKey in "favorite.txt" when
-        it is there, as setFavouriteKey changes the file. */
-    juce::Result replaceFavouriteKey (const juce::String& oldKey, const juce::String& newKey);
+    /** A renamed file, or one whose soundbank or first tag changed, keeps its star. */
+    juce::Result moveFavourite (const PresetData& before, const PresetData& after);
+
+    /** Writes the stars still pending behind another process's lock; the list's timer retries. */
+    juce::Result writePendingFavourites();
+
+    /** Told of a favourites file that a scan could not read whole and of every star that cannot
+        be saved; the browser shows the message. */
+    std::function<void (const juce::Result&)> onFavouritesProblem;
 
     /** Rebuilds visiblePresets from allPresets with the favourites, soundbank, tag and name filters. */
     void searchFor (const juce::String& text);
@@ -108,7 +118,7 @@ public:
     /** The star column gets a component of its own, which takes the clicks on it away from the row,
         so that a star click never selects (and so loads) the preset. */
     juce::Component* refreshComponentForCell (int rowNumber, int columnId, bool isRowSelected, juce::Component* existing) override;
-    /** The star column toggles the favourite and changes its key in "favorite.txt" (setFavouriteKey); other columns only select. */
+    /** The star column toggles the favourite and saves it (setFavourite); other columns only select. */
     void cellClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
     void cellDoubleClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
     void selectedRowsChanged (int lastRowSelected) override;
@@ -133,6 +143,7 @@ public:
     juce::StringArray selectedTags;
     const juce::String rootFolder;
     const juce::String favouritesFileName { "favorite.txt" };
+    FavouritesFile favourites { juce::File (rootFolder), favouritesFileName };
     /** Declared after the arrays it writes; the destructor stops it before anything else. */
     std::unique_ptr<juce::Thread> scanThread;
     /** A scan result was taken over and not yet picked up by the browser. */
@@ -156,9 +167,13 @@ private:
 
     /** Asks the running scan to stop, waits until it has (it checks between files) and drops its update. */
     void stopScan();
-    [[nodiscard]] juce::StringArray readFavouriteKeys() const;
-    /** Applies change to the keys read under the favourites lock and writes them back atomically. */
-    juce::Result changeFavouriteKeys (const std::function<void (juce::StringArray&)>& change);
+    /** Writes the pending star changes; retries on the timer while they stay pending; after a
+        refusal shows the stars the file holds and tells onFavouritesProblem. */
+    juce::Result writeFavourites (int lockTimeoutMs);
+    /** Other favourites whose older key line is key keep their star as path lines. */
+    void keepStarsSharingKey (const juce::String& key, int exceptLoadIndex);
+    void showStars (const FavouritesFile::Stars& stars);
+    void timerCallback() override;
     /** A record with the folder defaults of its file, then the file's own metadata. */
     [[nodiscard]] PresetData makeRecord (const juce::File& file, int loadIndex) const;
 

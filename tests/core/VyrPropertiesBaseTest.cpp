@@ -512,7 +512,7 @@ TEST_F (VyrPropertiesBaseTest, ALatin1ValueKeepsItsCharacters)
     EXPECT_EQ (settingsOnDisk()["PreviousSampleSavePathKey"], juce::String (juce::CharPointer_UTF8 ("/home/Caf\xc3\xa9")));
 }
 
-TEST_F (VyrPropertiesBaseTest, ASpecialFileInPlaceOfTheSettingsFileGivesTheDefaults)
+TEST_F (VyrPropertiesBaseTest, ASpecialFileInPlaceOfTheSettingsFileGivesTheDefaultsAndStays)
 {
     using namespace std::chrono_literals;
 
@@ -539,14 +539,13 @@ TEST_F (VyrPropertiesBaseTest, ASpecialFileInPlaceOfTheSettingsFileGivesTheDefau
         ASSERT_TRUE (finishesWithin (20s, [scale] { *scale = VyrProperties().getProperty ("scale", "missing"); }));
         EXPECT_EQ (*scale, "missing");
 
-        // Moved aside before the first save wrote a settings file in its place.
-        EXPECT_TRUE (settingsFile().existsAsFile() && ! settingsFile().isSymbolicLink());
-        EXPECT_EQ (settingsOnDisk()["specialPresetsDirectory"], juce::String (VyrPropertiesBase::specialPresetsDirectoryPlaceholder));
+        // The user put it there: it stays as it is, neither moved aside nor replaced by a file.
+        struct stat status {};
+        ASSERT_EQ (::stat (settingsFile().getFullPathName().toRawUTF8(), &status), 0);
+        EXPECT_FALSE (S_ISREG (status.st_mode));
+        EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "VYR-EQ.xml.damaged-*"), 0);
         ASSERT_TRUE (settingsFile().deleteFile());
     }
-
-    // Both saved beside it, the second with a number when the clock shows the same second.
-    EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "VYR-EQ.xml*.damaged-*"), 2);
 }
 
 TEST_F (VyrPropertiesBaseTest, ASaveTakesTimeInProportionToTheNumberOfKeys)

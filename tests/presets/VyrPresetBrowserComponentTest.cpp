@@ -296,7 +296,7 @@ TEST (VyrPresetBrowserComponent, SaveRenamesTheShownFileAndKeepsItsFavouriteMark
     EXPECT_EQ (b.browser->presetListBox->visiblePresets[3].presetName, "Big Kick");
     EXPECT_EQ (b.processor.programPath, renamed.getFullPathName());
     EXPECT_EQ (b.processor.programName, "Big Kick");
-    EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "Drums  Big Kick");
+    EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "/Drums/Big Kick.vyreq");
     EXPECT_FALSE (b.browser->saveButton->isEnabled());
 
     // A metadata edit is written into the selected file and read back into the catalogue.
@@ -306,15 +306,16 @@ TEST (VyrPresetBrowserComponent, SaveRenamesTheShownFileAndKeepsItsFavouriteMark
     press (*b.browser->saveButton);
     EXPECT_EQ (juce::XmlDocument::parse (renamed)->getStringAttribute ("tags"), "punch low");
     EXPECT_EQ (b.browser->presetListBox->visiblePresets[3].tags, juce::StringArray ({ "punch", "low" }));
-    EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "Drums punch Big Kick");
+    EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "/Drums/Big Kick.vyreq");
     EXPECT_EQ (b.processor.loaded[b.processor.loaded.size() - 1], renamed.getFullPathName());
 
-    // A star another instance set since the scan survives the next rename.
+    // A star another instance set since the scan survives the next rename, and so does one an
+    // earlier version wrote.
     b.tree.write ("favorite.txt", "Drums punch Big Kick\r\n  Top");
     b.browser->nameEditor.setText ("Bigger Kick", true);
     editor_test::deliverPendingMessages();
     press (*b.browser->saveButton);
-    EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "Drums punch Bigger Kick\r\n  Top");
+    EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "  Top\r\n/Drums/Bigger Kick.vyreq");
 }
 
 TEST (VyrPresetBrowserComponent, DuplicateMakesTheCopyCurrentAndSelectsItAfterTheRescan)
@@ -366,8 +367,8 @@ TEST (VyrPresetBrowserComponent, AStarClickMarksTheFavouriteAndLoadsNothing)
         EXPECT_EQ (b.browser->presetInfo->authorEditor.getText(), "Me");
     }
 
-    // Each star click adds its own key to the file, in the order the stars were set.
-    EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "custom drum Meta\r\nDrums  Kick 2");
+    // Each star click adds its own line to the file, in the order the stars were set.
+    EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "/Mix/Meta.vyreq\r\n/Drums/Kick 2.vyreq");
 }
 
 TEST (VyrPresetBrowserComponent, SelectionFollowsTheProgramWhateverChangedIt)

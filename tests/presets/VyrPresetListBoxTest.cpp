@@ -85,11 +85,11 @@ TEST (VyrPresetListBox, FindsPresetExtensionInAnyCaseAndNothingElse)
     EXPECT_TRUE (ChangePresetUtil::findPresetFiles (tree.root.getChildFile ("missing"), true).isEmpty());
 }
 
-TEST (VyrPresetListBox, FavouritesAreMatchedIgnoringCaseAndRewrittenWhenAStarIsClicked)
+TEST (VyrPresetListBox, FavouritesAreMatchedExactlyAndAStarClickChangesOnlyItsLines)
 {
     const CatalogueFixture tree;
     const auto favourites = tree.write ("favorite.txt", "");
-    favourites.replaceWithText ("drums  KICK 2\r\n\r\nnobody here\nA B C Deep", false, false, nullptr);
+    favourites.replaceWithText ("drums  KICK 2\r\n\r\nnobody here\n/Drums/Kick 10.vyreq\nA B C Deep", false, false, nullptr);
 
     VyrPresetListBox list (1.0f, tree.root.getFullPathName());
     CatalogueFixture::scan (list, tree.root);
@@ -98,23 +98,23 @@ TEST (VyrPresetListBox, FavouritesAreMatchedIgnoringCaseAndRewrittenWhenAStarIsC
     for (const auto& record : list.allPresets)
         if (record.isFavorite)
             marked.add (record.presetName);
-    EXPECT_EQ (marked, juce::StringArray ({ "Deep", "Kick 2" }));
+    EXPECT_EQ (marked, juce::StringArray ({ "Deep", "Kick 10" }));
 
     // Star of "Top" (row 7) on, star of "Deep" (row 0) off.
     list.cellClicked (7, VyrPresetListBox::favouriteColumn, CatalogueFixture::anyMouseEvent (list));
     list.cellClicked (0, VyrPresetListBox::favouriteColumn, CatalogueFixture::anyMouseEvent (list));
-    list.cellClicked (4, VyrPresetListBox::nameColumn, CatalogueFixture::anyMouseEvent (list)); // not the star: nothing
+    list.cellClicked (3, VyrPresetListBox::nameColumn, CatalogueFixture::anyMouseEvent (list)); // not the star: nothing
 
     EXPECT_TRUE (list.visiblePresets[7].isFavorite);
     EXPECT_TRUE (list.allPresets[7].isFavorite);
     EXPECT_FALSE (list.allPresets[0].isFavorite);
-    EXPECT_FALSE (list.allPresets[4].isFavorite);
-    // Only the clicked keys change; a key this catalogue does not know may be another instance's.
-    EXPECT_EQ (favourites.loadFileAsString(), "drums  KICK 2\r\nnobody here\r\n  Top");
+    EXPECT_FALSE (list.allPresets[3].isFavorite);
+    // Only the clicked stars' lines change; a line this catalogue does not know may be another instance's.
+    EXPECT_EQ (favourites.loadFileAsString(), "drums  KICK 2\r\nnobody here\r\n/Drums/Kick 10.vyreq\r\n/Top.vyreq");
 
-    for (int row : { 3, 7 })
+    for (int row : { 4, 7 })
         list.cellClicked (row, VyrPresetListBox::favouriteColumn, CatalogueFixture::anyMouseEvent (list));
-    EXPECT_EQ (favourites.loadFileAsString(), "nobody here");
+    EXPECT_EQ (favourites.loadFileAsString(), "drums  KICK 2\r\nnobody here");
 }
 
 TEST (VyrPresetListBox, StarsSetByTwoInstancesAreBothKept)
@@ -129,10 +129,10 @@ TEST (VyrPresetListBox, StarsSetByTwoInstancesAreBothKept)
     // Each instance stars one preset, then the first unstars its own again: the second's star stays.
     first.cellClicked (7, VyrPresetListBox::favouriteColumn, CatalogueFixture::anyMouseEvent (first));
     second.cellClicked (0, VyrPresetListBox::favouriteColumn, CatalogueFixture::anyMouseEvent (second));
-    EXPECT_EQ (favourites.loadFileAsString(), "  Top\r\nA B C Deep");
+    EXPECT_EQ (favourites.loadFileAsString(), "/Top.vyreq\r\n/A/B/C/Deep.vyreq");
 
     first.cellClicked (7, VyrPresetListBox::favouriteColumn, CatalogueFixture::anyMouseEvent (first));
-    EXPECT_EQ (favourites.loadFileAsString(), "A B C Deep");
+    EXPECT_EQ (favourites.loadFileAsString(), "/A/B/C/Deep.vyreq");
 }
 
 TEST (VyrPresetListBox, AFailedFavouritesWriteKeepsTheOldFileAndSaysSo)
@@ -146,7 +146,7 @@ TEST (VyrPresetListBox, AFailedFavouritesWriteKeepsTheOldFileAndSaysSo)
     juce::Result result = juce::Result::ok();
     {
         const ScopedFileSizeLimit limit (8);
-        result = list.setFavouriteKey ("  Top", true);
+        result = list.setFavourite (list.allPresets[7], true);
     }
 
     EXPECT_TRUE (result.failed());

@@ -1,0 +1,237 @@
+#include "FavouritesFile.h"
+
+#include "AtomicFileWriter.h"
+#include "core/DocumentText.h"
+#include "core/SettingsFileLock.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <sys/stat.h>
+
+namespace
+{
+/** path with the characters that would end or change a line written as escapes. */
+juce::String escapedPath (const juce::String& path)
+{
+    juce::MemoryOutputStream out;
+
+    for (const auto c : path)
+    {
+        switch (c)
+        {
+            case '\\': out << "\\\\"; break;
+            case '\r': out << "\\r"; break;
+            case '\n': out << "\\n"; break;
+            default:   out.appendUTF8Char (c);
+        }
+    }
+
+    return out.toUTF8();
+}
+
+const juce::String pendingInfix { ".pending-" };
+
+void apply (juce::StringArray& lines, const juce::StringArray& remove, const juce::String& add, bool onlyIfRemoved)
+{
+    auto removed = false;
+
+    for (const auto& line : remove)
+    {
+        if (lines.contains (line))
+        {
+            lines.removeString (line);
+            removed = true;
+        }
+    }
+
+    if (add.isNotEmpty() && (removed || ! onlyIfRemoved) && ! lines.contains (add))
+        lines.add (add);
+}
+} // namespace
+
+FavouritesFile::FavouritesFile (const juce::File& directory, const juce::String& fileName)
+    : presetsDirectory (directory), file (directory.getChildFile (fileName))
+{
+}
+
+//==============================================================================
+bool FavouritesFile::Stars::isStarred (const PresetData& record) const
+{
+    return ! lines.empty()
+        && (lines.count (lineFor (presetsDirectory, record)) > 0 || lines.count (record.getUniqueString()) > 0);
+}
+
+FavouritesFile::Reading FavouritesFile::read() const
+{
+    Reading reading;
+    reading.stars.presetsDirectory = presetsDirectory;
+    juce::StringArray lines;
+    reading.problem = readLines (lines);
+
+    // What is still waiting for the lock shows as it will be written.
+    if (reading.problem.wasOk())
+    {
+        std::vector<Change> changes;
+        [[maybe_unused]] const auto pendingFiles = readPendingFiles (changes);
+        changes.insert (changes.end(), pending.begin(), pending.end());
+
+        for (const auto& change : changes)
+            apply (lines, change.remove, change.add, change.onlyIfRemoved);
+    }
+
+    reading.stars.lines.insert (lines.begin(), lines.end());
+    return reading;
+}
+
+juce::String FavouritesFile::lineFor (const juce::File& directory, const PresetData& record)
+{
+    // By prefix: the scan lists every file under the directory's own path.
+    const auto prefix = juce::File::addTrailingSeparator (directory.getFullPathName());
+    const auto relative = record.filePath.startsWith (prefix) ? record.filePath.substring (prefix.length())
+                                                              : juce::File (record.filePath).getRelativePathFrom (directory);
+    return "/" + escapedPath (relative);
+}
+
+//==============================================================================
+void FavouritesFile::setStar (const PresetData& record, bool starred)
+{
+    const auto line = lineFor (presetsDirectory, record);
+    pending.push_back ({ { line, record.getUniqueString() }, starred ? line : juce::String(), false });
+}
+
+void FavouritesFile::moveStar (const PresetData& before, const PresetData& after)
+{
+    pending.push_back ({ { lineFor (presetsDirectory, before), before.getUniqueString() }, lineFor (presetsDirectory, after), true });
+}
+
+juce::Result FavouritesFile::writePendingChanges (int lockTimeoutMs)
+{
+    if (pending.empty())
+        return juce::Result::ok();
+
+    const SettingsFileLock lock (file, lockTimeoutMs);
+
+    // Another instance is writing, or has hung: the changes wait for the next attempt.
+    if (lock.isHeldElsewhere())
+        return juce::Result::ok();
+
+    const auto own = std::move (pending);
+    pending.clear();
+
+    if (! lock.isLocked())
+        return juce::Result::fail ("Stars cannot be saved: " + file.getFileName() + ".lock cannot be made in the presets folder.");
+
+    juce::StringArray lines;
+
+    if (const auto read = readLines (lines); read.failed())
+        return read;
+
+    // What closed catalogues still owe the file goes first: it is older.
+    std::vector<Change> changes;
+    const auto pendingFiles = readPendingFiles (changes);
+    changes.insert (changes.end(), own.begin(), own.end());
+
+    for (const auto& change : changes)
+        apply (lines, change.remove, change.add, change.onlyIfRemoved);
+
+    const auto written = AtomicFileWriter::replaceWithText (file, lines.joinIntoString ("\r\n"));
+
+    if (written.wasOk())
+        for (const auto& pendingFile : pendingFiles)
+            pendingFile.deleteFile();
+
+    return written;
+}
+
+void FavouritesFile::leavePendingChanges()
+{
+    if (pending.empty())
+        return;
+
+    // One line per part of a change ("-" a line to remove, "+" the line to add, "?" the line to
+    // add only when one was removed), "." after each change. A line with a line break (an older
+    // key of such a name) is in no file to remove.
+    juce::StringArray text;
+
+    for (const auto& change : pending)
+    {
+        for (const auto& line : change.remove)
+            if (! line.containsAnyOf ("\r\n"))
+                text.add ("-" + line);
+
+        if (change.add.isNotEmpty())
+            text.add ((change.onlyIfRemoved ? "?" : "+") + change.add);
+
+        text.add (".");
+    }
+
+    pending.clear();
+
+    // A name of its own, so it needs no lock; it appears whole or not at all.
+    for (int attempt = 0; attempt < 10; ++attempt)
+        if (AtomicFileWriter::createWithText (file.getSiblingFile (file.getFileName() + pendingInfix + juce::Uuid().toString().substring (0, 12)),
+                                              text.joinIntoString ("\r\n")).wasOk())
+            return;
+}
+
+juce::Array<juce::File> FavouritesFile::readPendingFiles (std::vector<Change>& changes) const
+{
+    auto files = presetsDirectory.findChildFiles (juce::File::findFiles, false, file.getFileName() + pendingInfix + "*");
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getLastModificationTime() < b.getLastModificationTime(); });
+
+    for (const auto& pendingFile : files)
+    {
+        const auto bytes = DocumentText::readRegularFile (pendingFile, maxFileBytes);
+
+        if (! bytes.has_value())
+            continue;
+
+        Change change;
+
+        for (const auto& line : juce::StringArray::fromLines (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize())))
+        {
+            if (line == ".")
+            {
+                changes.push_back (std::exchange (change, {}));
+            }
+            else if (line.startsWithChar ('-'))
+            {
+                change.remove.add (line.substring (1));
+            }
+            else if (line.startsWithChar ('+') || line.startsWithChar ('?'))
+            {
+                change.add = line.substring (1);
+                change.onlyIfRemoved = line.startsWithChar ('?');
+            }
+        }
+    }
+
+    return files;
+}
+
+juce::Result FavouritesFile::readLines (juce::StringArray& lines) const
+{
+    struct stat status {};
+
+    // Through links, as the writer goes; a link to nothing is no file yet.
+    if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0)
+        return errno == ENOENT ? juce::Result::ok() : juce::Result::fail (file.getFileName() + " cannot be read: stars are not saved.");
+
+    if (! S_ISREG (status.st_mode))
+        return juce::Result::fail (file.getFileName() + " is not a regular file: stars are shown off and not saved.");
+
+    if ((juce::uint64) status.st_size > maxFileBytes)
+        return juce::Result::fail (file.getFileName() + " is larger than " + juce::String ((int) (maxFileBytes >> 20))
+                                   + " MiB: stars are shown off and not saved until it is moved away.");
+
+    const auto bytes = DocumentText::readRegularFile (file, maxFileBytes);
+
+    if (! bytes.has_value())
+        return juce::Result::fail (file.getFileName() + " cannot be read whole: stars are shown off and not saved.");
+
+    lines.addTokens (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize()), "\r\n", "");
+    lines.removeEmptyStrings();
+    return juce::Result::ok();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "PresetData.h"
+
+#include <juce_core/juce_core.h>
+
+#include <unordered_set>
+#include <vector>
+
+/** "favorite.txt" in the presets directory: which preset files carry a star.
+
+    One line per star: "/" and the file's path relative to the presets directory, with a backslash
+    written "\\", a carriage return "\r" and a line feed "\n", so that any name a folder can hold
+    takes one line and matches exactly that file (letter case included). Earlier versions wrote the
+    favourite key instead (soundbank, first tag and name joined by spaces); such a line still stars
+    the files whose key it is exactly, until one of their stars changes, when it is replaced by
+    path lines. Lines are separated by CR LF; lines this catalogue does not know stay as they are,
+    as another instance may know them.
+
+    A change re-reads the file under the favourites lock ("favorite.txt.lock") and touches only
+    the lines it names, so stars other instances set meanwhile stay. Nothing writes the file
+    without that lock: while another process holds it, changes stay pending, in order, for the next
+    attempt, and a catalogue that closes meanwhile leaves them in a pending file of their own. A
+    file that cannot be read whole (over maxFileBytes, a pipe or device, unreadable) is
+    never rewritten from a part of it: the changes are refused with the reason.
+
+    Message thread only.
+*/
+class FavouritesFile
+{
+public:
+    /** fileName: "favorite.txt", in presetsDirectory. */
+    FavouritesFile (const juce::File& presetsDirectory, const juce::String& fileName);
+
+    /** The stars of a reading, matched against a record in constant time. */
+    class Stars
+    {
+    public:
+        [[nodiscard]] bool isStarred (const PresetData& record) const;
+
+    private:
+        friend class FavouritesFile;
+        juce::File presetsDirectory;
+        std::unordered_set<juce::String> lines;
+    };
+
+    struct Reading
+    {
+        Stars stars;
+        /** Failed when the file exists but was not read whole; the stars are then empty. */
+        juce::Result problem = juce::Result::ok();
+    };
+
+    /** The file as it is now, with the changes still pending applied; a missing file has no
+        stars and no problem. */
+    [[nodiscard]] Reading read() const;
+
+    /** The line that stars record's file in the favourites file of presetsDirectory. */
+    [[nodiscard]] static juce::String lineFor (const juce::File& presetsDirectory, const PresetData& record);
+
+    /** Stars or unstars record's file; its older key line goes either way. */
+    void setStar (const PresetData& record, bool starred);
+
+    /** Carries record's star, when it has one in the file, over to the same file after a rename or
+        a metadata edit (the older key line holds the soundbank, first tag and name). */
+    void moveStar (const PresetData& before, const PresetData& after);
+
+    /** Writes the changes made since the last write, waiting up to lockTimeoutMs for the lock. Ok
+        when written or still pending (hasPendingChanges); failed, with the changes dropped, when
+        the file cannot be read whole or replaced. */
+    juce::Result writePendingChanges (int lockTimeoutMs);
+
+    [[nodiscard]] bool hasPendingChanges() const noexcept { return ! pending.empty(); }
+
+    /** For a catalogue that closes while another process keeps the lock: keeps the pending
+        changes in a file of their own beside the favourites file ("favorite.txt.pending-..."),
+        which every reading applies and the next write under the lock merges and removes. */
+    void leavePendingChanges();
+
+    /** The biggest favourites file read: some hundred thousand stars. */
+    static constexpr size_t maxFileBytes = 16 * 1024 * 1024;
+
+private:
+    /** Removes every line of remove; adds add when it is not empty and, with onlyIfRemoved, when
+        a line was removed. */
+    struct Change
+    {
+        juce::StringArray remove;
+        juce::String add;
+        bool onlyIfRemoved = false;
+    };
+
+    /** The file's lines, or the reason it cannot be read whole. */
+    [[nodiscard]] juce::Result readLines (juce::StringArray& lines) const;
+    /** The pending files closed catalogues left, oldest first, with their changes appended to changes. */
+    [[nodiscard]] juce::Array<juce::File> readPendingFiles (std::vector<Change>& changes) const;
+
+    const juce::File presetsDirectory;
+    const juce::File file;
+    std::vector<Change> pending;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FavouritesFile)
+};

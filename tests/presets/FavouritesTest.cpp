@@ -1,0 +1,217 @@
+#include "CatalogueFixture.h"
+#include "core/SettingsFileLock.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace
+{
+/** A scratch presets folder with the given preset files (relative paths), a catalogue of it and
+    its favourites file. */
+class FavouritesFixture
+{
+public:
+    explicit FavouritesFixture (const juce::StringArray& presets)
+    {
+        for (const auto& path : presets)
+        {
+            const auto file = root.getChildFile (path);
+            file.getParentDirectory().createDirectory();
+            file.replaceWithText ("<vyr/>");
+        }
+    }
+
+    ~FavouritesFixture() { root.deleteRecursively (false); }
+
+    /** A new catalogue of the folder, scanned, as another instance or the next session sees it. */
+    [[nodiscard]] std::unique_ptr<VyrPresetListBox> scanned() const
+    {
+        auto list = std::make_unique<VyrPresetListBox> (1.0f, root.getFullPathName() + "/");
+        CatalogueFixture::scan (*list, root);
+        return list;
+    }
+
+    /** Relative paths of the starred presets, in scan order. */
+    [[nodiscard]] juce::StringArray starred (const VyrPresetListBox& list) const
+    {
+        juce::StringArray paths;
+
+        for (const auto& record : list.allPresets)
+            if (record.isFavorite)
+                paths.add (juce::File (record.filePath).getRelativePathFrom (root));
+
+        return paths;
+    }
+
+    /** Clicks the star of the preset at the relative path, as the hand does. */
+    void clickStar (VyrPresetListBox& list, const juce::String& path) const
+    {
+        for (int row = 0; row < list.visiblePresets.size(); ++row)
+            if (list.visiblePresets[row].filePath == root.getChildFile (path).getFullPathName())
+                return list.cellClicked (row, VyrPresetListBox::favouriteColumn, CatalogueFixture::anyMouseEvent (list));
+
+        ADD_FAILURE() << "no row for " << path;
+    }
+
+    const juce::File root { makeUniqueTemporaryFolder ("vyreq-favourites") };
+    const juce::File favourites { root.getChildFile ("favorite.txt") };
+};
+
+/** The favourites file's bytes, to show it was not rewritten. */
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+} // namespace
+
+TEST (Favourites, AnyNameAFolderCanHoldKeepsItsOwnStar)
+{
+    const juce::StringArray names {
+        "Line\nbreak.vyreq", "Carriage\rreturn.vyreq", "Both\r\nends.vyreq", "Back\\slash.vyreq", "Back\\nslash.vyreq",
+        " leading space.vyreq", "trailing space .vyreq", juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x98\x86 \xe6\x97\xa5\xe6\x9c\xac.vyreq"),
+        "tab\there.vyreq", "Drums/Kick.vyreq", "Drums/Sub folder/Kick.vyreq", "Plain.vyreq",
+    };
+    const FavouritesFixture fixture (names);
+
+    // Every other name starred, then one of them unstarred again.
+    juce::StringArray expected;
+    {
+        auto list = fixture.scanned();
+
+        for (int i = 0; i < names.size(); i += 2)
+            fixture.clickStar (*list, names[i]);
+
+        fixture.clickStar (*list, names[4]);
+
+        for (int i = 0; i < names.size(); i += 2)
+            if (i != 4)
+                expected.add (names[i]);
+
+        expected.sort (false);
+        auto shown = fixture.starred (*list);
+        shown.sort (false);
+        ASSERT_EQ (shown, expected);
+    }
+
+    auto next = fixture.starred (*fixture.scanned());
+    next.sort (false);
+    EXPECT_EQ (next, expected);
+}
+
+TEST (Favourites, CaseTwinsHaveAStarEach)
+{
+    const FavouritesFixture fixture ({ "Bass.vyreq", "bass.vyreq", "Drums/Kick.vyreq", "drums/Kick.vyreq" });
+
+    auto list = fixture.scanned();
+    fixture.clickStar (*list, "Bass.vyreq");
+    fixture.clickStar (*list, "drums/Kick.vyreq");
+    EXPECT_EQ (fixture.starred (*fixture.scanned()), juce::StringArray ({ "Bass.vyreq", "drums/Kick.vyreq" }));
+
+    // Starring the twin and unstarring the first leaves only the twin.
+    fixture.clickStar (*list, "bass.vyreq");
+    fixture.clickStar (*list, "Bass.vyreq");
+    EXPECT_EQ (fixture.starred (*fixture.scanned()), juce::StringArray ({ "bass.vyreq", "drums/Kick.vyreq" }));
+}
+
+TEST (Favourites, FilesOfEarlierVersionsKeepTheirStarsUntilTheyChange)
+{
+    const FavouritesFixture fixture ({ "Drums/Kick 2.vyreq", "Drums/Kick 10.vyreq", "A/B/C/Deep.vyreq", "Top.vyreq", "P/Snare.vyreq", "Q/Snare.vyreq" });
+    // The same soundbank and no tag in two folders: one older line stars both.
+    for (const auto* path : { "P/Snare.vyreq", "Q/Snare.vyreq" })
+        fixture.root.getChildFile (path).replaceWithText (R"(<vyr soundbank="Kit" tags=""/>)");
+
+    fixture.favourites.replaceWithText ("Drums  Kick 2\r\nA B C Deep\r\nnobody here\r\ndrums  KICK 10\r\nKit  Snare", false, false, nullptr);
+
+    auto list = fixture.scanned();
+    EXPECT_EQ (fixture.starred (*list), juce::StringArray ({ "A/B/C/Deep.vyreq", "Drums/Kick 2.vyreq", "P/Snare.vyreq", "Q/Snare.vyreq" }))
+        << "exactly as written: a line in other letter case is another preset's";
+
+    fixture.clickStar (*list, "A/B/C/Deep.vyreq");
+    fixture.clickStar (*list, "Top.vyreq");
+    fixture.clickStar (*list, "P/Snare.vyreq");
+
+    // Lines of presets this catalogue does not know stay; the changed stars are paths now.
+    EXPECT_EQ (fixture.favourites.loadFileAsString(), "Drums  Kick 2\r\nnobody here\r\ndrums  KICK 10\r\n/Top.vyreq\r\n/Q/Snare.vyreq");
+    EXPECT_EQ (fixture.starred (*fixture.scanned()), juce::StringArray ({ "Drums/Kick 2.vyreq", "Q/Snare.vyreq", "Top.vyreq" }));
+}
+
+TEST (Favourites, AFileNotReadWholeIsNeverRewrittenFromAPartOfIt)
+{
+    const FavouritesFixture fixture ({ "Drums/Kick.vyreq", "Top.vyreq" });
+
+    // Over the cap: a long list of stars, the first of them one of ours.
+    {
+        juce::FileOutputStream out (fixture.favourites);
+        out << "/Top.vyreq";
+        const auto line = "\r\n/Elsewhere/" + juce::String::repeatedString ("x", 1000) + ".vyreq";
+
+        while (out.getPosition() <= (juce::int64) FavouritesFile::maxFileBytes)
+            out << line;
+    }
+
+    const auto before = bytesOf (fixture.favourites);
+    juce::StringArray problems;
+    auto list = std::make_unique<VyrPresetListBox> (1.0f, fixture.root.getFullPathName());
+    list->onFavouritesProblem = [&problems] (const juce::Result& problem) { problems.add (problem.getErrorMessage()); };
+    CatalogueFixture::scan (*list, fixture.root);
+
+    ASSERT_EQ (problems.size(), 1) << "the scan says why no star shows";
+    EXPECT_TRUE (problems[0].contains ("favorite.txt")) << problems[0];
+    EXPECT_EQ (fixture.starred (*list), juce::StringArray());
+
+    fixture.clickStar (*list, "Drums/Kick.vyreq");
+    ASSERT_EQ (problems.size(), 2) << "the click is refused with the reason";
+    EXPECT_TRUE (problems[1].contains ("16 MiB")) << problems[1];
+    EXPECT_EQ (fixture.starred (*list), juce::StringArray()) << "the star shows what the file holds";
+    EXPECT_EQ (bytesOf (fixture.favourites), before);
+}
+
+TEST (Favourites, AStarWaitsForAnotherProcessesLockAndIsWrittenAfterIt)
+{
+    const FavouritesFixture fixture ({ "Drums/Kick.vyreq", "Top.vyreq", "Zed.vyreq" });
+    fixture.favourites.replaceWithText ("/Zed.vyreq", false, false, nullptr);
+    auto list = fixture.scanned();
+
+    // Another process holding the lock: flock() excludes another open file description alike.
+    const auto descriptor = ::open ((fixture.favourites.getFullPathName() + ".lock").toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE (descriptor, 0);
+    ASSERT_EQ (::flock (descriptor, LOCK_EX), 0);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    fixture.clickStar (*list, "Top.vyreq");
+    fixture.clickStar (*list, "Drums/Kick.vyreq");
+    const auto blocked = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_LT (blocked, 2.0 * SettingsFileLock::messageThreadWaitMs) << "the second click waits behind the first";
+    EXPECT_EQ (fixture.starred (*list), juce::StringArray ({ "Drums/Kick.vyreq", "Top.vyreq", "Zed.vyreq" }));
+    EXPECT_EQ (fixture.favourites.loadFileAsString(), "/Zed.vyreq") << "nothing written without the lock";
+
+    // Still held: still pending, and a rescan shows the stars as they will be.
+    EXPECT_TRUE (list->writePendingFavourites().wasOk());
+    EXPECT_EQ (fixture.favourites.loadFileAsString(), "/Zed.vyreq");
+    CatalogueFixture::scan (*list, fixture.root);
+    EXPECT_EQ (fixture.starred (*list), juce::StringArray ({ "Drums/Kick.vyreq", "Top.vyreq", "Zed.vyreq" }));
+
+    // A catalogue closing meanwhile leaves its star for the next one, which shows it at once.
+    {
+        auto closing = fixture.scanned();
+        fixture.clickStar (*closing, "Zed.vyreq");
+    }
+
+    EXPECT_EQ (fixture.favourites.loadFileAsString(), "/Zed.vyreq");
+    EXPECT_EQ (fixture.starred (*fixture.scanned()), juce::StringArray());
+
+    // Another instance changed the file meanwhile: both keep their stars.
+    fixture.favourites.replaceWithText ("/Zed.vyreq\r\n/Other.vyreq", false, false, nullptr);
+    ::flock (descriptor, LOCK_UN);
+    ::close (descriptor);
+
+    EXPECT_TRUE (list->writePendingFavourites().wasOk());
+    EXPECT_EQ (fixture.favourites.loadFileAsString(), "/Other.vyreq\r\n/Top.vyreq\r\n/Drums/Kick.vyreq");
+    EXPECT_EQ (fixture.root.getNumberOfChildFiles (juce::File::findFiles, "favorite.txt.pending-*"), 0);
+}
