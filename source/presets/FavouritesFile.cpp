@@ -1,8 +1,8 @@
 #include "FavouritesFile.h"
 
-#include "AtomicFileWriter.h"
-#include "core/DocumentText.h"
-#include "core/SettingsFileLock.h"
+#include "files/AtomicFileWriter.h"
+#include "files/DocumentText.h"
+#include "files/SettingsFileLock.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 #include "../ScopedTemporaryHome.h"
-#include "core/SettingsFileLock.h"
+#include "files/SettingsFileLock.h"
 #include "core/SettingsFileText.h"
 #include "core/VyrProperties.h"
 

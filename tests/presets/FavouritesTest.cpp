@@ -1,5 +1,5 @@
 #include "CatalogueFixture.h"
-#include "core/SettingsFileLock.h"
+#include "files/SettingsFileLock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "../ScopedTemporaryHome.h"
 #include "core/VyrCore.h"
 #include "core/VyrProperties.h"
-#include "presets/AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
 
