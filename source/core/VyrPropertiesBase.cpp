@@ -3,12 +3,13 @@
 #include "SettingsFileLock.h"
 #include "SettingsFileText.h"
 #include "presets/AtomicFileWriter.h"
-#include "presets/ChangePresetUtil.h"
 #include "presets/PresetFolderLister.h"
+#include "presets/PresetLibrary.h"
 
 #include <BinaryData.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace
 {
@@ -139,18 +140,46 @@ juce::String VyrPropertiesBase::getProperty (juce::String key, juce::String defa
 //==============================================================================
 juce::File VyrPropertiesBase::getDefaultPresetFile()
 {
-    // Users link shared folders into their presets and unzip packs there: the lister takes links
-    // without cycles, names that are not UTF-8 and special files without hanging or crashing the
-    // processor's construction. Path order makes "first" the same on every start.
-    auto files = PresetFolderLister (presetExtension).listTree (juce::File (getDefaultPresetDirectory()));
-    ChangePresetUtil::sortByPath (files);
-    const auto defaultName = "default." + presetExtension;
+    const juce::File presetsDirectory (getDefaultPresetDirectory());
 
-    for (const auto& file : files)
-        if (file.getFileName() == defaultName)
-            return file;
+    if (const auto remembered = getProperty (defaultPresetPathKey, {}); isDefaultPresetIn (remembered, presetsDirectory))
+        return juce::File (remembered);
 
-    return {};
+    // Users link shared folders into their presets and unzip packs there: the search takes links
+    // without cycles, names that are not UTF-8 and special files, and stops after a few levels, so
+    // neither a large library nor a link to "/" holds up the processor's construction.
+    const auto found = PresetLibrary::findNearestPreset (presetsDirectory, defaultPresetFileName(), presetExtension);
+    rememberDefaultPreset (found);
+    return found;
+}
+
+void VyrPropertiesBase::presetWritten (const juce::File& file)
+{
+    if (isDefaultPresetIn (file.getFullPathName(), juce::File (getDefaultPresetDirectory())))
+        rememberDefaultPreset (file);
+}
+
+juce::String VyrPropertiesBase::defaultPresetFileName() const
+{
+    return "default." + presetExtension;
+}
+
+bool VyrPropertiesBase::isDefaultPresetIn (const juce::String& path, const juce::File& presetsDirectory) const
+{
+    if (! juce::File::isAbsolutePath (path))
+        return false;
+
+    const juce::File file (path);
+    struct stat status {};
+
+    return file.getFileName() == defaultPresetFileName() && file.isAChildOf (presetsDirectory)
+        && ::stat (path.toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
+}
+
+void VyrPropertiesBase::rememberDefaultPreset (const juce::File& file)
+{
+    if (const auto path = file.getFullPathName(); getProperty (defaultPresetPathKey, {}) != path)
+        setProperty (defaultPresetPathKey, path);
 }
 
 juce::File VyrPropertiesBase::getUniqueFilename (juce::File file)

@@ -1,15 +1,23 @@
 #include "ChangePresetUtil.h"
 
 #include "PresetFolderLister.h"
+#include "PresetLibrary.h"
 
-void ChangePresetUtil::nextPreset (IVyrProcessorInterface& processor, bool recursive, int step)
+bool ChangePresetUtil::nextPreset (IVyrProcessorInterface& processor, bool recursive, int step)
 {
-    const juce::File folder (processor.getDefaultPresetDirectory());
-    const auto files = findPresetFiles (folder, recursive);
+    const auto library = PresetLibrary::forFolder (juce::File (processor.getDefaultPresetDirectory()));
+    const auto listing = library->getListing (PresetLibrary::Want::asItStands);
+
+    if (listing == nullptr)
+        return false;
+
+    const auto& files = recursive ? listing->files : listing->folders.front().presetFiles;
     const auto target = indexOfPath (files, processor.getProgramFullPath()) + step;
 
     if (juce::isPositiveAndBelow (target, files.size()))
         processor.loadPreset (files.getReference (target).getFullPathName());
+
+    return true;
 }
 
 juce::Array<juce::File> ChangePresetUtil::findPresetFiles (const juce::File& folder, bool recursive, const juce::String& extension,
@@ -25,15 +33,17 @@ juce::Array<juce::File> ChangePresetUtil::findPresetFiles (const juce::File& fol
     return files;
 }
 
-void ChangePresetUtil::sortByPath (juce::Array<juce::File>& files)
+bool ChangePresetUtil::precedes (const juce::File& a, const juce::File& b)
 {
     // The natural comparison ignores case, so "a.vyreq" and "A.vyreq" would tie and their order
     // would follow the directory listing; stepping from one of them could then never reach the other.
-    std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-    {
-        const auto natural = a.getFullPathName().compareNatural (b.getFullPathName());
-        return natural != 0 ? natural < 0 : a.getFullPathName().compare (b.getFullPathName()) < 0;
-    });
+    const auto natural = a.getFullPathName().compareNatural (b.getFullPathName());
+    return natural != 0 ? natural < 0 : a.getFullPathName().compare (b.getFullPathName()) < 0;
+}
+
+void ChangePresetUtil::sortByPath (juce::Array<juce::File>& files)
+{
+    std::stable_sort (files.begin(), files.end(), precedes);
 }
 
 int ChangePresetUtil::indexOfPath (const juce::Array<juce::File>& files, const juce::String& path)

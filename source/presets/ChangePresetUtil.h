@@ -6,14 +6,16 @@
 #include <juce_core/juce_core.h>
 
 /** Steps from the current preset file to its neighbour among the preset files of the presets
-    directory, in the catalogue's path order. Message thread only. */
+    directory, in the catalogue's path order, as the shared PresetLibrary lists them. Message
+    thread only. */
 class ChangePresetUtil
 {
 public:
     /** Loads the file step places away from the current one (recursive: sub-folders included).
         A current program without a file in the list counts as position -1, so +1 gives the first
-        file; a target outside the list does nothing (no wrap-around). */
-    static void nextPreset (IVyrProcessorInterface& processor, bool recursive, int step);
+        file; a target outside the list does nothing (no wrap-around). Returns false, having done
+        nothing, while a large library is still being listed for the first time: try again later. */
+    static bool nextPreset (IVyrProcessorInterface& processor, bool recursive, int step);
 
     /** The preset files of folder in path order (sortByPath), as PresetFolderLister finds them:
         regular files only, each real folder once. Names that are not UTF-8 are left out and, when
@@ -25,6 +27,9 @@ public:
     /** Sorts by full path in natural order ignoring case; paths that differ only in letter case
         are ordered case-sensitively, so the order never depends on the directory listing. */
     static void sortByPath (juce::Array<juce::File>& files);
+
+    /** a comes before b in the order of sortByPath. */
+    [[nodiscard]] static bool precedes (const juce::File& a, const juce::File& b);
 
     /** Position of the current path in files: an exact match first, else the first match ignoring
         case; -1 when there is none. */

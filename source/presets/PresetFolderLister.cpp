@@ -30,7 +30,7 @@ PresetFolderLister::PresetFolderLister (juce::String presetExtension)
 }
 
 //==============================================================================
-PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& folder)
+PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& folder, Contents contents)
 {
     Folder result;
     const auto descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
@@ -72,17 +72,28 @@ PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& fol
             continue;
         }
 
-        // Follows links; a dangling link fails and is left out.
-        struct stat target {};
+        // The entry's own type spares a status call per file in large folders; only links (followed
+        // here, a dangling one fails and is left out) and untyped entries need one.
+        auto mode = DTTOIF (entry->d_type);
 
-        if (::fstatat (::dirfd (stream), name, &target, 0) != 0)
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+        {
+            struct stat target {};
+
+            if (::fstatat (::dirfd (stream), name, &target, 0) != 0)
+                continue;
+
+            mode = target.st_mode;
+        }
+
+        if (! S_ISDIR (mode) && ! (contents == Contents::foldersAndPresets && ! hidden && S_ISREG (mode)))
             continue;
 
         const auto text = juce::String::fromUTF8 (name);
 
-        if (S_ISDIR (target.st_mode))
+        if (S_ISDIR (mode))
             (hidden ? result.hiddenSubFolders : result.subFolders).add (juce::File (prefix + text));
-        else if (! hidden && S_ISREG (target.st_mode) && isPresetName (text))
+        else if (isPresetName (text))
             result.presetFiles.add (juce::File (prefix + text));
     }
 

@@ -37,10 +37,17 @@ public:
         juce::Array<juce::File> hiddenSubFolders;
     };
 
+    /** What listFolder collects. */
+    enum class Contents
+    {
+        foldersAndPresets,
+        foldersOnly     ///< presetFiles stays empty, and files cost no status call
+    };
+
     //==============================================================================
     /** The visible preset files and the sub-folders directly in folder. A folder listed before by
         this lister (under any path) or one that cannot be opened gives nothing. */
-    Folder listFolder (const juce::File& folder);
+    Folder listFolder (const juce::File& folder, Contents contents = Contents::foldersAndPresets);
 
     /** Every visible preset file below folder, each real folder listed once under its shortest
         path, in no particular order. Never recurses, so folder depth cannot exhaust the stack. */

@@ -1,8 +1,8 @@
 #include "VyrPresetBrowserComponent.h"
 
-#include "ChangePresetUtil.h"
 #include "DesktopOpener.h"
 #include "PresetFileActions.h"
+#include "PresetLibrary.h"
 #include "core/VyrEqConstants.h"
 
 #include <BinaryData.h>
@@ -195,8 +195,6 @@ void VyrPresetBrowserComponent::readAllPresets (bool keep)
         return;
 
     keepFilters = keep;
-    juce::StringArray skipped;
-    const auto files = ChangePresetUtil::findPresetFiles (juce::File (presetRoot), true, presetExtension, &skipped);
 
     presetInfo->clearData();
     nameEdited = false;
@@ -212,11 +210,7 @@ void VyrPresetBrowserComponent::readAllPresets (bool keep)
     }
 
     presetListBox->clearCatalogue();
-    presetListBox->loadList (files);
-
-    // The user can rename what the catalogue cannot show once they know where it is.
-    if (! skipped.isEmpty())
-        report (juce::Result::fail (juce::String (skipped.size()) + " file name(s) not in UTF-8 left out: " + skipped[0]));
+    presetListBox->loadLibrary (PresetLibrary::forFolder (juce::File (presetRoot), presetExtension));
 }
 
 void VyrPresetBrowserComponent::timerCallback()
@@ -253,6 +247,10 @@ void VyrPresetBrowserComponent::followProgram()
 void VyrPresetBrowserComponent::pickUpFinishedScan()
 {
     presetListBox->scanFinished = false;
+
+    // The user can rename what the catalogue cannot show once they know where it is.
+    if (const auto& skipped = presetListBox->skippedNames; ! skipped.isEmpty())
+        report (juce::Result::fail (juce::String (skipped.size()) + " file name(s) not in UTF-8 left out: " + skipped[0]));
 
     if (keepFilters)
     {
@@ -420,6 +418,9 @@ void VyrPresetBrowserComponent::save()
 
         const auto oldPath = current.filePath;
         const auto oldKey = current.getUniqueString();
+        PresetLibrary::presetRemoved (juce::File (oldPath));
+        PresetLibrary::presetWritten (renamed);
+        properties.presetWritten (renamed);
         updateRecordPaths (oldPath, renamed);
         current.presetName = renamed.getFileNameWithoutExtension();
         report (presetListBox->replaceFavouriteKey (oldKey, current.getUniqueString()));
@@ -532,6 +533,8 @@ void VyrPresetBrowserComponent::deleteConfirmed (const PresetData& preset)
         return;
     }
 
+    PresetLibrary::presetRemoved (juce::File (preset.filePath));
+
     // Move the selection to a neighbour of the deleted row and load that preset.
     auto& table = presetListBox->table;
     int row = -1;
@@ -564,6 +567,8 @@ void VyrPresetBrowserComponent::duplicate()
         report (result);
         return;
     }
+
+    PresetLibrary::presetWritten (copy);
 
     readAllPresets (true);
     load (copy.getFullPathName());

@@ -38,14 +38,27 @@ std::unique_ptr<juce::Drawable> makeStar (juce::Colour colour)
 class VyrPresetListBox::ScanThread final : public juce::Thread
 {
 public:
-    ScanThread (VyrPresetListBox& o, const juce::Array<juce::File>& f, const juce::StringArray& keys)
-        : juce::Thread ("Preset scan"), owner (o), files (f), favouriteKeys (keys)
+    ScanThread (VyrPresetListBox& o, const juce::Array<juce::File>& f, const juce::StringArray& keys,
+                std::shared_ptr<PresetLibrary> l = nullptr)
+        : juce::Thread ("Preset scan"), owner (o), files (f), favouriteKeys (keys), library (std::move (l))
     {
     }
 
     void run() override
     {
         owner.cancelPendingUpdate();
+
+        // The walk happens here (or on the library's thread), never on the message thread.
+        if (library != nullptr)
+        {
+            const auto listing = library->getNewListing ([this] { return threadShouldExit(); });
+
+            if (listing == nullptr)
+                return;
+
+            files = listing->files;
+            owner.stagingSkippedNames = listing->skippedNames;
+        }
 
         for (int i = 0; i < files.size(); ++i)
         {
@@ -67,8 +80,9 @@ public:
 
 private:
     VyrPresetListBox& owner;
-    const juce::Array<juce::File> files;
+    juce::Array<juce::File> files;
     const juce::StringArray favouriteKeys;
+    const std::shared_ptr<PresetLibrary> library;
 };
 
 //==============================================================================
@@ -209,6 +223,8 @@ void VyrPresetListBox::clearCatalogue()
     selectedTags.clear();
     stagingAll.clear();
     stagingVisible.clear();
+    stagingSkippedNames.clear();
+    skippedNames.clear();
     table.deselectAllRows();
     table.updateContent();
     resized();
@@ -220,14 +236,30 @@ void VyrPresetListBox::loadList (const juce::Array<juce::File>& files)
     stopScan();
     stagingAll.clear();
     stagingVisible.clear();
+    stagingSkippedNames.clear();
     scanThread = std::make_unique<ScanThread> (*this, files, readFavouriteKeys());
+    scanThread->startThread();
+}
+
+void VyrPresetListBox::loadLibrary (std::shared_ptr<PresetLibrary> library)
+{
+    stopScan();
+    stagingAll.clear();
+    stagingVisible.clear();
+    stagingSkippedNames.clear();
+    scanThread = std::make_unique<ScanThread> (*this, juce::Array<juce::File>(), readFavouriteKeys(), std::move (library));
     scanThread->startThread();
 }
 
 void VyrPresetListBox::handleAsyncUpdate()
 {
-    allPresets = stagingAll;
-    visiblePresets = stagingVisible;
+    // Taken over, not copied: a large catalogue would cost the message thread a copy of every record.
+    allPresets.swapWith (stagingAll);
+    visiblePresets.swapWith (stagingVisible);
+    skippedNames.swapWith (stagingSkippedNames);
+    stagingAll.clear();
+    stagingVisible.clear();
+    stagingSkippedNames.clear();
     scanFinished = true;
     table.updateContent();
     repaint();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PresetData.h"
+#include "PresetLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,6 +61,10 @@ public:
     /** Reads the favourite keys and queues the scan of files (already sorted); a scan that still
         runs is stopped first. The result arrives through handleAsyncUpdate. */
     void loadList (const juce::Array<juce::File>& files);
+
+    /** Queues the scan of every preset of library, walked afresh off the message thread; otherwise
+        as loadList. The names the walk left out arrive in skippedNames. */
+    void loadLibrary (std::shared_ptr<PresetLibrary> library);
 
     /** True while a scan runs. */
     [[nodiscard]] bool isScanRunning() const;
@@ -129,6 +134,8 @@ public:
     juce::Array<PresetData> visiblePresets;
     /** Written only by the scan thread; read only by handleAsyncUpdate, which the thread triggers last. */
     juce::Array<PresetData> stagingAll, stagingVisible;
+    /** Names the last scan's walk left out because they are not UTF-8; staged like the records. */
+    juce::StringArray skippedNames, stagingSkippedNames;
     juce::StringArray selectedSoundbanks;
     juce::StringArray selectedTags;
     const juce::String rootFolder;
