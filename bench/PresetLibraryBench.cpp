@@ -126,6 +126,16 @@ static void PresetLibrary_createInstanceWithSavedDefault (benchmark::State& stat
 }
 BENCHMARK (PresetLibrary_createInstanceWithSavedDefault)->Unit (benchmark::kMillisecond)->Iterations (10);
 
+// The part of creating an instance that looks for a default preset, alone.
+static void PresetLibrary_defaultPresetSearch (benchmark::State& state)
+{
+    const auto& library = LargeLibrary::get();
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (PresetLibrary::findNearestPreset (library.presets, "default.vyreq"));
+}
+BENCHMARK (PresetLibrary_defaultPresetSearch)->Unit (benchmark::kMillisecond)->Iterations (10);
+
 // One press of the strip's arrow in an open editor: find the current preset in the listing and load
 // its neighbour.
 static void PresetLibrary_arrowStep (benchmark::State& state)
@@ -153,6 +163,11 @@ static void PresetLibrary_openMenu (benchmark::State& state)
     {
         auto built = menu.getPopupMenu();
         benchmark::DoNotOptimize (built.getNumItems());
+
+        // Released when the menu closes, not while it opens.
+        state.PauseTiming();
+        built = {};
+        state.ResumeTiming();
     }
 }
 BENCHMARK (PresetLibrary_openMenu)->Unit (benchmark::kMillisecond)->Iterations (10);
@@ -244,3 +259,4 @@ static void PresetLibrary_backgroundBrowserScan (benchmark::State& state)
     }
 }
 BENCHMARK (PresetLibrary_backgroundBrowserScan)->Unit (benchmark::kMillisecond)->Iterations (2);
+

@@ -4,6 +4,7 @@
 
 const juce::String PopupMenuPresets::emptyFolderText { "(empty)" };
 const juce::String PopupMenuPresets::listingText { "Listing the presets..." };
+const juce::String PopupMenuPresets::moreInBrowserText { "(more in the browser)" };
 
 void PopupMenuPresets::addFilesToMenu (juce::PopupMenu* menu, std::map<int, juce::String>& ids, juce::String folder,
                                        juce::String extension, juce::String currentPath, int& folderCount, int& itemCount)
@@ -36,10 +37,17 @@ void PopupMenuPresets::addListedFolder (juce::PopupMenu& menu, std::map<int, juc
 
     for (const auto& file : listed.presetFiles)
     {
+        if (itemCount >= maximalPresetCount)
+        {
+            menu.addItem (juce::PopupMenu::Item (moreInBrowserText).setEnabled (false));
+            break;
+        }
+
         const auto id = firstPresetId + itemCount++;
-        const auto path = file.getFullPathName();
+        const auto& path = file.getFullPathName();
         menu.addItem (id, file.getFileNameWithoutExtension(), true, currentPath.isNotEmpty() && currentPath.equalsIgnoreCase (path));
-        ids[id] = path;
+        // Ids only grow, so each goes in at the end without a search.
+        ids.insert_or_assign (ids.end(), id, path);
     }
 
     // All sub-folders are counted before any is entered, as a walk would list them.

@@ -15,6 +15,11 @@ public:
     static constexpr int firstPresetId = 100;
     /** Folders whose contents are listed in one menu; further folders show as empty submenus. */
     static constexpr int maximalFolderCount = 1001;
+    /** Preset items in one menu: far more than anyone scrolls through, and a menu of a whole
+        large library would hold up the message thread. Beyond them a folder shows moreInBrowserText. */
+    static constexpr int maximalPresetCount = 10000;
+    /** The disabled item that stands for a folder's presets beyond maximalPresetCount. */
+    static const juce::String moreInBrowserText;
     /** The disabled item that stands in an empty submenu: the framework disables a submenu
         without items, and an empty folder should still open. */
     static const juce::String emptyFolderText;

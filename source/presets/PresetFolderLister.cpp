@@ -66,6 +66,9 @@ PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& fol
 
         const auto hidden = name[0] == '.';
 
+        if (contents == Contents::foldersOnly && entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            continue;
+
         if (! DocumentText::isStrictUtf8 (reinterpret_cast<const juce::uint8*> (name), std::strlen (name)))
         {
             skippedNames.add (prefix + escapedName (name));

@@ -103,14 +103,14 @@ public:
 
     //==============================================================================
     /** The nearest regular file named fileName below folder: in folder itself, then one folder down,
-        and so on to maxDefaultSearchDepth folders down, each level in path order; hidden folders
+        then maxDefaultSearchDepth (two) folders down, each level in path order; hidden folders
         are not entered and at most maxDefaultSearchFolders folders are looked at, so a link to "/"
         costs no more than a small library. When this process holds a listing of folder, it is
         searched instead, at any depth. An empty file when there is none. */
     [[nodiscard]] static juce::File findNearestPreset (const juce::File& folder, const juce::String& fileName,
                                                        const juce::String& extension = presetFileNameExtension);
 
-    static constexpr int maxDefaultSearchDepth = 3;
+    static constexpr int maxDefaultSearchDepth = 2;
     static constexpr int maxDefaultSearchFolders = 2000;
 
     /** Walks folder, breadth first. Null when shouldStop says so, or when more than entryLimit

@@ -402,9 +402,9 @@ TEST_F (VyrPropertiesBaseTest, DefaultPresetIsSearchedNearestFirstAndOnlyAFewLev
 {
     const struct { const char* name; std::vector<const char*> files; const char* expected; } cases[] = {
         { "in the presets folder", { "default.vyreq" }, "default.vyreq" },
-        { "three folders down", { "Mine/B/C/default.vyreq" }, "Mine/B/C/default.vyreq" },
+        { "two folders down", { "Mine/B/default.vyreq" }, "Mine/B/default.vyreq" },
         { "the nearest before the first in path order", { "Mine/B/default.vyreq", "Zed/default.vyreq" }, "Zed/default.vyreq" },
-        { "four folders down is not searched", { "Mine/B/C/D/default.vyreq" }, "" },
+        { "three folders down is not searched", { "Mine/B/C/default.vyreq" }, "" },
         { "a hidden folder is not searched", { ".backup/default.vyreq" }, "" },
     };
 
