@@ -471,8 +471,8 @@ TEST_F (VyrPropertiesBaseTest, LinksToTheRootAndToProcDoNotHoldUpCreation)
     auto properties = std::make_shared<VyrProperties>();
     auto found = std::make_shared<juce::File> (presetsDirectory());
 
-    // Generous: the search takes milliseconds, a walk of everything below "/" far longer.
-    ASSERT_TRUE (finishesWithin (std::chrono::seconds (10), [properties, found] { *found = properties->getDefaultPresetFile(); }));
+    // Generous: the search takes milliseconds; a walk of everything below "/" takes many seconds.
+    ASSERT_TRUE (finishesWithin (std::chrono::seconds (3), [properties, found] { *found = properties->getDefaultPresetFile(); }));
     EXPECT_EQ (*found, juce::File());
 
     const auto beside = presetsDirectory().getChildFile ("Zed/default.vyreq");
