@@ -149,14 +149,20 @@ juce::File VyrPropertiesBase::getDefaultPresetFile()
     // without cycles, names that are not UTF-8 and special files, and stops after a few levels, so
     // neither a large library nor a link to "/" holds up the processor's construction.
     const auto found = PresetLibrary::findNearestPreset (presetsDirectory, defaultPresetFileName(), presetExtension);
-    rememberDefaultPreset (found);
+
+    // Saved with the next save or by the timer: a host creating an instance must not wait for the
+    // settings lock another process may hold.
+    if (const auto path = found.getFullPathName(); getProperty (defaultPresetPathKey, {}) != path)
+        userSettings.setValue (defaultPresetPathKey, path);
+
     return found;
 }
 
 void VyrPropertiesBase::presetWritten (const juce::File& file)
 {
-    if (isDefaultPresetIn (file.getFullPathName(), juce::File (getDefaultPresetDirectory())))
-        rememberDefaultPreset (file);
+    if (isDefaultPresetIn (file.getFullPathName(), juce::File (getDefaultPresetDirectory()))
+        && getProperty (defaultPresetPathKey, {}) != file.getFullPathName())
+        setProperty (defaultPresetPathKey, file.getFullPathName());
 }
 
 juce::String VyrPropertiesBase::defaultPresetFileName() const
@@ -174,12 +180,6 @@ bool VyrPropertiesBase::isDefaultPresetIn (const juce::String& path, const juce:
 
     return file.getFileName() == defaultPresetFileName() && file.isAChildOf (presetsDirectory)
         && ::stat (path.toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
-}
-
-void VyrPropertiesBase::rememberDefaultPreset (const juce::File& file)
-{
-    if (const auto path = file.getFullPathName(); getProperty (defaultPresetPathKey, {}) != path)
-        setProperty (defaultPresetPathKey, path);
 }
 
 juce::File VyrPropertiesBase::getUniqueFilename (juce::File file)

@@ -125,7 +125,6 @@ private:
     [[nodiscard]] juce::String defaultPresetFileName() const;
     /** path is a regular file named defaultPresetFileName() below presetsDirectory. */
     [[nodiscard]] bool isDefaultPresetIn (const juce::String& path, const juce::File& presetsDirectory) const;
-    void rememberDefaultPreset (const juce::File& file);
 
     /** The folder a "specialPresetsDirectory" value names, if it is usable as presets directory. */
     [[nodiscard]] static std::optional<juce::File> parseUserPresetsDirectory (const juce::String& value);

@@ -3,6 +3,8 @@
 #include "PresetFolderLister.h"
 #include "PresetLibrary.h"
 
+#include <limits>
+
 bool ChangePresetUtil::nextPreset (IVyrProcessorInterface& processor, bool recursive, int step)
 {
     const auto library = PresetLibrary::forFolder (juce::File (processor.getDefaultPresetDirectory()));
@@ -23,8 +25,19 @@ bool ChangePresetUtil::nextPreset (IVyrProcessorInterface& processor, bool recur
 juce::Array<juce::File> ChangePresetUtil::findPresetFiles (const juce::File& folder, bool recursive, const juce::String& extension,
                                                            juce::StringArray* skippedNames)
 {
+    if (recursive)
+    {
+        // The walk a library of this folder makes.
+        const auto listing = PresetLibrary::walk (folder, extension, std::numeric_limits<size_t>::max(), nullptr);
+
+        if (skippedNames != nullptr)
+            skippedNames->addArray (listing->skippedNames);
+
+        return listing->files;
+    }
+
     PresetFolderLister lister (extension);
-    auto files = recursive ? lister.listTree (folder) : lister.listFolder (folder).presetFiles;
+    auto files = lister.listFolder (folder).presetFiles;
     sortByPath (files);
 
     if (skippedNames != nullptr)

@@ -17,9 +17,9 @@ public:
         nothing, while a large library is still being listed for the first time: try again later. */
     static bool nextPreset (IVyrProcessorInterface& processor, bool recursive, int step);
 
-    /** The preset files of folder in path order (sortByPath), as PresetFolderLister finds them:
-        regular files only, each real folder once. Names that are not UTF-8 are left out and, when
-        skippedNames is given, added there. */
+    /** The preset files of folder in path order (sortByPath), as a PresetLibrary walk lists them
+        at once: regular files only, each real folder once, hidden folders not entered. Names that
+        are not UTF-8 are left out and, when skippedNames is given, added there. */
     [[nodiscard]] static juce::Array<juce::File> findPresetFiles (const juce::File& folder, bool recursive,
                                                                   const juce::String& extension = presetFileNameExtension,
                                                                   juce::StringArray* skippedNames = nullptr);

@@ -64,6 +64,8 @@ PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& fol
         if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0)
             continue;
 
+        ++result.entriesRead;
+
         const auto hidden = name[0] == '.';
 
         if (contents == Contents::foldersOnly && entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)

@@ -35,6 +35,8 @@ public:
         juce::Array<juce::File> subFolders;
         /** Sub-folders whose names start with '.': walks do not enter them, the menu shows them. */
         juce::Array<juce::File> hiddenSubFolders;
+        /** Entries of every kind the folder held: what listing it cost. */
+        size_t entriesRead = 0;
     };
 
     /** What listFolder collects. */

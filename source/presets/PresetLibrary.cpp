@@ -420,7 +420,7 @@ std::shared_ptr<PresetLibrary::Listing> PresetLibrary::walk (const juce::File& f
         queue.pop_front();
 
         auto listed = lister.listFolder (listing->folders[index].folder);
-        listing->entries += (size_t) (listed.presetFiles.size() + listed.subFolders.size() + listed.hiddenSubFolders.size());
+        listing->entries += listed.entriesRead;
 
         if (listing->entries > entryLimit)
             return nullptr;

@@ -50,7 +50,7 @@ public:
         juce::Array<juce::File> files;
         /** Entries left out because their names are not UTF-8 (as PresetFolderLister reports them). */
         juce::StringArray skippedNames;
-        /** Folder entries read: what makes a library large. */
+        /** Folder entries read, of every kind: what makes a library large. */
         size_t entries = 0;
         /** When the walk started (juce::Time::getMillisecondCounter). */
         juce::uint32 startedMs = 0;
