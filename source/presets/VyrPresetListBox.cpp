@@ -38,8 +38,8 @@ std::unique_ptr<juce::Drawable> makeStar (juce::Colour colour)
 class VyrPresetListBox::ScanThread final : public juce::Thread
 {
 public:
-    ScanThread (VyrPresetListBox& o, const juce::Array<juce::File>& f, const juce::StringArray& keys,
-                std::shared_ptr<PresetLibrary> l = nullptr)
+    /** With a library, its files are those of a listing walked afresh; otherwise f. */
+    ScanThread (VyrPresetListBox& o, const juce::Array<juce::File>& f, const juce::StringArray& keys, std::shared_ptr<PresetLibrary> l)
         : juce::Thread ("Preset scan"), owner (o), files (f), favouriteKeys (keys), library (std::move (l))
     {
     }
@@ -232,22 +232,22 @@ void VyrPresetListBox::clearCatalogue()
 
 void VyrPresetListBox::loadList (const juce::Array<juce::File>& files)
 {
+    startScan (files, nullptr);
+}
+
+void VyrPresetListBox::loadLibrary (std::shared_ptr<PresetLibrary> library)
+{
+    startScan ({}, std::move (library));
+}
+
+void VyrPresetListBox::startScan (const juce::Array<juce::File>& files, std::shared_ptr<PresetLibrary> library)
+{
     // Two jobs must never write the staging arrays at once.
     stopScan();
     stagingAll.clear();
     stagingVisible.clear();
     stagingSkippedNames.clear();
-    scanThread = std::make_unique<ScanThread> (*this, files, readFavouriteKeys());
-    scanThread->startThread();
-}
-
-void VyrPresetListBox::loadLibrary (std::shared_ptr<PresetLibrary> library)
-{
-    stopScan();
-    stagingAll.clear();
-    stagingVisible.clear();
-    stagingSkippedNames.clear();
-    scanThread = std::make_unique<ScanThread> (*this, juce::Array<juce::File>(), readFavouriteKeys(), std::move (library));
+    scanThread = std::make_unique<ScanThread> (*this, files, readFavouriteKeys(), std::move (library));
     scanThread->startThread();
 }
 

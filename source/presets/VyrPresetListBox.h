@@ -161,6 +161,8 @@ private:
     /** The row's star, full or plain, left-aligned in a cell of that size. */
     void drawStar (juce::Graphics&, int rowNumber, int width, int height) const;
 
+    /** Queues the scan of files, or of a new listing of library when it is given. */
+    void startScan (const juce::Array<juce::File>& files, std::shared_ptr<PresetLibrary> library);
     /** Asks the running scan to stop, waits until it has (it checks between files) and drops its update. */
     void stopScan();
     [[nodiscard]] juce::StringArray readFavouriteKeys() const;
