@@ -1,6 +1,7 @@
 #include "VyrCore.h"
 
 #include "editor/VyrComponent.h"
+#include "presets/PresetLibrary.h"
 
 #include <algorithm>
 #include <limits>
@@ -289,7 +290,16 @@ juce::Result VyrCore::loadPreset (const juce::File& file)
 
 juce::Result VyrCore::savePreset (const juce::File& file)
 {
-    return stateDocument->savePresetFile (file);
+    const auto result = stateDocument->savePresetFile (file);
+
+    // The arrows and the menu list what was just saved without walking the library again.
+    if (result.wasOk())
+    {
+        PresetLibrary::presetWritten (file);
+        properties->presetWritten (file);
+    }
+
+    return result;
 }
 
 void VyrCore::restoreDefaultSettings()

@@ -4,10 +4,12 @@
 #include "SettingsFileText.h"
 #include "files/AtomicFileWriter.h"
 #include "files/PresetFolderLister.h"
+#include "presets/PresetLibrary.h"
 
 #include <BinaryData.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace
 {
@@ -153,18 +155,46 @@ juce::String VyrPropertiesBase::getProperty (juce::String key, juce::String defa
 //==============================================================================
 juce::File VyrPropertiesBase::getDefaultPresetFile()
 {
-    // Users link shared folders into their presets and unzip packs there: the lister takes links
-    // without cycles, names that are not UTF-8 and special files without hanging or crashing the
-    // processor's construction. Path order makes "first" the same on every start.
-    auto files = PresetFolderLister (presetExtension).listTree (juce::File (getDefaultPresetDirectory()));
-    PresetFolderLister::sortByPath (files);
-    const auto defaultName = "default." + presetExtension;
+    const juce::File presetsDirectory (getDefaultPresetDirectory());
 
-    for (const auto& file : files)
-        if (file.getFileName() == defaultName)
-            return file;
+    if (const auto remembered = getProperty (defaultPresetPathKey, {}); isDefaultPresetIn (remembered, presetsDirectory))
+        return juce::File (remembered);
 
-    return {};
+    // Users link shared folders into their presets and unzip packs there: the search takes links
+    // without cycles, names that are not UTF-8 and special files, and stops after a few levels, so
+    // neither a large library nor a link to "/" holds up the processor's construction.
+    const auto found = PresetLibrary::findNearestPreset (presetsDirectory, defaultPresetFileName(), presetExtension);
+
+    // Saved with the next save or by the timer: a host creating an instance must not wait for the
+    // settings lock another process may hold.
+    if (const auto path = found.getFullPathName(); getProperty (defaultPresetPathKey, {}) != path)
+        userSettings.setValue (defaultPresetPathKey, path);
+
+    return found;
+}
+
+void VyrPropertiesBase::presetWritten (const juce::File& file)
+{
+    if (isDefaultPresetIn (file.getFullPathName(), juce::File (getDefaultPresetDirectory()))
+        && getProperty (defaultPresetPathKey, {}) != file.getFullPathName())
+        setProperty (defaultPresetPathKey, file.getFullPathName());
+}
+
+juce::String VyrPropertiesBase::defaultPresetFileName() const
+{
+    return "default." + presetExtension;
+}
+
+bool VyrPropertiesBase::isDefaultPresetIn (const juce::String& path, const juce::File& presetsDirectory) const
+{
+    if (! juce::File::isAbsolutePath (path))
+        return false;
+
+    const juce::File file (path);
+    struct stat status {};
+
+    return file.getFileName() == defaultPresetFileName() && file.isAChildOf (presetsDirectory)
+        && ::stat (path.toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
 }
 
 juce::File VyrPropertiesBase::getUniqueFilename (juce::File file)

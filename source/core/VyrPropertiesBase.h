@@ -55,10 +55,15 @@ public:
     [[nodiscard]] virtual juce::String getProperty (juce::String key, juce::String defaultValue);
 
     //==============================================================================
-    /** The first "default.vyreq" in path order below the presets directory, as PresetFolderLister
-        lists it (regular files only, links followed without cycles, case-sensitive), or
-        juce::File() when there is none. */
+    /** The default preset, a regular file named exactly "default.vyreq" below the presets directory,
+        or juce::File() when there is none: the one last saved through the plug-in (remembered
+        under defaultPresetPathKey) while it is still there; otherwise the nearest one that
+        PresetLibrary::findNearestPreset finds within a few folder levels (or in this process's
+        listing of the library), which is then remembered. Never walks a whole library. */
     [[nodiscard]] juce::File getDefaultPresetFile();
+
+    /** A preset file was just saved or renamed to: a default preset is remembered as such. */
+    void presetWritten (const juce::File& file);
 
     /** file itself when nothing exists there; otherwise the first free name of the form
         <name>_000<ext>, <name>_001<ext> ... <name>_999<ext>; never an existing file. */
@@ -75,6 +80,8 @@ public:
     const juce::String specialPresetsDirectoryKey { "specialPresetsDirectory" };
     /** The presets directory while the factory bank is being installed there; empty once done. */
     const juce::String factoryInstallFolderKey { "factoryPresetsInstallFolder" };
+    /** Where the default preset was last saved or found, so that a start finds it wherever it lies. */
+    const juce::String defaultPresetPathKey { "defaultPresetPath" };
     /** Settings application name and folder name of the presets directory. */
     const juce::String productName { "VYR-EQ" };
     /** Preset file extension, without the dot. */
@@ -127,6 +134,10 @@ private:
     /** The first spelling of each key wins, as in the file. */
     [[nodiscard]] static SettingsFileText::Values toValues (const juce::StringPairArray& values);
     [[nodiscard]] static std::map<juce::String, juce::String> toStdMap (const SettingsFileText::Values& values);
+
+    [[nodiscard]] juce::String defaultPresetFileName() const;
+    /** path is a regular file named defaultPresetFileName() below presetsDirectory. */
+    [[nodiscard]] bool isDefaultPresetIn (const juce::String& path, const juce::File& presetsDirectory) const;
 
     /** The folder a "specialPresetsDirectory" value names, if it is usable as presets directory. */
     [[nodiscard]] static std::optional<juce::File> parseUserPresetsDirectory (const juce::String& value);

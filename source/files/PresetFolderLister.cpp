@@ -32,7 +32,7 @@ PresetFolderLister::PresetFolderLister (juce::String presetExtension)
 }
 
 //==============================================================================
-PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& folder)
+PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& folder, Contents contents)
 {
     Folder result;
     const auto descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
@@ -66,10 +66,15 @@ PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& fol
         if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0)
             continue;
 
+        ++result.entriesRead;
+
         const auto hidden = name[0] == '.';
 
         // Every walk passes the folders saves write into: what a killed save left goes here.
         if (hidden && AtomicFileWriter::removeIfAbandoned (::dirfd (stream), name))
+            continue;
+
+        if (contents == Contents::foldersOnly && entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
             continue;
 
         if (! DocumentText::isStrictUtf8 (reinterpret_cast<const juce::uint8*> (name), std::strlen (name)))
@@ -78,17 +83,28 @@ PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& fol
             continue;
         }
 
-        // Follows links; a dangling link fails and is left out.
-        struct stat target {};
+        // The entry's own type spares a status call per file in large folders; only links (followed
+        // here, a dangling one fails and is left out) and untyped entries need one.
+        auto mode = DTTOIF (entry->d_type);
 
-        if (::fstatat (::dirfd (stream), name, &target, 0) != 0)
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+        {
+            struct stat target {};
+
+            if (::fstatat (::dirfd (stream), name, &target, 0) != 0)
+                continue;
+
+            mode = target.st_mode;
+        }
+
+        if (! S_ISDIR (mode) && ! (contents == Contents::foldersAndPresets && ! hidden && S_ISREG (mode)))
             continue;
 
         const auto text = juce::String::fromUTF8 (name);
 
-        if (S_ISDIR (target.st_mode))
+        if (S_ISDIR (mode))
             (hidden ? result.hiddenSubFolders : result.subFolders).add (juce::File (prefix + text));
-        else if (! hidden && S_ISREG (target.st_mode) && isPresetName (text))
+        else if (isPresetName (text))
             result.presetFiles.add (juce::File (prefix + text));
     }
 
@@ -118,13 +134,15 @@ bool PresetFolderLister::isPresetName (const juce::String& name) const
     return ! name.startsWithChar ('.') && name.length() > extension.length() && name.endsWithIgnoreCase (extension);
 }
 
-void PresetFolderLister::sortByPath (juce::Array<juce::File>& files)
+bool PresetFolderLister::precedes (const juce::File& a, const juce::File& b)
 {
     // The natural comparison ignores case, so "a.vyreq" and "A.vyreq" would tie and their order
     // would follow the directory listing; stepping from one of them could then never reach the other.
-    std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-    {
-        const auto natural = a.getFullPathName().compareNatural (b.getFullPathName());
-        return natural != 0 ? natural < 0 : a.getFullPathName().compare (b.getFullPathName()) < 0;
-    });
+    const auto natural = a.getFullPathName().compareNatural (b.getFullPathName());
+    return natural != 0 ? natural < 0 : a.getFullPathName().compare (b.getFullPathName()) < 0;
+}
+
+void PresetFolderLister::sortByPath (juce::Array<juce::File>& files)
+{
+    std::stable_sort (files.begin(), files.end(), precedes);
 }

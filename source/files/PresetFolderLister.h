@@ -34,12 +34,21 @@ public:
         juce::Array<juce::File> subFolders;
         /** Sub-folders whose names start with '.': walks do not enter them, the menu shows them. */
         juce::Array<juce::File> hiddenSubFolders;
+        /** Entries of every kind the folder held: what listing it cost. */
+        size_t entriesRead = 0;
+    };
+
+    /** What listFolder collects. */
+    enum class Contents
+    {
+        foldersAndPresets,
+        foldersOnly     ///< presetFiles stays empty, and files cost no status call
     };
 
     //==============================================================================
     /** The visible preset files and the sub-folders directly in folder. A folder listed before by
         this lister (under any path) or one that cannot be opened gives nothing. */
-    Folder listFolder (const juce::File& folder);
+    Folder listFolder (const juce::File& folder, Contents contents = Contents::foldersAndPresets);
 
     /** Every visible preset file below folder, each real folder listed once under its shortest
         path, in no particular order. Never recurses, so folder depth cannot exhaust the stack. */
@@ -55,6 +64,9 @@ public:
     /** Sorts by full path in natural order ignoring case; paths that differ only in letter case
         are ordered case-sensitively, so the order never depends on the directory listing. */
     static void sortByPath (juce::Array<juce::File>& files);
+
+    /** a comes before b in the order of sortByPath. */
+    [[nodiscard]] static bool precedes (const juce::File& a, const juce::File& b);
 
 private:
     //==============================================================================

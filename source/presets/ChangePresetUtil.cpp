@@ -1,22 +1,43 @@
 #include "ChangePresetUtil.h"
 
 #include "files/PresetFolderLister.h"
+#include "PresetLibrary.h"
 
-void ChangePresetUtil::nextPreset (IVyrProcessorInterface& processor, bool recursive, int step)
+#include <limits>
+
+bool ChangePresetUtil::nextPreset (IVyrProcessorInterface& processor, bool recursive, int step)
 {
-    const juce::File folder (processor.getDefaultPresetDirectory());
-    const auto files = findPresetFiles (folder, recursive);
+    const auto library = PresetLibrary::forFolder (juce::File (processor.getDefaultPresetDirectory()));
+    const auto listing = library->getListing (PresetLibrary::Want::asItStands);
+
+    if (listing == nullptr)
+        return false;
+
+    const auto& files = recursive ? listing->files : listing->folders.front().presetFiles;
     const auto target = indexOfPath (files, processor.getProgramFullPath()) + step;
 
     if (juce::isPositiveAndBelow (target, files.size()))
         processor.loadPreset (files.getReference (target).getFullPathName());
+
+    return true;
 }
 
 juce::Array<juce::File> ChangePresetUtil::findPresetFiles (const juce::File& folder, bool recursive, const juce::String& extension,
                                                            juce::StringArray* skippedNames)
 {
+    if (recursive)
+    {
+        // The walk a library of this folder makes.
+        const auto listing = PresetLibrary::walk (folder, extension, std::numeric_limits<size_t>::max(), nullptr);
+
+        if (skippedNames != nullptr)
+            skippedNames->addArray (listing->skippedNames);
+
+        return listing->files;
+    }
+
     PresetFolderLister lister (extension);
-    auto files = recursive ? lister.listTree (folder) : lister.listFolder (folder).presetFiles;
+    auto files = lister.listFolder (folder).presetFiles;
     PresetFolderLister::sortByPath (files);
 
     if (skippedNames != nullptr)

@@ -1,10 +1,10 @@
 #include "PopupMenuPresets.h"
 
-#include "files/PresetFolderLister.h"
-
 #include <vector>
 
 const juce::String PopupMenuPresets::emptyFolderText { "(empty)" };
+const juce::String PopupMenuPresets::listingText { "Listing the presets..." };
+const juce::String PopupMenuPresets::moreInBrowserText { "(more in the browser)" };
 
 void PopupMenuPresets::addFilesToMenu (juce::PopupMenu* menu, std::map<int, juce::String>& ids, juce::String folder,
                                        juce::String extension, juce::String currentPath, int& folderCount, int& itemCount)
@@ -12,53 +12,58 @@ void PopupMenuPresets::addFilesToMenu (juce::PopupMenu* menu, std::map<int, juce
     if (menu == nullptr || folder.isEmpty())
         return;
 
-    PresetFolderLister lister (extension);
-    const auto listed = listCounted (lister, juce::File (juce::File::addTrailingSeparator (folder)), folderCount);
-    addListedFolder (*menu, ids, listed, lister, currentPath, folderCount, itemCount);
+    // Each opening asks for the disk as it is now: a small library is listed again at once, a
+    // large one in the background for the next opening.
+    const auto listing = PresetLibrary::forFolder (juce::File (folder), extension)->getListing (PresetLibrary::Want::newWalk);
 
-    if (const auto skipped = lister.getSkippedNames().size(); skipped > 0)
+    if (listing == nullptr)
+    {
+        menu->addItem (juce::PopupMenu::Item (listingText).setEnabled (false));
+        return;
+    }
+
+    if (folderCount++ < maximalFolderCount)
+        addListedFolder (*menu, ids, *listing, 0, currentPath, folderCount, itemCount);
+
+    if (const auto skipped = listing->skippedNames.size(); skipped > 0)
         menu->addItem (juce::PopupMenu::Item (juce::String (skipped) + (skipped == 1 ? " file name" : " file names")
                                               + " not in UTF-8 left out").setEnabled (false));
 }
 
-PresetFolderLister::Folder PopupMenuPresets::listCounted (PresetFolderLister& lister, const juce::File& folder, int& folderCount)
+void PopupMenuPresets::addListedFolder (juce::PopupMenu& menu, std::map<int, juce::String>& ids, const PresetLibrary::Listing& listing,
+                                        size_t folderIndex, const juce::String& currentPath, int& folderCount, int& itemCount)
 {
-    if (folderCount++ >= maximalFolderCount)
-        return {};
+    const auto& listed = listing.folders[folderIndex];
 
-    // A folder the lister has seen (a link back to a parent, or a second link to one folder) lists
-    // nothing, so links can neither nest a folder inside itself nor repeat it.
-    auto listed = lister.listFolder (folder);
-    listed.subFolders.addArray (listed.hiddenSubFolders);
-    PresetFolderLister::sortByPath (listed.presetFiles);
-    PresetFolderLister::sortByPath (listed.subFolders);
-    return listed;
-}
-
-void PopupMenuPresets::addListedFolder (juce::PopupMenu& menu, std::map<int, juce::String>& ids,
-                                        const PresetFolderLister::Folder& listed, PresetFolderLister& lister,
-                                        const juce::String& currentPath, int& folderCount, int& itemCount)
-{
     for (const auto& file : listed.presetFiles)
     {
+        if (itemCount >= maximalPresetCount)
+        {
+            menu.addItem (juce::PopupMenu::Item (moreInBrowserText).setEnabled (false));
+            break;
+        }
+
         const auto id = firstPresetId + itemCount++;
-        const auto path = file.getFullPathName();
+        const auto& path = file.getFullPathName();
         menu.addItem (id, file.getFileNameWithoutExtension(), true, currentPath.isNotEmpty() && currentPath.equalsIgnoreCase (path));
-        ids[id] = path;
+        // Ids only grow, so each goes in at the end without a search.
+        ids.insert_or_assign (ids.end(), id, path);
     }
 
-    // All sub-folders are listed before any is entered, so a folder that is also linked from
-    // further down shows where it really is.
-    std::vector<PresetFolderLister::Folder> subFolders;
+    // All sub-folders are counted before any is entered, as a walk would list them.
+    std::vector<bool> shown;
 
-    for (const auto& subFolder : listed.subFolders)
-        subFolders.push_back (listCounted (lister, subFolder, folderCount));
+    for (size_t i = 0; i < listed.subFolders.size(); ++i)
+        shown.push_back (folderCount++ < maximalFolderCount);
 
-    for (int i = 0; i < listed.subFolders.size(); ++i)
+    for (size_t i = 0; i < listed.subFolders.size(); ++i)
     {
-        const auto& subFolder = listed.subFolders.getReference (i);
+        const auto subIndex = listed.subFolders[i];
+        const auto& subFolder = listing.folders[subIndex].folder;
         juce::PopupMenu subMenu;
-        addListedFolder (subMenu, ids, subFolders[(size_t) i], lister, currentPath, folderCount, itemCount);
+
+        if (shown[i])
+            addListedFolder (subMenu, ids, listing, subIndex, currentPath, folderCount, itemCount);
 
         if (subMenu.getNumItems() == 0)
             subMenu.addItem (juce::PopupMenu::Item (emptyFolderText).setEnabled (false));

@@ -1,6 +1,7 @@
 #include "PresetComponent.h"
 
 #include "ChangePresetUtil.h"
+#include "PresetLibrary.h"
 #include "editor/VyrLookAndFeelBase.h"
 
 PresetComponent::PresetComponent (IVyrPresetPopupMenu& menu, IVyrLookAndFeel& lookAndFeel, IVyrProcessorInterface& processor)
@@ -19,6 +20,10 @@ PresetComponent::PresetComponent (IVyrPresetPopupMenu& menu, IVyrLookAndFeel& lo
 
     setComponentID ("presetStrip");
     startTimer (10);
+
+    // Listed in the background from now on, so that the first step finds the list ready.
+    library = PresetLibrary::forFolder (juce::File (processor.getDefaultPresetDirectory()));
+    library->prepare();
 }
 
 PresetComponent::~PresetComponent()
@@ -68,6 +73,15 @@ void PresetComponent::optionsMenuStaticCallback (int result, PresetComponent* st
 
 void PresetComponent::timerCallback()
 {
+    if (pendingStep != 0)
+    {
+        // Held between ticks, so that the walk a step started is still there to be waited for.
+        library = PresetLibrary::forFolder (juce::File (stripProcessor->getDefaultPresetDirectory()));
+
+        if (ChangePresetUtil::nextPreset (*stripProcessor, stepRecursively, pendingStep))
+            pendingStep = 0;
+    }
+
     if (const auto name = stripProcessor->getProgramNameInternal(); name != shownName)
     {
         shownName = name;
@@ -77,10 +91,11 @@ void PresetComponent::timerCallback()
 
 void PresetComponent::buttonClicked (juce::Button* button)
 {
+    // While a large library is listed for the first time, the steps wait for the timer.
     if (button == nextButton.get() && button->getToggleState())
-        ChangePresetUtil::nextPreset (*stripProcessor, stepRecursively, 1);
+        ++pendingStep;
     else if (button == previousButton.get() && button->getToggleState())
-        ChangePresetUtil::nextPreset (*stripProcessor, stepRecursively, -1);
+        --pendingStep;
 
     timerCallback();
 }

@@ -1,8 +1,8 @@
 #include "VyrPresetBrowserComponent.h"
 
-#include "ChangePresetUtil.h"
 #include "DesktopOpener.h"
 #include "PresetFileActions.h"
+#include "PresetLibrary.h"
 #include "core/VyrEqConstants.h"
 
 #include <BinaryData.h>
@@ -197,8 +197,6 @@ void VyrPresetBrowserComponent::readAllPresets (bool keep)
         return;
 
     keepFilters = keep;
-    juce::StringArray skipped;
-    const auto files = ChangePresetUtil::findPresetFiles (juce::File (presetRoot), true, presetExtension, &skipped);
 
     presetInfo->clearData();
     nameEdited = false;
@@ -214,11 +212,7 @@ void VyrPresetBrowserComponent::readAllPresets (bool keep)
     }
 
     presetListBox->clearCatalogue();
-    presetListBox->loadList (files);
-
-    // The user can rename what the catalogue cannot show once they know where it is.
-    if (! skipped.isEmpty())
-        report (juce::Result::fail (juce::String (skipped.size()) + " file name(s) not in UTF-8 left out: " + skipped[0]));
+    presetListBox->loadLibrary (PresetLibrary::forFolder (juce::File (presetRoot), presetExtension));
 }
 
 void VyrPresetBrowserComponent::timerCallback()
@@ -255,6 +249,10 @@ void VyrPresetBrowserComponent::followProgram()
 void VyrPresetBrowserComponent::pickUpFinishedScan()
 {
     presetListBox->scanFinished = false;
+
+    // The user can rename what the catalogue cannot show once they know where it is.
+    if (const auto& skipped = presetListBox->skippedNames; ! skipped.isEmpty())
+        report (juce::Result::fail (juce::String (skipped.size()) + " file name(s) not in UTF-8 left out: " + skipped[0]));
 
     if (keepFilters)
     {
@@ -422,6 +420,9 @@ void VyrPresetBrowserComponent::save()
 
         const auto before = current;
         const auto oldPath = current.filePath;
+        PresetLibrary::presetRemoved (juce::File (oldPath));
+        PresetLibrary::presetWritten (renamed);
+        properties.presetWritten (renamed);
         updateRecordPaths (oldPath, renamed);
         current.presetName = renamed.getFileNameWithoutExtension();
         current.filePath = renamed.getFullPathName();
@@ -534,6 +535,8 @@ void VyrPresetBrowserComponent::deleteConfirmed (const PresetData& preset)
         return;
     }
 
+    PresetLibrary::presetRemoved (juce::File (preset.filePath));
+
     // Move the selection to a neighbour of the deleted row and load that preset.
     auto& table = presetListBox->table;
     int row = -1;
@@ -566,6 +569,8 @@ void VyrPresetBrowserComponent::duplicate()
         report (result);
         return;
     }
+
+    PresetLibrary::presetWritten (copy);
 
     readAllPresets (true);
     load (copy.getFullPathName());

@@ -36,14 +36,27 @@ std::unique_ptr<juce::Drawable> makeStar (juce::Colour colour)
 class VyrPresetListBox::ScanThread final : public juce::Thread
 {
 public:
-    ScanThread (VyrPresetListBox& o, const juce::Array<juce::File>& f, FavouritesFile::Stars s)
-        : juce::Thread ("Preset scan"), owner (o), files (f), stars (std::move (s))
+    /** With a library, its files are those of a listing walked afresh; otherwise f. */
+    ScanThread (VyrPresetListBox& o, const juce::Array<juce::File>& f, FavouritesFile::Stars s, std::shared_ptr<PresetLibrary> l)
+        : juce::Thread ("Preset scan"), owner (o), files (f), stars (std::move (s)), library (std::move (l))
     {
     }
 
     void run() override
     {
         owner.cancelPendingUpdate();
+
+        // The walk happens here (or on the library's thread), never on the message thread.
+        if (library != nullptr)
+        {
+            const auto listing = library->getNewListing ([this] { return threadShouldExit(); });
+
+            if (listing == nullptr)
+                return;
+
+            files = listing->files;
+            owner.stagingSkippedNames = listing->skippedNames;
+        }
 
         for (int i = 0; i < files.size(); ++i)
         {
@@ -63,8 +76,9 @@ public:
 
 private:
     VyrPresetListBox& owner;
-    const juce::Array<juce::File> files;
+    juce::Array<juce::File> files;
     const FavouritesFile::Stars stars;
+    const std::shared_ptr<PresetLibrary> library;
 };
 
 //==============================================================================
@@ -213,6 +227,8 @@ void VyrPresetListBox::clearCatalogue()
     selectedTags.clear();
     stagingAll.clear();
     stagingVisible.clear();
+    stagingSkippedNames.clear();
+    skippedNames.clear();
     table.deselectAllRows();
     table.updateContent();
     resized();
@@ -220,23 +236,39 @@ void VyrPresetListBox::clearCatalogue()
 
 void VyrPresetListBox::loadList (const juce::Array<juce::File>& files)
 {
+    startScan (files, nullptr);
+}
+
+void VyrPresetListBox::loadLibrary (std::shared_ptr<PresetLibrary> library)
+{
+    startScan ({}, std::move (library));
+}
+
+void VyrPresetListBox::startScan (const juce::Array<juce::File>& files, std::shared_ptr<PresetLibrary> library)
+{
     // Two jobs must never write the staging arrays at once.
     stopScan();
     stagingAll.clear();
     stagingVisible.clear();
+    stagingSkippedNames.clear();
     auto reading = favourites.read();
 
     if (reading.problem.failed() && onFavouritesProblem != nullptr)
         onFavouritesProblem (reading.problem);
 
-    scanThread = std::make_unique<ScanThread> (*this, files, std::move (reading.stars));
+    scanThread = std::make_unique<ScanThread> (*this, files, std::move (reading.stars), std::move (library));
     scanThread->startThread();
 }
 
 void VyrPresetListBox::handleAsyncUpdate()
 {
-    allPresets = stagingAll;
-    visiblePresets = stagingVisible;
+    // Taken over, not copied: a large catalogue would cost the message thread a copy of every record.
+    allPresets.swapWith (stagingAll);
+    visiblePresets.swapWith (stagingVisible);
+    skippedNames.swapWith (stagingSkippedNames);
+    stagingAll.clear();
+    stagingVisible.clear();
+    stagingSkippedNames.clear();
     scanFinished = true;
     table.updateContent();
     repaint();

@@ -2,6 +2,7 @@
 
 #include "FavouritesFile.h"
 #include "PresetData.h"
+#include "PresetLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,6 +63,10 @@ public:
     /** Reads the favourite keys and queues the scan of files (already sorted); a scan that still
         runs is stopped first. The result arrives through handleAsyncUpdate. */
     void loadList (const juce::Array<juce::File>& files);
+
+    /** Queues the scan of every preset of library, walked afresh off the message thread; otherwise
+        as loadList. The names the walk left out arrive in skippedNames. */
+    void loadLibrary (std::shared_ptr<PresetLibrary> library);
 
     /** True while a scan runs. */
     [[nodiscard]] bool isScanRunning() const;
@@ -139,6 +144,8 @@ public:
     juce::Array<PresetData> visiblePresets;
     /** Written only by the scan thread; read only by handleAsyncUpdate, which the thread triggers last. */
     juce::Array<PresetData> stagingAll, stagingVisible;
+    /** Names the last scan's walk left out because they are not UTF-8; staged like the records. */
+    juce::StringArray skippedNames, stagingSkippedNames;
     juce::StringArray selectedSoundbanks;
     juce::StringArray selectedTags;
     const juce::String rootFolder;
@@ -165,6 +172,8 @@ private:
     /** The row's star, full or plain, left-aligned in a cell of that size. */
     void drawStar (juce::Graphics&, int rowNumber, int width, int height) const;
 
+    /** Queues the scan of files, or of a new listing of library when it is given. */
+    void startScan (const juce::Array<juce::File>& files, std::shared_ptr<PresetLibrary> library);
     /** Asks the running scan to stop, waits until it has (it checks between files) and drops its update. */
     void stopScan();
     /** Writes the pending star changes; retries on the timer while they stay pending; after a

@@ -398,6 +398,90 @@ TEST_F (VyrPropertiesBaseTest, SymbolicLinkLoopsDoNotHangTheDefaultPresetSearch)
     EXPECT_EQ (properties.getDefaultPresetFile(), shared.getChildFile ("linked/default.vyreq"));
 }
 
+TEST_F (VyrPropertiesBaseTest, DefaultPresetIsSearchedNearestFirstAndOnlyAFewLevelsDown)
+{
+    const struct { const char* name; std::vector<const char*> files; const char* expected; } cases[] = {
+        { "in the presets folder", { "default.vyreq" }, "default.vyreq" },
+        { "two folders down", { "Mine/B/default.vyreq" }, "Mine/B/default.vyreq" },
+        { "the nearest before the first in path order", { "Mine/B/default.vyreq", "Zed/default.vyreq" }, "Zed/default.vyreq" },
+        { "three folders down is not searched", { "Mine/B/C/default.vyreq" }, "" },
+        { "a hidden folder is not searched", { ".backup/default.vyreq" }, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VyrProperties properties;
+        properties.setProperty (properties.defaultPresetPathKey, {});
+
+        for (const auto* file : c.files)
+            ASSERT_TRUE (presetsDirectory().getChildFile (file).create().wasOk());
+
+        const juce::String expected (c.expected);
+        EXPECT_EQ (properties.getDefaultPresetFile(), expected.isEmpty() ? juce::File() : presetsDirectory().getChildFile (expected));
+
+        for (const auto* folder : { "default.vyreq", "Mine", "Zed", ".backup" })
+            presetsDirectory().getChildFile (folder).deleteRecursively();
+    }
+}
+
+TEST_F (VyrPropertiesBaseTest, TheDefaultPresetSavedLastIsLoadedWhereverItLies)
+{
+    {
+        VyrProperties firstRun;
+    }
+
+    const auto near = presetsDirectory().getChildFile ("Near/default.vyreq");
+    ASSERT_TRUE (near.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (presetsDirectory().getChildFile ("Basic/Stereo/Mid Side Widener.vyreq").copyFileTo (near));
+
+    // Saved through the plug-in, deeper than any search goes and after Near in path order.
+    const auto saved = presetsDirectory().getChildFile ("Saved/B/C/D/E/default.vyreq");
+    ASSERT_TRUE (saved.getParentDirectory().createDirectory().wasOk());
+    {
+        VyrCore core;
+        ASSERT_EQ (core.getProgramFullPath(), near.getFullPathName());
+        core.restoreDefaultSettings();
+        ASSERT_TRUE (core.savePreset (saved).wasOk());
+    }
+
+    {
+        VyrCore core;
+        EXPECT_EQ (core.getProgramFullPath(), saved.getFullPathName());
+        EXPECT_EQ (core.params->getParameter ("middleSideVolumeEnabled")->getValue(), 0.0f);
+    }
+
+    // Once it is gone, the nearest one is found again.
+    ASSERT_TRUE (saved.deleteFile());
+    VyrCore core;
+    EXPECT_EQ (core.getProgramFullPath(), near.getFullPathName());
+    EXPECT_EQ (core.params->getParameter ("middleSideVolumeEnabled")->getValue(), 1.0f);
+}
+
+TEST_F (VyrPropertiesBaseTest, LinksToTheRootAndToProcDoNotHoldUpCreation)
+{
+    {
+        VyrProperties firstRun;
+    }
+
+    // Sorted before everything else, so the search meets them first at every level.
+    ASSERT_EQ (::symlink ("/", presetsDirectory().getChildFile ("0 everything").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/proc", presetsDirectory().getChildFile ("0 processes").getFullPathName().toRawUTF8()), 0);
+
+    auto properties = std::make_shared<VyrProperties>();
+    auto found = std::make_shared<juce::File> (presetsDirectory());
+
+    // Generous: the search takes milliseconds; a walk of everything below "/" takes many seconds.
+    ASSERT_TRUE (finishesWithin (std::chrono::seconds (3), [properties, found] { *found = properties->getDefaultPresetFile(); }));
+    EXPECT_EQ (*found, juce::File());
+
+    const auto beside = presetsDirectory().getChildFile ("Zed/default.vyreq");
+    ASSERT_TRUE (beside.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (presetsDirectory().getChildFile ("Basic/Stereo/Mid Side Widener.vyreq").copyFileTo (beside));
+    VyrCore core;
+    EXPECT_EQ (core.getProgramFullPath(), beside.getFullPathName());
+}
+
 //==============================================================================
 TEST_F (VyrPropertiesBaseTest, ScaleIsLimitedAndSavedAtOnce)
 {

@@ -260,7 +260,7 @@ TEST (VyrPresetListBox, AScanStartedWhileOneRunsGivesOnlyTheNewResult)
 
         SCOPED_TRACE (round);
         EXPECT_EQ (namesOf (list.allPresets), juce::StringArray ({ "Broken", "Kick 2", "Kick 10" }));
-        EXPECT_EQ (list.stagingAll.size(), 3);
+        EXPECT_TRUE (list.stagingAll.isEmpty()) << "taken over whole: nothing of the first scan is left to show later";
     }
 
     // A list box closed in the middle of a scan stops it rather than waiting for the folder.

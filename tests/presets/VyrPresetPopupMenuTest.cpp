@@ -132,6 +132,21 @@ TEST_F (VyrPresetPopupMenuTest, FolderLimitStopsTheWalk)
     EXPECT_EQ (items, 4);
 }
 
+TEST_F (VyrPresetPopupMenuTest, PresetLimitLeavesTheRestToTheBrowser)
+{
+    // As if all but one of the presets the menu lists had been added already.
+    std::map<int, juce::String> ids;
+    juce::PopupMenu root;
+    int folders = 0, items = PopupMenuPresets::maximalPresetCount - 1;
+    PopupMenuPresets::addFilesToMenu (&root, ids, tree.root.getFullPathName(), "vyreq", {}, folders, items);
+
+    juce::StringArray lines;
+    describe (root, lines);
+    EXPECT_EQ (lines.joinIntoString ("|"), "[10099] 2|(more in the browser) -|Drums|  (more in the browser) -|  Deep|    (more in the browser) -|"
+                                           "Empty|  (empty) -|Mix|  (more in the browser) -|  loop|    (empty) -");
+    EXPECT_EQ (ids.size(), 1u);
+}
+
 TEST_F (VyrPresetPopupMenuTest, ChoosingItems)
 {
     [[maybe_unused]] const auto shown = menu.getPopupMenu();
