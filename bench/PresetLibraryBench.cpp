@@ -10,7 +10,7 @@
 #include "core/VyrCore.h"
 #include "editor/IColourChanged.h"
 #include "presets/ChangePresetUtil.h"
-#include "presets/PresetLibrary.h"
+#include "files/PresetLibrary.h"
 #include "presets/VyrPresetBrowserComponent.h"
 #include "presets/VyrPresetPopupMenu.h"
 
@@ -84,7 +84,7 @@ public:
 /** The library listed by this process, as an open editor keeps it. */
 std::shared_ptr<PresetLibrary> listedLibrary()
 {
-    auto library = PresetLibrary::forFolder (LargeLibrary::get().presets);
+    auto library = PresetLibrary::forFolder (LargeLibrary::get().presets, presetFileNameExtension);
     [[maybe_unused]] const auto listing = library->getNewListing (nullptr);
     return library;
 }
@@ -132,7 +132,7 @@ static void PresetLibrary_defaultPresetSearch (benchmark::State& state)
     const auto& library = LargeLibrary::get();
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (PresetLibrary::findNearestPreset (library.presets, "default.vyreq"));
+        benchmark::DoNotOptimize (PresetLibrary::findNearestPreset (library.presets, "default.vyreq", presetFileNameExtension));
 }
 BENCHMARK (PresetLibrary_defaultPresetSearch)->Unit (benchmark::kMillisecond)->Iterations (10);
 

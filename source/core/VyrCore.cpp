@@ -1,7 +1,7 @@
 #include "VyrCore.h"
 
 #include "editor/VyrComponent.h"
-#include "presets/PresetLibrary.h"
+#include "files/PresetLibrary.h"
 
 #include <algorithm>
 #include <limits>

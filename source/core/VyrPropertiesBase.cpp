@@ -4,7 +4,7 @@
 #include "SettingsFileText.h"
 #include "files/AtomicFileWriter.h"
 #include "files/PresetFolderLister.h"
-#include "presets/PresetLibrary.h"
+#include "files/PresetLibrary.h"
 
 #include <BinaryData.h>
 

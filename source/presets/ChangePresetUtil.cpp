@@ -1,13 +1,13 @@
 #include "ChangePresetUtil.h"
 
 #include "files/PresetFolderLister.h"
-#include "PresetLibrary.h"
+#include "files/PresetLibrary.h"
 
 #include <limits>
 
 bool ChangePresetUtil::nextPreset (IVyrProcessorInterface& processor, bool recursive, int step)
 {
-    const auto library = PresetLibrary::forFolder (juce::File (processor.getDefaultPresetDirectory()));
+    const auto library = PresetLibrary::forFolder (juce::File (processor.getDefaultPresetDirectory()), presetFileNameExtension);
     const auto listing = library->getListing (PresetLibrary::Want::asItStands);
 
     if (listing == nullptr)

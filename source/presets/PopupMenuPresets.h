@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetLibrary.h"
+#include "files/PresetLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #include "PresetComponent.h"
 
 #include "ChangePresetUtil.h"
-#include "PresetLibrary.h"
+#include "files/PresetLibrary.h"
 #include "editor/VyrLookAndFeelBase.h"
 
 PresetComponent::PresetComponent (IVyrPresetPopupMenu& menu, IVyrLookAndFeel& lookAndFeel, IVyrProcessorInterface& processor)
@@ -22,7 +22,7 @@ PresetComponent::PresetComponent (IVyrPresetPopupMenu& menu, IVyrLookAndFeel& lo
     startTimer (10);
 
     // Listed in the background from now on, so that the first step finds the list ready.
-    library = PresetLibrary::forFolder (juce::File (processor.getDefaultPresetDirectory()));
+    library = PresetLibrary::forFolder (juce::File (processor.getDefaultPresetDirectory()), presetFileNameExtension);
     library->prepare();
 }
 
@@ -76,7 +76,7 @@ void PresetComponent::timerCallback()
     if (pendingStep != 0)
     {
         // Held between ticks, so that the walk a step started is still there to be waited for.
-        library = PresetLibrary::forFolder (juce::File (stripProcessor->getDefaultPresetDirectory()));
+        library = PresetLibrary::forFolder (juce::File (stripProcessor->getDefaultPresetDirectory()), presetFileNameExtension);
 
         if (ChangePresetUtil::nextPreset (*stripProcessor, stepRecursively, pendingStep))
             pendingStep = 0;

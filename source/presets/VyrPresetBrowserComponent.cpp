@@ -2,7 +2,7 @@
 
 #include "DesktopOpener.h"
 #include "PresetFileActions.h"
-#include "PresetLibrary.h"
+#include "files/PresetLibrary.h"
 #include "core/VyrEqConstants.h"
 
 #include <BinaryData.h>

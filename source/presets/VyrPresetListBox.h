@@ -2,7 +2,7 @@
 
 #include "FavouritesFile.h"
 #include "PresetData.h"
-#include "PresetLibrary.h"
+#include "files/PresetLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

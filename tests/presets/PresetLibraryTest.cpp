@@ -1,4 +1,4 @@
-#include "presets/PresetLibrary.h"
+#include "files/PresetLibrary.h"
 
 #include "../editor/EditorFixture.h"
 #include "CatalogueFixture.h"
@@ -67,7 +67,7 @@ void press (juce::Button& button)
 TEST (PresetLibrary, ALargeLibraryIsListedOnceAndTheArrowsStepThroughThatListing)
 {
     LargeLibraryFixture library;
-    const auto shared = PresetLibrary::forFolder (library.root);
+    const auto shared = PresetLibrary::forFolder (library.root, presetFileNameExtension);
     ASSERT_NE (shared->getNewListing (nullptr), nullptr);
 
     const struct { const char* name; juce::String current; int step; juce::String expected; } cases[] = {
@@ -94,7 +94,7 @@ TEST (PresetLibrary, ALargeLibraryIsListedOnceAndTheArrowsStepThroughThatListing
 TEST (PresetLibrary, WhileALargeLibraryIsFirstListedTheMenuSaysSoAndThenListsEveryFolder)
 {
     LargeLibraryFixture library;
-    const auto shared = PresetLibrary::forFolder (library.root);
+    const auto shared = PresetLibrary::forFolder (library.root, presetFileNameExtension);
 
     const auto build = [&] (std::map<int, juce::String>& ids)
     {
@@ -123,7 +123,7 @@ TEST (PresetLibrary, WhileALargeLibraryIsFirstListedTheMenuSaysSoAndThenListsEve
 TEST (PresetLibrary, SavesRenamesAndDeletesThroughThePlugInShowInTheNextStepAtOnce)
 {
     LargeLibraryFixture library;
-    const auto shared = PresetLibrary::forFolder (library.root);
+    const auto shared = PresetLibrary::forFolder (library.root, presetFileNameExtension);
     ASSERT_NE (shared->getNewListing (nullptr), nullptr);
     const auto directory = library.directory();
 
@@ -173,7 +173,7 @@ TEST (PresetLibrary, TheBrowserScansALargeLibraryFromTheSharedWalk)
     LargeLibraryFixture library;
     VyrPresetListBox list (1.0f, library.directory());
 
-    list.loadLibrary (PresetLibrary::forFolder (library.root));
+    list.loadLibrary (PresetLibrary::forFolder (library.root, presetFileNameExtension));
     CatalogueFixture::waitForScan (list);
 
     ASSERT_EQ (list.allPresets.size(), LargeLibraryFixture::banks * LargeLibraryFixture::presetsPerBank);
@@ -195,7 +195,7 @@ TEST_F (PresetLibraryInEditorTest, AnArrowPressedWhileTheLibraryIsListedIsNotLos
 
     // The editor started the walk; the press may come before it ends.
     press (*strip.nextButton);
-    ASSERT_NE (PresetLibrary::forFolder (library.root)->getNewListing (nullptr), nullptr);
+    ASSERT_NE (PresetLibrary::forFolder (library.root, presetFileNameExtension)->getNewListing (nullptr), nullptr);
     strip.timerCallback();
     strip.timerCallback();
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/VyrEqConstants.h"
-
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -68,11 +66,11 @@ public:
 
     /** The library of folder for this process, made when none is alive. */
     [[nodiscard]] static std::shared_ptr<PresetLibrary> forFolder (const juce::File& folder,
-                                                                   const juce::String& extension = presetFileNameExtension);
+                                                                   const juce::String& extension);
 
     /** The library of folder if one is alive, else null. */
     [[nodiscard]] static std::shared_ptr<PresetLibrary> findExisting (const juce::File& folder,
-                                                                      const juce::String& extension = presetFileNameExtension);
+                                                                      const juce::String& extension);
 
     //==============================================================================
     /** How fresh a caller wants the listing. */
@@ -108,7 +106,7 @@ public:
         costs no more than a small library. When this process holds a listing of folder, it is
         searched instead, at any depth. An empty file when there is none. */
     [[nodiscard]] static juce::File findNearestPreset (const juce::File& folder, const juce::String& fileName,
-                                                       const juce::String& extension = presetFileNameExtension);
+                                                       const juce::String& extension);
 
     static constexpr int maxDefaultSearchDepth = 2;
     static constexpr int maxDefaultSearchFolders = 2000;

@@ -1,6 +1,6 @@
 #include "PresetLibrary.h"
 
-#include "files/PresetFolderLister.h"
+#include "PresetFolderLister.h"
 
 #include <algorithm>
 #include <chrono>
