@@ -210,6 +210,9 @@ TEST_P (ClickFreeChangeTest, MonoTrackBandsByChannelMode)
     if (juce::String (GetParam().format) == "VST2")
         GTEST_SKIP() << "VST2 offers a host only the plug-in's full stereo layout";
 
+    if (juce::String (GetParam().format) == "LV2")
+        GTEST_SKIP() << "LV2 offers one fixed set of stereo ports; a mono track is the host's mapping";
+
     // The only channel of a mono track is its left; a mid band filters it as well, a side band sees
     // silence and a right band another channel.
     struct Case

@@ -108,7 +108,7 @@ set_tests_properties(e2e.validatorEditorChecks PROPERTIES
     LABELS "e2e;gui"
     TIMEOUT 300
     RESOURCE_LOCK "x11-display"
-    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 6 tests"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 8 tests"
     FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")
 
 # An idle editor lets its host's event loop sleep and still paints a change at once; it must run,
