@@ -13,7 +13,7 @@ packages=(
 )
 
 if [[ "${1:-build}" == "test" ]]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev python3)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev libtsan2 python3)
 fi
 
 missing=()

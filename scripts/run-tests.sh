@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds VYR-EQ with its tests, test host and benchmarks, then runs the whole test suite
-# (unit tests, end-to-end tests that load the built VST3, VST2 and CLAP modules, and the state
-# readers under AddressSanitizer: short fuzz runs and the damaged-state tables).
+# (unit tests, end-to-end tests that load the built VST3, VST2 and CLAP modules, the state
+# readers under AddressSanitizer: short fuzz runs and the damaged-state tables, and the thread cases
+# under ThreadSanitizer).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-tests"
@@ -18,6 +19,10 @@ VYREQ_FUZZ_BUILD_DIR="$fuzz" "$root/scripts/fuzz-state.sh" 20
 ASAN_OPTIONS=detect_leaks=0 cmake --build "$fuzz" --parallel --target VyrEqEndToEndTests
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$fuzz" --output-on-failure --parallel "$(nproc)" --timeout 600 \
     -R '^(Vst3TrailerTest|Formats/HostileDocumentTest|Formats/HostilePresetNamesTest)\.'
+
+# The modules driven from several threads at once under ThreadSanitizer, in their own GCC build of
+# only what those cases need.
+VYREQ_TSAN_BUILD_DIR="$root/build-tsan" "$root/scripts/thread-check.sh"
 
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
