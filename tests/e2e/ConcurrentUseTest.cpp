@@ -178,7 +178,10 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
         const auto hasDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
         const auto end = juce::Time::getMillisecondCounter() + 3000;
 
-        for (int cycle = 0; (juce::Time::getMillisecondCounter() < end || cycle < 2 || restored < 4) && cycle < 40; ++cycle)
+        const auto deadline = end + 20000;
+
+        for (int cycle = 0; (juce::Time::getMillisecondCounter() < end || cycle < 2 || restored < 4)
+                            && cycle < 40 && juce::Time::getMillisecondCounter() < deadline; ++cycle)
         {
             if (hasDisplay)
             {
