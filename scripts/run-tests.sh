@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds VYR-EQ with its tests, test host and benchmarks, then runs the whole test suite
-# (unit tests, end-to-end tests that load the built VST3, VST2 and CLAP modules, and the state
+# (unit tests, end-to-end tests that load the built VST3, VST2, CLAP and LV2 modules, and the state
 # readers under AddressSanitizer: short fuzz runs and the damaged-state tables).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -14,7 +14,7 @@ EqSetting& EqSetting::operator= (const EqSetting& other) noexcept
     callback = nullptr;
     multiSelectionCallback = nullptr;
     changed.store (other.changed.load());
-    dirty = false;
+    dirty.store (false);
     on = other.on;
     enabled = other.enabled;
     gain = other.gain;
@@ -26,7 +26,9 @@ EqSetting& EqSetting::operator= (const EqSetting& other) noexcept
     dynamicEnabled = other.dynamicEnabled;
     dynamicAutoThreshold = other.dynamicAutoThreshold;
     dynamicRange = other.dynamicRange;
-    dynamicDirty = false;
+    dynamicDirty.store (false);
+    dynamicChangesCollected = false;
+    keptDynamicChange = false;
     dynamicSideChain = other.dynamicSideChain;
     dynamicThresholdDb = other.dynamicThresholdDb;
     dynamicAttackSec = other.dynamicAttackSec;

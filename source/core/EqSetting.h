@@ -2,18 +2,21 @@
 
 #include "IEqMultiSelectionCallback.h"
 #include "IEqSettingCallback.h"
+#include "RelaxedAtomic.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 /** The settings of one equalizer band, shared without locks between the parameter layer, the editor
     and the audio thread.
 
-    Writers store the plain fields first and then raise `changed` (sequentially consistent); the
-    band filter exchanges `changed` to false before it reads the fields, so a write that lands during
-    the read is picked up on the next block. The dynamic-band detail fields signal through
-    `dynamicDirty` instead.
+    Every field is written and read whole (relaxed atomics). Writers store the fields first and then
+    raise `changed` (sequentially consistent); the band filter exchanges `changed` to false before it
+    reads the fields, so a write that lands during the read is picked up on the next block. The
+    dynamic-band detail fields signal through `dynamicDirty` instead, raised last with release and
+    taken once per block on the audio thread (collectDynamicChange, takeDynamicChange).
 
     Setters report the edit to `callback` (host parameters) and, only when both pointers are set,
     to `multiSelectionCallback`. Copies never report anything: their callbacks are null.
@@ -98,8 +101,8 @@ public:
         raiseChanged();
         if (callback != nullptr)
             callback->setEnabled (enabled);
-        if (reportsToMultiSelection())
-            multiSelectionCallback->setEnabled (enabled);
+        if (auto* selection = multiSelection())
+            selection->setEnabled (enabled);
     }
 
     void setGain (float dB)
@@ -111,33 +114,33 @@ public:
         const auto reported = gain;
         if (callback != nullptr)
             callback->setGain (gain);
-        if (reportsToMultiSelection())
-            multiSelectionCallback->setGain (startDb, reported);
+        if (auto* selection = multiSelection())
+            selection->setGain (startDb, reported);
     }
 
     void setQ (float v)
     {
-        const auto delta = std::clamp (q, minQ, maxQ) - v;
+        const auto delta = std::clamp (q.load(), minQ, maxQ) - v;
         // Also catches NaN, which fails every comparison.
         q = v > minQ ? std::min (v, maxQ) : 0.1f;
         raiseChanged();
         dirty = true;
         if (callback != nullptr)
             callback->setQ (q);
-        if (reportsToMultiSelection())
-            multiSelectionCallback->setQDelta (delta);
+        if (auto* selection = multiSelection())
+            selection->setQDelta (delta);
     }
 
     void setFrequency (float hz)
     {
-        const auto factor = hz / std::max (frequency, 1.0f);
+        const auto factor = hz / std::max (frequency.load(), 1.0f);
         frequency = std::clamp (hz, minFrequencyHz, maxFrequencyHz);
         dirty = true;
         raiseChanged();
         if (callback != nullptr)
             callback->setFrequency (frequency);
-        if (reportsToMultiSelection())
-            multiSelectionCallback->setFrequencyFactor (factor);
+        if (auto* selection = multiSelection())
+            selection->setFrequencyFactor (factor);
     }
 
     void setDbOctave (int v)
@@ -147,8 +150,8 @@ public:
         dirty = true;
         if (callback != nullptr)
             callback->setDbOctave (dbOctave);
-        if (reportsToMultiSelection())
-            multiSelectionCallback->setDbOctave (dbOctave);
+        if (auto* selection = multiSelection())
+            selection->setDbOctave (dbOctave);
     }
 
     void setMode (int v)
@@ -157,8 +160,8 @@ public:
         raiseChanged();
         if (callback != nullptr)
             callback->setMode (mode);
-        if (reportsToMultiSelection())
-            multiSelectionCallback->setMode (mode);
+        if (auto* selection = multiSelection())
+            selection->setMode (mode);
     }
 
     void setDynamicEnabled (bool v)
@@ -166,11 +169,11 @@ public:
         dynamicEnabled = v;
         currentDynamicGainDb = 0.0f;
         dirty = true;
-        dynamicDirty = true;
+        raiseDynamicDirty();
         if (callback != nullptr)
             callback->setDynamicEnabled (v);
-        if (reportsToMultiSelection())
-            multiSelectionCallback->setDynamicEnabled (dynamicEnabled);
+        if (auto* selection = multiSelection())
+            selection->setDynamicEnabled (dynamicEnabled);
         raiseChanged();
     }
 
@@ -179,63 +182,63 @@ public:
         dynamicAutoThreshold = v;
         currentDynamicGainDb = 0.0f;
         dirty = true;
-        dynamicDirty = true;
+        raiseDynamicDirty();
         if (callback != nullptr)
             callback->setDynamicAutoThreshold (v);
-        if (reportsToMultiSelection())
-            multiSelectionCallback->setDynamicAutoThreshold (dynamicAutoThreshold);
+        if (auto* selection = multiSelection())
+            selection->setDynamicAutoThreshold (dynamicAutoThreshold);
     }
 
     void setDynamicRange (float dB)
     {
-        const auto previous = dynamicRange;
+        const auto previous = dynamicRange.load();
         dynamicRange = std::clamp (dB, -MaximalDbGain, MaximalDbGain);
         const auto delta = previous - dynamicRange;
-        dynamicDirty = true;
+        raiseDynamicDirty();
         if (callback != nullptr)
             callback->setDynamicRange (dynamicRange);
-        if (reportsToMultiSelection())
-            multiSelectionCallback->setDynamicRangeDelta (delta);
+        if (auto* selection = multiSelection())
+            selection->setDynamicRangeDelta (delta);
     }
 
     void setDynamicSideChain (bool v)
     {
         dynamicSideChain = v;
-        dynamicDirty = true;
+        raiseDynamicDirty();
         if (callback != nullptr)
             callback->setDynamicSideChain (v);
-        if (reportsToMultiSelection())
-            multiSelectionCallback->setDynamicSideGain (dynamicSideChain);
+        if (auto* selection = multiSelection())
+            selection->setDynamicSideGain (dynamicSideChain);
     }
 
     void setDynamicThresholdDb (float dB)
     {
         dynamicThresholdDb = dB;
-        dynamicDirty = true;
+        raiseDynamicDirty();
         if (callback != nullptr)
             callback->setDynamicThresholdDb (thresholdDbToParameter (dB));
-        if (reportsToMultiSelection())
-            multiSelectionCallback->setDynamicThresholdDb (dynamicThresholdDb);
+        if (auto* selection = multiSelection())
+            selection->setDynamicThresholdDb (dynamicThresholdDb);
     }
 
     void setDynamicAttackSec (float s)
     {
         dynamicAttackSec = s;
-        dynamicDirty = true;
+        raiseDynamicDirty();
         if (callback != nullptr)
             callback->setDynamicAttackSec (attackSecToParameter (s));
-        if (reportsToMultiSelection())
-            multiSelectionCallback->setDynamicAttackSec (dynamicAttackSec);
+        if (auto* selection = multiSelection())
+            selection->setDynamicAttackSec (dynamicAttackSec);
     }
 
     void setDynamicReleaseSec (float s)
     {
         dynamicReleaseSec = s;
-        dynamicDirty = true;
+        raiseDynamicDirty();
         if (callback != nullptr)
             callback->setDynamicReleaseSec (releaseSecToParameter (s));
-        if (reportsToMultiSelection())
-            multiSelectionCallback->setDynamicReleaseSec (dynamicReleaseSec);
+        if (auto* selection = multiSelection())
+            selection->setDynamicReleaseSec (dynamicReleaseSec);
     }
 
     void setUseCrossoverQ (bool v)
@@ -289,38 +292,76 @@ public:
     }
 
     //==============================================================================
+    /** Raises dynamicDirty after the dynamic-band fields were stored: whoever takes the flag then
+        reads them as stored. Any thread. */
+    void raiseDynamicDirty() noexcept { dynamicDirty.store (true, std::memory_order_release); }
+
+    /** Audio thread, once per block, by the stage that runs ahead of the band filter (the dynamic
+        band's detector): takes a raised dynamicDirty with one exchange and keeps it for the filter,
+        so that detector and filter act on the same changes and none slips between them. Returns
+        whether a change is kept. From the first call on, the filter takes only what was kept. */
+    bool collectDynamicChange() noexcept
+    {
+        dynamicChangesCollected = true;
+        keptDynamicChange = dynamicDirty.exchange (false, std::memory_order_acquire) || keptDynamicChange;
+        return keptDynamicChange;
+    }
+
+    /** Whether collectDynamicChange keeps a change that the filter has not taken yet. Audio thread. */
+    [[nodiscard]] bool hasKeptDynamicChange() const noexcept { return keptDynamicChange; }
+
+    /** Audio thread, the band filter: whether the dynamic-band fields changed since it last asked;
+        the change kept by collectDynamicChange, or on a record nothing collects from, the raised
+        flag itself (one exchange). */
+    bool takeDynamicChange() noexcept
+    {
+        if (dynamicChangesCollected)
+            return std::exchange (keptDynamicChange, false);
+
+        return dynamicDirty.exchange (false, std::memory_order_acquire);
+    }
+
+    //==============================================================================
     IEqSettingCallback* callback = nullptr;                     ///< not owned
-    IEqMultiSelectionCallback* multiSelectionCallback = nullptr; ///< not owned
+    /** Not owned; installed and removed by the editor while a host thread's restore may use it. */
+    std::atomic<IEqMultiSelectionCallback*> multiSelectionCallback { nullptr };
     std::atomic<bool> changed { false };
-    bool dirty = false;
-    bool on = false;
-    bool enabled = false;
-    float gain = 0.0f;
-    int dbOctave = 0;
-    int mode = Stereo;
-    float frequency = 1000.0f;
-    float q = 0.5f;
-    bool solo = false;
-    bool dynamicEnabled = false;
-    bool dynamicAutoThreshold = true;
-    float dynamicRange = -12.0f;
-    bool dynamicDirty = false;
-    bool dynamicSideChain = false;
-    float dynamicThresholdDb = -12.0f;
-    float dynamicAttackSec = 0.1f;
-    float dynamicReleaseSec = 0.1f;
-    float gainScale = 1.0f;
-    float visibleDecibelRange = 34.0f;
-    bool useCrossoverQ = false;
-    int type = Bell;
-    float gainAtGestureStart = 0.0f;
-    float currentDynamicGainDb = 0.0f;
+    std::atomic<bool> dirty { false };
+    RelaxedAtomic<bool> on { false };
+    RelaxedAtomic<bool> enabled { false };
+    RelaxedAtomic<float> gain { 0.0f };
+    RelaxedAtomic<int> dbOctave { 0 };
+    RelaxedAtomic<int> mode { Stereo };
+    RelaxedAtomic<float> frequency { 1000.0f };
+    RelaxedAtomic<float> q { 0.5f };
+    RelaxedAtomic<bool> solo { false };
+    RelaxedAtomic<bool> dynamicEnabled { false };
+    RelaxedAtomic<bool> dynamicAutoThreshold { true };
+    RelaxedAtomic<float> dynamicRange { -12.0f };
+    std::atomic<bool> dynamicDirty { false };
+    RelaxedAtomic<bool> dynamicSideChain { false };
+    RelaxedAtomic<float> dynamicThresholdDb { -12.0f };
+    RelaxedAtomic<float> dynamicAttackSec { 0.1f };
+    RelaxedAtomic<float> dynamicReleaseSec { 0.1f };
+    RelaxedAtomic<float> gainScale { 1.0f };
+    RelaxedAtomic<float> visibleDecibelRange { 34.0f };
+    RelaxedAtomic<bool> useCrossoverQ { false };
+    RelaxedAtomic<int> type { Bell };
+    RelaxedAtomic<float> gainAtGestureStart { 0.0f };
+    /** Written by the audio thread, read by the curve view, reset by any writer of the band. */
+    RelaxedAtomic<float> currentDynamicGainDb { 0.0f };
 
 private:
-    [[nodiscard]] bool reportsToMultiSelection() const noexcept
+    /** Where the band's edits are mirrored: null unless both callbacks are set. Read once per edit:
+        the editor may remove it meanwhile. */
+    [[nodiscard]] IEqMultiSelectionCallback* multiSelection() const noexcept
     {
-        return callback != nullptr && multiSelectionCallback != nullptr;
+        return callback != nullptr ? multiSelectionCallback.load() : nullptr;
     }
 
     void raiseChanged() noexcept { changed.exchange (true); }
+
+    // The audio thread's own: see collectDynamicChange.
+    bool dynamicChangesCollected = false;
+    bool keptDynamicChange = false;
 };

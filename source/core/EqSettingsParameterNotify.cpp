@@ -6,7 +6,7 @@
 
 EqSettingsParameterNotify::EqSettingsParameterNotify (const ITreeStateWrapper::ParameterMap& map,
                                                       const juce::String& prefix,
-                                                      juce::UndoManager* undoManagerToUse)
+                                                      UndoOnMessageThread* undoToUse)
     : onParameter (map[prefix + VyrEqStateHandler::paramBandOn]),
       enabledParameter (map[prefix + VyrEqStateHandler::paramBandEnabled]),
       gainParameter (map[prefix + VyrEqStateHandler::paramBandGain]),
@@ -22,7 +22,7 @@ EqSettingsParameterNotify::EqSettingsParameterNotify (const ITreeStateWrapper::P
       dynamicThresholdParameter (map[prefix + VyrEqStateHandler::paramDynamicThreshold]),
       dynamicAttackParameter (map[prefix + VyrEqStateHandler::paramDynamicAttack]),
       dynamicReleaseParameter (map[prefix + VyrEqStateHandler::paramDynamicRelease]),
-      undoManager (undoManagerToUse)
+      undo (undoToUse)
 {
 }
 
@@ -80,8 +80,8 @@ void EqSettingsParameterNotify::setFrequencyEndGesture()
 //==============================================================================
 void EqSettingsParameterNotify::beginTransaction()
 {
-    if (undoManager != nullptr)
-        undoManager->beginNewTransaction();
+    if (undo != nullptr)
+        undo->beginNewTransaction();
 }
 
 void EqSettingsParameterNotify::setInGesture (juce::RangedAudioParameter* parameter, float plainValue)

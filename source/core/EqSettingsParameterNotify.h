@@ -2,12 +2,13 @@
 
 #include "IEqSettingCallback.h"
 #include "ITreeStateWrapper.h"
+#include "UndoOnMessageThread.h"
 
 /** One band's edits (through its record's setters) sent to the band's host parameters.
 
-    Discrete edits open an undo transaction and wrap the change in a host gesture; gain and
-    frequency drags open the transaction and the gesture at their begin call, and their values join
-    it. The changes then come back into the record through VyrEqStateHandler's listener, limited and
+    Discrete edits open an undo transaction (on the message thread: a restore elsewhere records
+    nothing) and wrap the change in a host gesture; gain and frequency drags open the transaction
+    and the gesture at their begin call, and their values join it. The changes then come back into the record through VyrEqStateHandler's listener, limited and
     quantised by the parameters. Runs on the thread of the setter: the message thread, or a host
     thread when a state is restored.
 */
@@ -17,7 +18,7 @@ public:
     /** Looks up the band's parameters (prefix "EqNN"); a missing one is left null and ignored. */
     EqSettingsParameterNotify (const ITreeStateWrapper::ParameterMap& map,
                                const juce::String& bandPrefix,
-                               juce::UndoManager* undoManager);
+                               UndoOnMessageThread* undo);
 
     void setOn (bool on) override;
     void setEnabled (bool enabled) override;
@@ -61,7 +62,7 @@ private:
     juce::RangedAudioParameter* const dynamicThresholdParameter;
     juce::RangedAudioParameter* const dynamicAttackParameter;
     juce::RangedAudioParameter* const dynamicReleaseParameter;
-    juce::UndoManager* const undoManager; ///< not owned
+    UndoOnMessageThread* const undo; ///< not owned
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqSettingsParameterNotify)
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ITreeStateWrapper.h"
+#include "UndoOnMessageThread.h"
 #include "VyrMidiMap.h"
 #include "presets/SharedPresetData.h"
 
@@ -53,6 +54,8 @@ public:
 
     /** Value-tree type "VYR-EQ"; records changes in undoManager. */
     juce::AudioProcessorValueTreeState treeState;
+    /** The undo history for code that may run on any thread (band edits, state restores). */
+    UndoOnMessageThread undo { undoManager, treeState };
 
     /** The current preset's metadata: stored whole by the state reader, copied whole by the
         writer and the preset user interface, from whichever thread each runs on. */

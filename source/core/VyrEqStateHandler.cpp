@@ -131,7 +131,7 @@ const juce::NormalisableRange<float>& frequencyRange()
     value keeps its own: it is the value that was set (read from a saved state, say), and the trip
     through the normalised value can move it in the last bit, so a reloaded state would save
     different bytes. */
-void takeValue (float& field, float plainValue, const juce::NormalisableRange<float>& range) noexcept
+void takeValue (RelaxedAtomic<float>& field, float plainValue, const juce::NormalisableRange<float>& range) noexcept
 {
     if (range.convertFrom0to1 (range.convertTo0to1 (range.snapToLegalValue (field))) != plainValue)
         field = plainValue;
@@ -146,7 +146,7 @@ void raiseChanged (EqSetting& band) noexcept
     parameter's span that already gives this parameter value keeps its own: it is the value that
     was set (read from a saved state, say), and converting back to it from the parameter can be
     off in the last bit, so a reloaded state would save different bytes. */
-void takeDetectorValue (float& field, float parameterValue, float (*fromParameter) (float), float (*toParameter) (float)) noexcept
+void takeDetectorValue (RelaxedAtomic<float>& field, float parameterValue, float (*fromParameter) (float), float (*toParameter) (float)) noexcept
 {
     const auto inSpan = field >= fromParameter (0.0f) && field <= fromParameter (1.0f);
 
@@ -178,7 +178,7 @@ VyrEqStateHandler::VyrEqStateHandler (Params& params, EqSetting* bands, int numB
     for (int band = 0; band < numBands; ++band)
         settings[band].callback = notifiers.add (new EqSettingsParameterNotify (params.parameterMap,
                                                                                 getBandPrefix (band),
-                                                                                &params.undoManager));
+                                                                                &params.undo));
 
     // The parameters are the one source of truth: the records start from their values (their
     // defaults, or whatever was set before the engine existed), not from a record's own.
@@ -270,7 +270,7 @@ void VyrEqStateHandler::applyParameterValue (EqSetting& r, const juce::String& p
         {
             r.dynamicEnabled = dynamic;
             r.currentDynamicGainDb = 0.0f;
-            r.dynamicDirty = true;
+            r.raiseDynamicDirty();
         }
 
         r.dirty = true;
@@ -320,7 +320,7 @@ void VyrEqStateHandler::applyParameterValue (EqSetting& r, const juce::String& p
         r.dynamicEnabled = isOn && EqSetting::hasDynamics (r.type);
         r.currentDynamicGainDb = 0.0f;
         r.dirty = true;
-        r.dynamicDirty = true;
+        r.raiseDynamicDirty();
         raiseChanged (r);
     }
     else if (parameterId.contains (paramDynamicAutoThreshold))
@@ -328,32 +328,32 @@ void VyrEqStateHandler::applyParameterValue (EqSetting& r, const juce::String& p
         r.dynamicAutoThreshold = isOn;
         r.currentDynamicGainDb = 0.0f;
         r.dirty = true;
-        r.dynamicDirty = true;
+        r.raiseDynamicDirty();
     }
     else if (parameterId.contains (paramDynamicRange))
     {
         r.dynamicRange = juce::jlimit (-EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, v);
-        r.dynamicDirty = true;
+        r.raiseDynamicDirty();
     }
     else if (parameterId.contains (paramDynamicThreshold))
     {
         takeDetectorValue (r.dynamicThresholdDb, v, EqSetting::parameterToThresholdDb, EqSetting::thresholdDbToParameter);
-        r.dynamicDirty = true;
+        r.raiseDynamicDirty();
     }
     else if (parameterId.contains (paramDynamicAttack))
     {
         takeDetectorValue (r.dynamicAttackSec, v, EqSetting::parameterToAttackSec, EqSetting::attackSecToParameter);
-        r.dynamicDirty = true;
+        r.raiseDynamicDirty();
     }
     else if (parameterId.contains (paramDynamicRelease))
     {
         takeDetectorValue (r.dynamicReleaseSec, v, EqSetting::parameterToReleaseSec, EqSetting::releaseSecToParameter);
-        r.dynamicDirty = true;
+        r.raiseDynamicDirty();
     }
     else if (parameterId.contains (paramDynamicSideChain))
     {
         r.dynamicSideChain = isOn;
-        r.dynamicDirty = true;
+        r.raiseDynamicDirty();
     }
 }
 

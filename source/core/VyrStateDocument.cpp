@@ -650,11 +650,13 @@ bool VyrStateDocument::read (const juce::XmlElement* document, Source source)
     if (document == nullptr || ! isStateDocument (*document))
         return false;
 
+    // Whatever thread restores: the output stays muted until the whole set is in place.
     ++readsInProgress;
-    const juce::ScopeGuard endOfRead { [this] { --readsInProgress; } };
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        engine.triggerFade();
+    engine.beginRestore();
+    const juce::ScopeGuard endOfRead { [this] {
+        engine.endRestore();
+        --readsInProgress;
+    } };
 
     resetGlobalParameters();
 
@@ -682,7 +684,7 @@ bool VyrStateDocument::read (const juce::XmlElement* document, Source source)
     if (source == Source::hostState)
         readMidiSwitches (program);
 
-    core.params->undoManager.beginNewTransaction();
+    core.params->undo.endRestore();
     core.sendActionMessage (newPresetLoadedMessage);
     return true;
 }
@@ -875,7 +877,7 @@ juce::Result VyrStateDocument::loadPresetFile (const juce::File& file)
 
     // The read has just opened the transaction that its parameter changes are recorded in (the
     // tree records them on its next flush); the program's name goes into the same one.
-    core.params->undoManager.perform (new ProgramIdentityAction (core, std::move (before), ProgramIdentityAction::currentOf (core)));
+    core.params->undo.perform (std::make_unique<ProgramIdentityAction> (core, std::move (before), ProgramIdentityAction::currentOf (core)));
     return juce::Result::ok();
 }
 

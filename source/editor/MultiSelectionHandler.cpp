@@ -16,6 +16,12 @@ MultiSelectionHandler::~MultiSelectionHandler()
 
     for (int i = 0; i < callbacks.size() && i < bands->size(); ++i)
         bands->getReference (i).multiSelectionCallback = nullptr;
+
+    // A state read on a host thread may have taken a forwarder just before it was removed, and call
+    // it still (it returns at once there): then the forwarders are left to the end of the process
+    // rather than freed under it. A read that begins from now on finds none.
+    if (isLoadingState != nullptr && isLoadingState())
+        callbacks.clear (false);
 }
 
 //==============================================================================

@@ -22,29 +22,36 @@
 class MultiSelectionHandler final : public IMultiSelectionCallback
 {
 public:
-    /** Forwards one band's reports to the handler with the band's index. */
+    /** Forwards one band's reports made on the message thread to the handler with the band's index. */
     class MultiSelectionCallback final : public IEqMultiSelectionCallback
     {
     public:
         MultiSelectionCallback (int bandIndex, IMultiSelectionCallback& owner) : index (bandIndex), handler (&owner) {}
 
-        void setEnabled (bool v) override                { handler->setEnabled (index, v); }
-        void setMode (int v) override                    { handler->setMode (index, v); }
-        void setGain (float start, float gain) override  { handler->setGain (index, start, gain); }
-        void setQDelta (float d) override                { handler->setQDelta (index, d); }
-        void setFrequencyFactor (float f) override       { handler->setFrequencyFactor (index, f); }
-        void setDynamicEnabled (bool v) override         { handler->setDynamicEnabled (index, v); }
-        void setDynamicSideGain (bool v) override        { handler->setDynamicSideGain (index, v); }
-        void setDynamicAutoThreshold (bool v) override   { handler->setDynamicAutoThreshold (index, v); }
-        void setDynamicRangeDelta (float d) override     { handler->setDynamicRangeDelta (index, d); }
-        void setDynamicThresholdDb (float v) override    { handler->setDynamicThresholdDb (index, v); }
-        void setDynamicAttackSec (float v) override      { handler->setDynamicAttack (index, v); }
-        void setDynamicReleaseSec (float v) override     { handler->setDynamicRelease (index, v); }
-        void setDbOctave (int v) override                { handler->setDbOctave (index, v); }
+        void setEnabled (bool v) override                { if (auto* h = onMessageThread()) h->setEnabled (index, v); }
+        void setMode (int v) override                    { if (auto* h = onMessageThread()) h->setMode (index, v); }
+        void setGain (float start, float gain) override  { if (auto* h = onMessageThread()) h->setGain (index, start, gain); }
+        void setQDelta (float d) override                { if (auto* h = onMessageThread()) h->setQDelta (index, d); }
+        void setFrequencyFactor (float f) override       { if (auto* h = onMessageThread()) h->setFrequencyFactor (index, f); }
+        void setDynamicEnabled (bool v) override         { if (auto* h = onMessageThread()) h->setDynamicEnabled (index, v); }
+        void setDynamicSideGain (bool v) override        { if (auto* h = onMessageThread()) h->setDynamicSideGain (index, v); }
+        void setDynamicAutoThreshold (bool v) override   { if (auto* h = onMessageThread()) h->setDynamicAutoThreshold (index, v); }
+        void setDynamicRangeDelta (float d) override     { if (auto* h = onMessageThread()) h->setDynamicRangeDelta (index, d); }
+        void setDynamicThresholdDb (float v) override    { if (auto* h = onMessageThread()) h->setDynamicThresholdDb (index, v); }
+        void setDynamicAttackSec (float v) override      { if (auto* h = onMessageThread()) h->setDynamicAttack (index, v); }
+        void setDynamicReleaseSec (float v) override     { if (auto* h = onMessageThread()) h->setDynamicRelease (index, v); }
+        void setDbOctave (int v) override                { if (auto* h = onMessageThread()) h->setDbOctave (index, v); }
 
         const int index;
 
     private:
+        /** The handler, only on the message thread that owns it: a state read on a host thread
+            mirrors nothing, and must not reach a handler the editor is closing meanwhile. */
+        [[nodiscard]] IMultiSelectionCallback* onMessageThread() const
+        {
+            return juce::MessageManager::existsAndIsCurrentThread() ? handler : nullptr;
+        }
+
         IMultiSelectionCallback* const handler; ///< not owned: the handler that owns this object
     };
 

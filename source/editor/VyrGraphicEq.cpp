@@ -884,13 +884,17 @@ void VyrGraphicEq<Filter>::paintBandCurves (juce::Graphics& g, std::vector<float
         if (! record.on)
             continue;
 
+        // Taken before the band is read: a change landing during the read raises it again for the
+        // next paint.
+        const auto dirty = record.dirty.exchange (false);
+
         auto& curve = *bandDisplays[i]->filter;
         auto& dynamicCurve = *dynamicDisplays[i]->filter;
         const auto colour = bandDisplays[i]->colour;
         const auto dynamic = record.dynamicEnabled;
 
         // A dynamic band is redrawn every time with the gain the engine applies right now.
-        const auto filterChanged = record.dirty || dynamic;
+        const auto filterChanged = dirty || dynamic;
 
         if (filterChanged)
         {
@@ -901,8 +905,6 @@ void VyrGraphicEq<Filter>::paintBandCurves (juce::Graphics& g, std::vector<float
                 dynamicCurve.updateSettingsDirectViewEq (juce::jlimit (-EqSetting::MaximalDbGain, EqSetting::MaximalDbGain,
                                                                        (record.dynamicRange + record.gain) * record.gainScale));
         }
-
-        record.dirty = false;
 
         // An unchanged band keeps its columns: only a new design or width needs them computed again.
         auto& response = drawnResponses[(size_t) i];

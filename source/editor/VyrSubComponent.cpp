@@ -63,7 +63,7 @@ VyrSubComponent::VyrSubComponent (VyrCore& core, VyrLookAndFeel& lf, juce::Compo
     spectrumView->drawSpectrum = spectrumButton->getToggleState();
 
     processor.addActionListener (this);
-    processor.addListener (this);
+    parameterChangesSeen = processor.engine->getParameterChangeCount();
     // The panel's tick drives both views, the preset strip and the MIDI queue: one wake-up serves
     // them all. Its pace follows the audio blocks as the MIDI timer's does.
     curveView->stopTimer();
@@ -84,7 +84,6 @@ VyrSubComponent::~VyrSubComponent()
 
     stopTimer();
     processor.midiProcessor->startTimer (VyrMidiProcessorBase::timerIntervalMs);
-    processor.removeListener (this);
     processor.removeActionListener (this);
     processor.engine->editorShowing = false;
     setLookAndFeel (nullptr);
@@ -457,6 +456,9 @@ void VyrSubComponent::timerCallback()
     const auto blocks = processor.getProcessedBlockCount();
     // Audio keeps the pace even while hidden: the MIDI queue is drained here.
     auto moving = std::exchange (blocksSeen, blocks) != blocks;
+    // A parameter set from any thread: the views follow it at the fast pace.
+    const auto parameterChanges = processor.engine->getParameterChangeCount();
+    moving = std::exchange (parameterChangesSeen, parameterChanges) != parameterChanges || moving;
 
     if (showing)
     {
@@ -507,19 +509,6 @@ void VyrSubComponent::wakeTick()
 
     if (getTimerInterval() != tickMs)
         startTimer (tickMs);
-}
-
-void VyrSubComponent::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
-{
-    // Any thread: automation arrives on the audio thread, where the blocks keep the pace anyway.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        wakeTick();
-}
-
-void VyrSubComponent::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&)
-{
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        wakeTick();
 }
 
 //==============================================================================

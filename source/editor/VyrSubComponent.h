@@ -35,8 +35,7 @@ class VyrSubComponent : public juce::Component,
                         public juce::Timer,
                         public IColourChanged,
                         public ISelectionChangedCallback,
-                        public juce::ActionListener,
-                        private juce::AudioProcessorListener
+                        public juce::ActionListener
 {
 public:
     /** editor: the window the panel lives in; menus opened by the panel hang on to it. */
@@ -55,7 +54,8 @@ public:
     /** "New Preset Loaded", "Undo", "Redo": reselects the band the restored parameter names. */
     void actionListenerCallback (const juce::String& message) override;
     /** The tick: editor-showing flag, MIDI queue, curve and spectrum refresh, meter values; then its
-        pace. Audio blocks arriving, a gliding spectrum or a moving meter keep it at 20 ms. */
+        pace. Audio blocks arriving, parameter changes, a gliding spectrum or a moving meter keep it
+        at 20 ms. */
     void timerCallback() override;
 
     /** Ticks at the fast pace. */
@@ -114,10 +114,6 @@ private:
     [[nodiscard]] bool selectedBandHasAutoThreshold() const;
     void installActions();
 
-    /** A parameter changed or the processor announced a change: on the message thread (the user,
-        or a host that edits there) the tick returns to its fast pace at once. */
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
     /** Back to the fast pace, for at least quietTicksBeforeIdle ticks. Message thread. */
     void wakeTick();
     /** Copies the engine's meter values; true when any differs from what the meter shows. */
@@ -139,6 +135,10 @@ private:
     int quietTicks = 0;
     /** The processor's block count at the last tick: a change means audio runs. */
     juce::uint32 blocksSeen = 0;
+    /** The engine's count of parameter changes at the last tick. The panel polls it rather than
+        listen to the processor: the framework calls processor listeners on the audio thread without
+        a lock, which an editor closing meanwhile does not survive. */
+    juce::uint32 parameterChangesSeen = 0;
     /** The band-controls row is being attached to lastAttachedBand. */
     bool attaching = false;
     VyrLookAndFeel& lookAndFeel;

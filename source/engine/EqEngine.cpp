@@ -179,10 +179,13 @@ void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, fl
     }
 
     // The dynamic-band detectors, the band chain and the solo audition run here, in that order, on
-    // the working copies.
-    dynamics->processBuffer (workLeft.data(), workRight.data(), sideChainLeft, sideChainRight, n);
-    bandChain->processBuffer (workLeft.data(), workRight.data(), n);
-    solo->processBuffer (workLeft.data(), workRight.data(), n);
+    // the working copies; not while a restore rewrites the bands (the output is muted then).
+    if (! fade.isHeld())
+    {
+        dynamics->processBuffer (workLeft.data(), workRight.data(), sideChainLeft, sideChainRight, n);
+        bandChain->processBuffer (workLeft.data(), workRight.data(), n);
+        solo->processBuffer (workLeft.data(), workRight.data(), n);
+    }
 
     // A NaN or an infinity from upstream (or a filter overflowing on a huge input) would stay in the
     // filters' states for good: a block that carried one leaves them cleared, so the output is finite
@@ -321,6 +324,7 @@ void EqEngine::writeOutput (float* left, float* right, int n, bool processed) no
 void EqEngine::parameterChanged (const juce::String& id, float v)
 {
     constexpr auto relaxed = std::memory_order_relaxed;
+    parameterChanges.fetch_add (1, relaxed);
 
     if (id == params.paramBypass)
     {

@@ -27,7 +27,7 @@ class VyrEqStateHandler;
 
     Threading: construct and destroy on the host's creating thread; setSampleRate(), prepare(),
     reset() and process() on the audio thread; the parameter listener on whichever thread changed a
-    parameter (it only writes atomics); triggerFade() on the message thread.
+    parameter (it only writes atomics); triggerFade(), beginRestore() and endRestore() on any thread.
 */
 class EqEngine final : private juce::AudioProcessorValueTreeState::Listener
 {
@@ -56,14 +56,23 @@ public:
         nothing is processed. Audio thread, allocation-free. */
     void process (float* left, float* right, float* sideChainLeft, float* sideChainRight, int numSamples) noexcept;
 
-    /** Mutes the output for 100 ms, then fades it in over 0.1 s; the state reader calls this after a
-        load on the message thread. While bypassed the mute waits until bypass is switched off. */
+    /** Mutes the output for 100 ms, then fades it in over 0.1 s. While bypassed the mute waits
+        until bypass is switched off. */
     void triggerFade() noexcept { fade.trigger(); }
+
+    /** A state restore rewrites the band records from now until endRestore(): the output is muted
+        and no block takes the bands meanwhile, so none is designed from half of the restored set;
+        the 100 ms mute and the fade-in then follow from the end of the restore. Any thread; calls
+        nest. */
+    void beginRestore() noexcept { fade.hold(); }
+    void endRestore() noexcept { fade.release(); }
 
     //==============================================================================
     [[nodiscard]] float getSampleRate() const noexcept { return sampleRate; }
     [[nodiscard]] bool isMidSideMode() const noexcept { return midSideMode.load (std::memory_order_relaxed); }
     [[nodiscard]] int getMaximumBlockSize() const noexcept { return static_cast<int> (workLeft.size()); }
+    /** Parameter changes so far, counted on whichever thread made them; the editor polls it. */
+    [[nodiscard]] juce::uint32 getParameterChangeCount() const noexcept { return parameterChanges.load (std::memory_order_relaxed); }
 
     //==============================================================================
     static constexpr int numBands = 16;
@@ -110,6 +119,7 @@ private:
     std::atomic<float> panPosition { 0.5f };
     std::atomic<float> polarity { 1.0f };
     std::atomic<bool> showSpectrum { true };
+    std::atomic<juce::uint32> parameterChanges { 0 };
 
     float sampleRate = 1000.0f;
     Params& params;

@@ -11,8 +11,27 @@ void VyrFadeOutAndIn::trigger() noexcept
     muteSamplesRemaining.exchange (static_cast<int> (lengthMs * 0.001f * sampleRate.load (std::memory_order_relaxed)));
 }
 
+void VyrFadeOutAndIn::hold() noexcept
+{
+    holds.fetch_add (1);
+    trigger();
+}
+
+void VyrFadeOutAndIn::release() noexcept
+{
+    // The mute is armed before the hold ends, so the audio thread never finds neither.
+    trigger();
+    holds.fetch_sub (1);
+}
+
 float VyrFadeOutAndIn::nextGain() noexcept
 {
+    if (isHeld())
+    {
+        ramp.current = 0.0f;
+        return 0.0f;
+    }
+
     if (muteSamplesRemaining.load (std::memory_order_relaxed) > 0)
     {
         ramp.current = 0.0f;

@@ -1,8 +1,14 @@
+#include "BackgroundProcessing.h"
 #include "BuiltModules.h"
+#include "EditorScreenshot.h"
 #include "ParameterStorm.h"
 #include "TestSignals.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 namespace
 {
@@ -77,6 +83,148 @@ TEST_P (ConcurrentUseTest, ParameterChangesFromAnotherThreadWhileProcessing)
 
     EXPECT_TRUE (firstFault.isEmpty()) << firstFault;
     EXPECT_GT (changes, 0) << "the parameter thread never ran";
+}
+
+/** Runs work on a thread of its own, as a host's worker does, while this (message) thread keeps
+    handling messages: the test host's VST3 client locks the message thread around a state change. */
+void runOnHostThread (const std::function<void()>& work)
+{
+    std::atomic<bool> done { false };
+    std::thread host ([&] {
+        work();
+        done = true;
+    });
+
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    host.join();
+}
+
+std::vector<float> parameterValues (juce::AudioPluginInstance& instance)
+{
+    std::vector<float> values;
+
+    for (auto* p : instance.getParameters())
+        values.push_back (p->getValue());
+
+    return values;
+}
+
+/** Sets a band parameter (host index 22 + 23 x band + position) as host automation does. */
+void setBandParameter (juce::AudioPluginInstance& instance, int band, int position, float normalised)
+{
+    instance.getParameters()[22 + 23 * band + position]->setValueNotifyingHost (normalised);
+}
+
+TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
+{
+    auto session = loadModule (GetParam());
+    ASSERT_NE (session, nullptr);
+    auto& instance = session->getInstance();
+    ASSERT_GT (instance.getParameters().size(), 22 + 23 * 16 - 1);
+
+    constexpr int blockSize = 256;
+    const auto numInputs = instance.getTotalNumInputChannels();
+    const auto numOutputs = instance.getTotalNumOutputChannels();
+    instance.setNonRealtime (false);
+    instance.setPlayConfigDetails (numInputs, numOutputs, vyrhost::BackgroundProcessing::rate, blockSize);
+    instance.prepareToPlay (vyrhost::BackgroundProcessing::rate, blockSize);
+
+    // Two states to switch between: the fresh instance's, and one with a dynamic bell and a high pass.
+    const auto processSomeBlocks = [&] {
+        juce::AudioBuffer<float> silence (juce::jmax (numInputs, numOutputs, 1), blockSize);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 4; ++i)
+        {
+            silence.clear();
+            instance.processBlock (silence, midi);
+        }
+    };
+
+    processSomeBlocks();
+    const auto fresh = session->getState();
+    const auto freshValues = parameterValues (instance);
+
+    setBandParameter (instance, 0, 6, 1.0f);  // on
+    setBandParameter (instance, 0, 2, 0.25f); // gain -18 dB
+    setBandParameter (instance, 0, 8, 1.0f);  // dynamics on
+    setBandParameter (instance, 0, 12, 0.6f); // threshold -40 dB
+    setBandParameter (instance, 1, 6, 1.0f);
+    setBandParameter (instance, 1, 0, 4.0f / 7.0f); // high pass
+    processSomeBlocks();
+    const auto shaped = session->getState();
+    ASSERT_NE (parameterValues (instance), freshValues);
+
+    long blocks = 0, changes = 0, restores = 0;
+    bool finite = true;
+    {
+        vyrhost::BackgroundProcessing audio (instance, blockSize);
+        ParameterStorm storm (instance);
+
+        // A host thread restores both states in turn, as project and preset state.
+        std::atomic<bool> restoring { true };
+        std::atomic<long> restored { 0 };
+        std::thread host ([&] {
+            while (restoring)
+            {
+                instance.setStateInformation (shaped.getData(), (int) shaped.getSize());
+                instance.setCurrentProgramStateInformation (fresh.getData(), (int) fresh.getSize());
+                restored += 2;
+            }
+        });
+
+        // The editor opens and closes meanwhile, where there is a display to open it on.
+        const auto hasDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+        const auto end = juce::Time::getMillisecondCounter() + 3000;
+
+        const auto deadline = end + 20000;
+
+        for (int cycle = 0; (juce::Time::getMillisecondCounter() < end || cycle < 2 || restored < 4)
+                            && cycle < 40 && juce::Time::getMillisecondCounter() < deadline; ++cycle)
+        {
+            if (hasDisplay)
+            {
+                juce::String error;
+                EXPECT_TRUE (vyrhost::showEditor (*session, 300, {}, error)) << error;
+            }
+            else
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+            }
+        }
+
+        restoring = false;
+
+        // The host thread may be waiting for this thread to take a state: serve it until it ends.
+        runOnHostThread ([&host] { host.join(); });
+        changes = storm.stop();
+        blocks = audio.stop();
+        finite = audio.allFinite();
+        restores = restored;
+    }
+
+    EXPECT_TRUE (finite) << "a processed sample was not finite";
+    EXPECT_GT (blocks, 0);
+    EXPECT_GT (changes, 0);
+    EXPECT_GE (restores, 4);
+
+    // Nothing of the storm or of the restores is left over: once the changes a host queues for the
+    // next block have gone out, one more restore from a host thread gives back every value of the
+    // fresh state, which then saves exactly as it was saved.
+    instance.prepareToPlay (vyrhost::BackgroundProcessing::rate, blockSize);
+    processSomeBlocks();
+    runOnHostThread ([&] { instance.setStateInformation (fresh.getData(), (int) fresh.getSize()); });
+    processSomeBlocks();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    // The test host's VST3 client keeps its own copy of the controller's values, which its own queue
+    // of host changes can leave behind the component's: there the modules' own readers speak.
+    if (juce::String (GetParam().format) != "VST3")
+    {
+        EXPECT_TRUE (session->getState() == fresh) << "the restored state does not save as it was saved";
+    }
+
+    instance.releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, ConcurrentUseTest, testing::ValuesIn (builtModules()), moduleName);

@@ -87,7 +87,7 @@ struct Group
 struct Expect
 {
     int band;
-    float EqSetting::* field;
+    RelaxedAtomic<float> EqSetting::* field;
     float value;
 };
 
@@ -309,7 +309,7 @@ TEST (MultiSelectionHandlerTest, InstallsItsForwardersAndRemovesThemWhenDestroye
 
     for (int i = 0; i < 16; ++i)
     {
-        auto* forwarder = dynamic_cast<MultiSelectionHandler::MultiSelectionCallback*> (g[i].multiSelectionCallback);
+        auto* forwarder = dynamic_cast<MultiSelectionHandler::MultiSelectionCallback*> (g[i].multiSelectionCallback.load());
         ASSERT_NE (forwarder, nullptr);
         EXPECT_EQ (forwarder->index, i);
     }

@@ -46,7 +46,7 @@ protected:
 //==============================================================================
 TEST_F (VyrGraphicEqSettingTest, TypedValuesAreLimitedAndReachTheHostInsideGestures)
 {
-    const struct { const char* field; juce::String parameter; const char* typed; const char* shown; float EqSetting::* value; float stored; } cases[] = {
+    const struct { const char* field; juce::String parameter; const char* typed; const char* shown; RelaxedAtomic<float> EqSetting::* value; float stored; } cases[] = {
         { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "25000", "25000", &EqSetting::frequency, 25000.0f },
         { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "123456", "12345", &EqSetting::frequency, 12345.0f },
         { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "5", "5", &EqSetting::frequency, 10.0f },

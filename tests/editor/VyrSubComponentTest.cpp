@@ -192,7 +192,7 @@ TEST_F (VyrSubComponentTest, TheTickFollowsVisibilityAndClosingClearsTheEditorFl
     EXPECT_FALSE (processor.engine->editorShowing.load());
 }
 
-TEST_F (VyrSubComponentTest, TheTickSlowsWhileNothingMovesAndAnEditOnTheMessageThreadSpeedsItUp)
+TEST_F (VyrSubComponentTest, TheTickSlowsWhileNothingMovesAndAParameterChangeFromAnyThreadSpeedsItUp)
 {
     auto& p = openPanel();
     const auto stillTicks = [&p] {
@@ -212,24 +212,31 @@ TEST_F (VyrSubComponentTest, TheTickSlowsWhileNothingMovesAndAnEditOnTheMessageT
     const Case cases[] = {
         { "a host edit on the message thread", [this] { setAsHost ("volume", 0.3f); } },
         { "the user's edit", [this] { processor.params->treeState.getParameter ("pan")->setValueNotifyingHost (0.2f); } },
-        { "a preset load, undo or redo", [&p] { p.actionListenerCallback ("Undo"); } },
+        { "a host edit on another thread", [this] {
+              std::thread host ([this] { processor.params->treeState.getParameter ("volume")->setValueNotifyingHost (0.8f); });
+              host.join();
+          } },
     };
 
+    // The panel polls: the tick after the change runs at the fast pace.
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         stillTicks();
         c.change();
+        p.timerCallback();
         EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::tickMs);
         p.timerCallback();
         EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::tickMs) << "and stays fast for a while";
     }
 
-    // From another thread the timer is not touched (it is not thread-safe); the next tick shows it.
+    // A preset load, undo or redo announces itself on the message thread: fast at once.
     stillTicks();
-    std::thread host ([this] { processor.params->treeState.getParameter ("volume")->setValueNotifyingHost (0.8f); });
-    host.join();
-    EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::idleTickMs);
+    p.actionListenerCallback ("Undo");
+    EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::tickMs);
+
+    stillTicks();
+    EXPECT_EQ (p.getTimerInterval(), VyrSubComponent::idleTickMs) << "no change, no wake-up";
 }
 
 TEST_F (VyrSubComponentTest, WhileTheEditorIsOpenItsTickAppliesTheMidiControllersInsteadOfTheMidiTimer)

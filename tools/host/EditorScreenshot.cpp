@@ -1,6 +1,6 @@
 #include "EditorScreenshot.h"
 
-#include "TestSignals.h"
+#include "BackgroundProcessing.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,61 +21,6 @@ juce::JUCEApplicationBase* noApplication()
 {
     return nullptr;
 }
-
-/** Keeps the prepared instance processing noise in 512-sample blocks on its own thread, as fast as
-    it will go, for as long as it exists: the editor then opens and closes while audio runs, as in
-    a DAW that is playing. */
-class BackgroundProcessing
-{
-public:
-    explicit BackgroundProcessing (juce::AudioPluginInstance& p) : instance (p)
-    {
-        const auto numInputs = instance.getTotalNumInputChannels();
-        const auto numOutputs = instance.getTotalNumOutputChannels();
-        noise = *makeTestSignal ("noise:-12", juce::jmax (1, numInputs), blockSize, rate);
-        block.setSize (juce::jmax (numInputs, numOutputs, 1), blockSize);
-
-        instance.setNonRealtime (false);
-        instance.setPlayConfigDetails (numInputs, numOutputs, rate, blockSize);
-        instance.prepareToPlay (rate, blockSize);
-        thread = std::thread ([this] { run(); });
-    }
-
-    ~BackgroundProcessing()
-    {
-        running = false;
-        thread.join();
-        instance.releaseResources();
-        std::cout << "processed " << blocks << " blocks meanwhile" << std::endl;
-    }
-
-private:
-    static constexpr double rate = 48000.0;
-    static constexpr int blockSize = 512;
-
-    juce::AudioPluginInstance& instance;
-    juce::AudioBuffer<float> noise, block;
-    std::atomic<bool> running { true };
-    long blocks = 0;
-    std::thread thread;
-
-    void run()
-    {
-        juce::MidiBuffer midi;
-
-        while (running)
-        {
-            block.clear();
-
-            for (int ch = 0; ch < noise.getNumChannels(); ++ch)
-                block.copyFrom (ch, 0, noise, ch, 0, blockSize);
-
-            instance.processBlock (block, midi);
-            midi.clear();
-            ++blocks;
-        }
-    }
-};
 
 /** Reads one channel out of an X pixel through its mask, scaled to 8 bits. */
 juce::uint8 channel (unsigned long pixel, unsigned long mask)

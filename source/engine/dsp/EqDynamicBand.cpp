@@ -152,7 +152,7 @@ void EqDynamicBand::setShelfDetector (const EqSetting& shelf, EqSetting& detecto
     }
 
     // A soft shelf (Q below 0.707) starts acting further from its corner; the detector follows it.
-    const float q = std::clamp (shelf.q, EqSetting::minQ, butterworthQ);
+    const float q = std::clamp (shelf.q.load(), EqSetting::minQ, butterworthQ);
     float corner = shelf.frequency;
     if (q < 0.707f)
         corner *= shelf.type == EqSetting::HighShelf ? std::exp2 (-std::log2 (0.707f / q)) : 0.707f / q;
@@ -192,7 +192,7 @@ void EqDynamicBand::configureDetectors() noexcept
         }
 
         if (b.type == EqSetting::Bell)
-            moved = assignDetector (*r, b.dbOctave != 0 ? b.dbOctave : 3, limitFrequency (b.frequency), limitQ (b.q)) || moved;
+            moved = assignDetector (*r, b.dbOctave != 0 ? b.dbOctave.load() : 3, limitFrequency (b.frequency), limitQ (b.q)) || moved;
         else
         {
             const bool wasEnabled = r->enabled;
@@ -228,7 +228,8 @@ void EqDynamicBand::updateCompressor (const BlockSettings& s) noexcept
     if (s.autoThreshold)
         compressor.knee = dynamicKneeDb;
 
-    if (! band->dynamicDirty) // cleared by the band filter in this block
+    // Collected for this block by the detector stage; the band filter takes the same change.
+    if (! band->hasKeptDynamicChange())
         return;
 
     compressor.setTimes (safeSeconds (band->dynamicAttackSec), safeSeconds (band->dynamicReleaseSec));
@@ -268,7 +269,7 @@ void EqDynamicBand::processBuffer (float* detector, float* detector2, int n) noe
         resetDetectors();
 
     const EqSetting& b = *band;
-    const float range = b.gainScale * std::clamp (b.dynamicRange, -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
+    const float range = b.gainScale * std::clamp (b.dynamicRange.load(), -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
     const BlockSettings settings { b.dynamicAutoThreshold, range, std::abs (range) };
     updateCompressor (settings);
 

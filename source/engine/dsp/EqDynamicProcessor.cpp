@@ -43,7 +43,10 @@ void EqDynamicProcessor::processBuffer (const float* left, const float* right, c
 
     for (int j = 0; j < (int) bands.size(); ++j)
     {
-        const EqSetting& record = records[j];
+        EqSetting& record = records[j];
+        // Once per block and band, whether or not it runs: its detector and its filter then act on
+        // the same change of the dynamic-band fields.
+        record.collectDynamicChange();
         if (! record.enabled || ! record.on)
             continue; // its filter does not run either: the gain buffer keeps its contents
 

@@ -185,7 +185,7 @@ void EqFilterAdvanced::configureNotch()
         r->q = 0.70710677f;
     }
 
-    notchSetting.q = std::clamp (std::max (setting.q, 2.0f), EqSetting::minQ, EqSetting::maxQ);
+    notchSetting.q = std::clamp (std::max (setting.q.load(), 2.0f), EqSetting::minQ, EqSetting::maxQ);
     notchSetting.dbOctave = 0;
     highPassSetting.frequency = std::min (Calculator::shiftBySemitones (f, w), EqSetting::maxFrequencyHz);
     lowPassSetting.frequency = Calculator::shiftBySemitones (f, -w);
@@ -206,10 +206,9 @@ void EqFilterAdvanced::updateNotchSettings()
 void EqFilterAdvanced::syncFlatTopDynamics()
 {
     auto& c = flatTopCalculator;
-    const bool dirty = setting.dynamicDirty;
-    setting.dynamicDirty = false;
+    const bool dirty = setting.takeDynamicChange();
 
-    const float range = std::clamp (setting.dynamicRange, -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
+    const float range = std::clamp (setting.dynamicRange.load(), -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
     const float shelfRange = setting.gainScale * range;
     if (! dirty && setting.dynamicEnabled == c.lowerShelf.dynamicEnabled && shelfRange == c.lowerShelf.dynamicRange)
         return;

@@ -520,7 +520,7 @@ template <typename Kernel>
 int EqFilterSimple<Kernel>::takeFixedSections (StereoSectionChain::Section** out) noexcept
 {
     assert (hasFixedCoefficients());
-    setting.dynamicDirty = false; // as processBlock: the dynamics' details are taken as read
+    setting.takeDynamicChange(); // as processBlock: the dynamics' details are taken as read
     const int numSections = getNumSections();
     for (int j = 0; j < numSections; ++j)
         out[j] = &sections[(size_t) j];
@@ -579,8 +579,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
         return;
 
     const bool changed = setting.changed.exchange (false);
-    const bool dynamicDirty = setting.dynamicDirty;
-    setting.dynamicDirty = false;
+    const bool dynamicDirty = setting.takeDynamicChange();
 
     const EqSetting snapshot (setting); // one consistent setting for the whole block
     const int numSections = stagesForDbOctave (snapshot.dbOctave);

@@ -61,9 +61,9 @@ void EqFlatTopBellCalculator::copyFromWithoutTypeAndDynamics (const EqSetting& f
 {
     to.on = from.on;
     to.enabled = from.enabled;
-    to.gain = std::clamp (from.gain, -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
-    to.q = std::clamp (from.q, EqSetting::minQ, EqSetting::maxQ);
-    to.frequency = std::clamp (from.frequency, EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz);
+    to.gain = std::clamp (from.gain.load(), -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
+    to.q = std::clamp (from.q.load(), EqSetting::minQ, EqSetting::maxQ);
+    to.frequency = std::clamp (from.frequency.load(), EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz);
     to.dbOctave = from.dbOctave;
     to.mode = from.mode;
     to.useCrossoverQ = from.useCrossoverQ;
@@ -100,7 +100,7 @@ void EqFlatTopBellCalculator::updateBell (float gainDb, const EqSetting& main, c
 
     // The plateau centre stands at 2m - g: the bells add the shortfall.
     const float x = 2.0f * (g - m);
-    const int slope = std::clamp (main.dbOctave, 0, 5);
+    const int slope = std::clamp (main.dbOctave.load(), 0, 5);
     const float qBase = main.q * bellQFactor[slope];
 
     if (x == 0.0f)
@@ -117,11 +117,11 @@ void EqFlatTopBellCalculator::updateBell (float gainDb, const EqSetting& main, c
     }
 
     first.q = std::clamp (qBase, EqSetting::minQ, EqSetting::maxQ);
-    second.q = std::clamp (second.q, EqSetting::minQ, EqSetting::maxQ);
+    second.q = std::clamp (second.q.load(), EqSetting::minQ, EqSetting::maxQ);
     for (auto* bell : { &first, &second })
     {
         bell->dbOctave = main.dbOctave;
-        bell->frequency = std::clamp (main.frequency, EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz);
+        bell->frequency = std::clamp (main.frequency.load(), EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz);
         raise (*bell);
     }
 }

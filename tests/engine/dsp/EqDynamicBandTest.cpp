@@ -30,8 +30,8 @@ void makeDynamicBand (EqSetting& band, int type, float hz, float thresholdDb, fl
     band.changed = true;
 }
 
-/** Drives a dynamic band the way the engine does: detector copies of a signal, then the band
-    filter's turn clears the flags it consumes. */
+/** Drives a dynamic band the way the engine does: the detector stage collects the band's change,
+    the detector runs on copies of a signal, then the band filter's turn takes the flags. */
 struct Rig
 {
     EqSetting band;
@@ -55,9 +55,10 @@ struct Rig
         {
             for (int i = 0; i < blockSize; ++i, time += 1.0 / fs)
                 detector[(size_t) i] = (float) (amplitudeAt (time) * std::sin (2.0 * pi * hz * time));
+            band.collectDynamicChange();
             dynamics.processBuffer (detector.data(), nullptr, blockSize);
             band.changed = false;
-            band.dynamicDirty = false;
+            band.takeDynamicChange();
             gains.insert (gains.end(), dynamics.getGainBuffer(), dynamics.getGainBuffer() + blockSize);
         }
     }

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The thread cases under ThreadSanitizer: each module processes audio while another thread sets
+# parameters, a host thread restores states and presets and the editor opens and closes, all at
+# once. Any report fails the run, except the framework's own ones listed, each with the reason it
+# is harmless, in scripts/tsan-suppressions.txt.
+# Usage: scripts/thread-check.sh. Needs the test dependencies (scripts/dependencies.sh test); builds
+# only the modules, the test host and the thread tests, into build-tsan.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${VYREQ_TSAN_BUILD_DIR:-$root/build-tsan}"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYREQ_BUILD_TESTS=ON -DVYREQ_TSAN=ON
+cmake --build "$build" --parallel --target VyrEqThreadTests
+
+# halt_on_error=0: every report of the run is printed; the exit code then says there was one.
+export TSAN_OPTIONS="suppressions=$root/scripts/tsan-suppressions.txt halt_on_error=0 exitcode=66 second_deadlock_stack=1 history_size=4"
+xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" "$build/tests/e2e/VyrEqThreadTests"
