@@ -190,8 +190,10 @@ TEST_P (ClickFreeChangeTest, BalanceHoldsFromTheFirstSample)
             const auto input = vyrhost::makeTestSignal ("sine:1000:-20", 2, 9600, sampleRate);
             const auto output = session->process (*input, nullptr, sampleRate, { 512 });
 
+            // The whole render: a host that makes a new instance for the new rate and restores its
+            // state into it (the framework's LV2 hosting does) hears the restore's fade first.
             int compared = 0;
-            for (int i = 0; i < 4800; ++i)
+            for (int i = 0; i < input->getNumSamples(); ++i)
             {
                 const float x = input->getSample (0, i), left = output.getSample (0, i), right = output.getSample (1, i);
                 if (std::abs (left) + std::abs (right) < 1.0e-4f)
