@@ -2,6 +2,7 @@
 
 #include "core/IVyrHostStateReader.h"
 
+#include <cmath>
 #include <cstring>
 
 // The plug-in's factory function, defined with the processor.
@@ -269,8 +270,13 @@ void ClapPlugin::onMainThread()
             hostLatency->changed (&host);
     }
 
-    if ((tasks & parameterInfoChanged) != 0 && hostParams != nullptr && hostParams->rescan != nullptr)
-        hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
+    if (hostParams != nullptr && hostParams->rescan != nullptr)
+    {
+        if ((tasks & parameterInfoChanged) != 0)
+            hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
+        else if ((tasks & hostValueHeldOtherwise) != 0)
+            hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
+    }
 }
 
 //==================================================================================================
@@ -373,9 +379,21 @@ void ClapPlugin::applyParameterValue (const clap_event_param_value_t& event)
     if (parameter->getValue() == normalised)
         return;
 
-    const juce::ScopedValueSetter<bool> fromHost (applyingHostChange, true);
-    parameter->setValue (normalised);
-    parameter->sendValueChangedMessageToListeners (normalised);
+    {
+        const juce::ScopedValueSetter<bool> fromHost (applyingHostChange, true);
+        parameter->setValue (normalised);
+        parameter->sendValueChangedMessageToListeners (normalised);
+    }
+
+    // Near the end of a skewed range many values play one clamped value (Q and frequency at their
+    // lowest), and that is what a reloaded state holds. An output event would echo the host's own
+    // change, which CLAP forbids; a value rescan instead has the host read the held value back at
+    // once, without recording it as automation. One pending rescan serves a whole automation ramp.
+    constexpr auto rounding = 1.0e-6f;
+
+    if (std::abs (parameter->getValue() - normalised) > rounding
+        && (pendingMainThreadTasks.load() & hostValueHeldOtherwise) == 0)
+        requestMainThread (hostValueHeldOtherwise);
 }
 
 //==================================================================================================

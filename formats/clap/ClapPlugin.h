@@ -87,6 +87,7 @@ private:
         latencyChanged = 1 << 1,
         parameterInfoChanged = 1 << 2,
         eventLoopTask = 1 << 3,
+        hostValueHeldOtherwise = 1 << 4,
     };
 
     //==============================================================================

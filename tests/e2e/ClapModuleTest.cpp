@@ -1,6 +1,7 @@
 // The CLAP module against its VST3 sibling: same identity, parameters, audio and state, driven
 // through the test host's own CLAP hosting.
 
+#include "BandParameters.h"
 #include "BuiltModules.h"
 #include "ClapModule.h"
 #include "ClapPluginInstance.h"
@@ -287,6 +288,37 @@ TEST (ClapModuleTest, HostAutomationDuringProcessingReachesTheProcessor)
     EXPECT_NEAR (vst3->findParameter (hostIdOf ("pan"))->getValue(), 0.9f, 1.0e-6f);
     EXPECT_NEAR (vst3->findParameter (hostIdOf ("volume"))->getValue(), 0.6f, 1.0e-6f);
 }
+
+TEST (ClapModuleTest, ValueTheBandClampsWhileProcessingIsNotEchoedAndReadsBackHeldOnceTheHostRescans)
+{
+    auto clap = loadClap();
+    ASSERT_NE (clap, nullptr);
+    auto& instance = clap->getInstance();
+    instance.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> block (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 256);
+    block.clear();
+    juce::MidiBuffer midi;
+
+    // Q's lowest steps: the band holds the value of its 0.0001 grid below the host's.
+    auto& q = bandParameter (*clap, 13, qParameter);
+    constexpr auto set = 0.017137f, held = 0.016956f;
+    q.setValueNotifyingHost (set);
+    instance.processBlock (block, midi);
+    EXPECT_EQ (q.getValue(), set) << "the host's own change came back as an output event";
+
+    for (int tick = 0; tick < 50 && q.getValue() == set; ++tick)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_NEAR (q.getValue(), held, 1.0e-5f);
+    instance.releaseResources();
+
+    auto reloaded = loadClap();
+    ASSERT_NE (reloaded, nullptr);
+    reloaded->setState (clap->getState());
+    EXPECT_NEAR (bandParameter (*reloaded, 13, qParameter).getValue(), q.getValue(), 1.0e-6f);
+}
+
 TEST (ClapModuleTest, HostSeesParameterChangesMadeByThePluginOfflineAndInRealTime)
 {
     auto clap = loadClap();

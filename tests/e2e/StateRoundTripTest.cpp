@@ -193,11 +193,6 @@ TEST_P (StateRoundTripTest, RandomValuesOfEveryParameterComeBackInEveryOrderAndS
 
 TEST_P (StateRoundTripTest, ValuesInPartsOfARangeTheBandClampsComeBackAsTheHostReadThem)
 {
-    // A CLAP plug-in never echoes a host's change (the CLAP validator checks it): a CLAP host that
-    // keeps the value it set, as this one does, reads the held one only after a reload or by asking.
-    if (juce::String (GetParam().format) == "CLAP")
-        GTEST_SKIP() << "CLAP hosts read the held value by asking the plug-in";
-
     // Near the low ends of Q and frequency many normalised values play the same clamped value.
     struct ClampedCase
     {
@@ -218,6 +213,9 @@ TEST_P (StateRoundTripTest, ValuesInPartsOfARangeTheBandClampsComeBackAsTheHostR
         ASSERT_NE (session, nullptr);
 
         bandParameter (*session, c.band, c.which).setValueNotifyingHost (c.normalised);
+        // A CLAP plug-in never echoes a host's change: it has the host rescan the values from its
+        // main-thread callback, which comes once the host's message loop has run.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         const auto before = bandParameter (*session, c.band, c.which).getValue();
         const auto state = session->getState();
 
