@@ -68,8 +68,14 @@ std::optional<juce::AudioBuffer<float>> makeTestSignal (const juce::String& desc
 
 std::optional<juce::AudioBuffer<float>> readAudioFile (const juce::File& file, double& sampleRate)
 {
+    // A missing or unreadable file has no stream, which the reader must not be handed.
+    auto stream = file.createInputStream();
+
+    if (stream == nullptr)
+        return std::nullopt;
+
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
 
     if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max())
         return std::nullopt;
