@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
-// The fuzz build has no LV2 module.
-#ifdef VYREQ_LV2_PATH
 namespace
 {
 /** The URI projects store: it never changes. */
@@ -166,4 +164,3 @@ TEST_F (Lv2BundleTest, Lv2applyRendersABellAsItsCurveSays)
     }
 }
 }
-#endif

@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-// The fuzz build has no LV2 module.
-#ifdef VYREQ_LV2_PATH
 namespace
 {
 constexpr const char* pluginUri = "https://mavo.ch/plugins/vyreq";
@@ -156,4 +154,3 @@ TEST (Lv2ProcessTest, RunAllocatesNothingOnceRunningWithOrWithoutSideChainOrAuto
     // The module stays loaded: the framework inside it keeps threads and singletons to the end.
 }
 }
-#endif
