@@ -471,6 +471,8 @@ typedef struct clap_plugin_params
 
 enum
 {
+    /** Values changed (a preset, a value held other than the host set): the host reads them all
+        again with get_value, at once, and records no automation from it. */
     CLAP_PARAM_RESCAN_VALUES = 1 << 0,
     CLAP_PARAM_RESCAN_TEXT = 1 << 1,
     CLAP_PARAM_RESCAN_INFO = 1 << 2,
