@@ -183,6 +183,7 @@ protected:
         const auto shown = vyrhost::showEditorInWindow (*session, settleMs, error, [&] (juce::Component& window)
         {
             ASSERT_NEAR ((float) window.getWidth(), (float) logicalWidth * defaultScale, 3.0f) << "not the default size";
+            shownWindow = &window;
             whileShown (hand->screenPositionOf (window));
         });
         ASSERT_TRUE (shown) << error;
@@ -204,8 +205,17 @@ protected:
         pump (settleMs);
     }
 
+    /** Once nothing is being typed, keys pressed with the pointer over the host's own windows
+        reach the host: the module's window keeps no keyboard focus. */
+    void expectKeysLeftToTheHost()
+    {
+        EXPECT_TRUE (pumpUntil ([&] { return ! hand->focusIsWithAnotherClientThan (*shownWindow); }, settleMs))
+            << "the module's window kept the keyboard focus";
+    }
+
     std::unique_ptr<XTestHand> hand;
     std::unique_ptr<vyrhost::PluginSession> session;
+    juce::Component* shownWindow = nullptr;
 };
 
 TEST_P (EditorKeysThroughTheWindowSystemTest, AfterAClickOnAControlKeysChangeNothing)
@@ -255,6 +265,7 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, AfterAClickOnAControlKeysChangeNot
 
             // The curve's empty spot closes the type strip before the next case.
             hand->click (onScreen (origin, layout::emptyCurve));
+            expectKeysLeftToTheHost();
         }
     });
 
@@ -325,6 +336,7 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, ATypedNumberIsTheValueTheHostRecei
             expectWholeGestures (record.gesturesOf (c.parameterIndex));
 
             // Closed, the field takes no more keys.
+            expectKeysLeftToTheHost();
             record.clear();
             pressHostKeys();
             EXPECT_TRUE (record.reportedValues().empty()) << record.describe();
@@ -371,6 +383,8 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, EscapeClosesTheTypeStripWithoutACh
             hand->click (onScreen (origin, layout::highPassCell));
             pumpUntil ([&] { return record.lastValueOf (typeIndex).has_value(); }, c.escape ? settleMs : timeoutMs);
             EXPECT_NEAR (bandParameter (*session, 0, typeParameter).getValue(), c.expectedType, 1.0e-6f) << record.describe();
+            // Closed either way, the strip leaves the keys to the host.
+            expectKeysLeftToTheHost();
         }
     });
 }

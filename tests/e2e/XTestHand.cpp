@@ -2,6 +2,7 @@
 
 // Xlib defines macros (None, Bool, KeyPress, ...) that collide with JUCE's names: include it last.
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <X11/extensions/XTest.h>
 
 namespace
@@ -99,3 +100,26 @@ void XTestHand::type (const juce::String& text)
     }
 }
 
+
+bool XTestHand::focusIsWithAnotherClientThan (juce::Component& window) const
+{
+    auto* peer = window.getPeer();
+
+    if (display == nullptr || peer == nullptr)
+        return false;
+
+    auto* d = asDisplay (display);
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (d, &focus, &revert);
+
+    // No window (None, PointerRoot) or the root window, as focus reverts to once a focused
+    // window's ancestors are gone: keys go to the window under the pointer.
+    if (focus == None || focus == PointerRoot || focus == DefaultRootWindow (d))
+        return false;
+
+    // A resource ID carries its client's base above the server's resource mask.
+    const auto clientBits = ~d->resource_mask;
+    const auto windowH = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    return (focus & clientBits) != (windowH & clientBits);
+}

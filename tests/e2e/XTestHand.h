@@ -27,6 +27,11 @@ public:
     /** Types digits, '-' and '.' key by key. */
     void type (const juce::String& text);
 
+    /** The X keyboard focus is on a window that another client made than the one that made
+        window (a plug-in's own window inside the host's): the server then hands that client
+        every key, wherever the pointer is outside it. */
+    [[nodiscard]] bool focusIsWithAnotherClientThan (juce::Component& window) const;
+
 private:
     void moveTo (juce::Point<int> at);
     void button (int number);
