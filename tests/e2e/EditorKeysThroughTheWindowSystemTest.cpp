@@ -249,15 +249,15 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, AfterAClickOnAControlKeysChangeNot
         {
             SCOPED_TRACE (c.name);
             hand->click (onScreen (origin, c.at));
-            // What the click itself changes (FFT, DYNAMIC, A/B) arrives before the keys.
-            pump (settleMs);
 
             if (c.hit >= 0)
             {
-                EXPECT_TRUE (! record.gesturesOf (c.hit).empty() || record.lastValueOf (c.hit).has_value())
+                EXPECT_TRUE (pumpUntil ([&] { return ! record.gesturesOf (c.hit).empty() || record.lastValueOf (c.hit).has_value(); }))
                     << "the click missed its control";
             }
 
+            // The rest of what the click itself changes (FFT, DYNAMIC, A/B) arrives before the keys.
+            pump (settleMs);
             record.clear();
 
             pressHostKeys();
@@ -389,8 +389,8 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, EscapeClosesTheTypeStripWithoutACh
     });
 }
 
-/** The formats whose editors report to the host as they change. The LV2 UI writes its ports for the
-    audio run to pick up: with no audio running the host hears of no typed value. */
+/** The formats whose editors report their changes to this host. What the LV2 UI writes to its
+    ports reaches none of the host's parameters here, with or without audio running. */
 std::vector<BuiltModule> modulesReportingFromTheEditor()
 {
     auto modules = builtModules();
