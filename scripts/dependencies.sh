@@ -14,7 +14,9 @@ packages=(
 
 if [[ "${1:-build}" == "test" ]]; then
     # lilv-utils: lv2ls, lv2info and lv2apply, the outside LV2 host the tests check the bundle with.
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev libtsan2 python3 lilv-utils)
+    # libxtst-dev: the editor cases make real pointer and key events at the X server with XTEST.
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev libtsan2 python3 lilv-utils
+               libxtst-dev)
 fi
 
 missing=()

@@ -111,6 +111,19 @@ set_tests_properties(e2e.validatorEditorChecks PROPERTIES
     PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 8 tests"
     FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")
 
+# Each module's own editor, reached through the X server as a user reaches it (XTEST pointer and
+# key events): keys after a click on a control change nothing, a typed number is the value the
+# host receives, Escape closes the type strip. They must run, not skip.
+add_test(NAME e2e.editorKeysThroughTheWindowSystem
+    COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
+            $<TARGET_FILE:VyrEqEndToEndTests> --gtest_filter=Modules/EditorKeysThroughTheWindowSystemTest.*)
+set_tests_properties(e2e.editorKeysThroughTheWindowSystem PROPERTIES
+    LABELS "e2e;gui"
+    TIMEOUT 300
+    RESOURCE_LOCK "x11-display"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests"
+    FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")
+
 # An idle editor lets its host's event loop sleep and still paints a change at once; it must run,
 # not skip.
 add_test(NAME editor.idleEditorSleeps

@@ -221,6 +221,11 @@ TEST_F (EmbeddedEditorTest, AClickOnAControlLeavesTheHostWindowTheKeysAndAValueF
 
     hand->click (childOf (panel(), "volumeValueLabel"));
     EXPECT_TRUE (focusSettles (editorPeer, true)) << "the opened value field gets the keys";
+
+    // Closed, the field hands the keys back to the window the editor is embedded in.
+    hand->key (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (focusSettles (editorPeer, false)) << "the editor's window kept the keys";
+    EXPECT_TRUE (focusSettles (*hostWindow.getPeer(), true));
 }
 
 //==============================================================================

@@ -224,6 +224,12 @@ bool showEditor (PluginSession& session, int settleMs, const std::function<void(
     });
 }
 
+bool showEditorInWindow (PluginSession& session, int settleMs, juce::String& error,
+                         const std::function<void (juce::Component& window)>& whileShown)
+{
+    return withEditorShown (session, settleMs, error, whileShown);
+}
+
 bool saveEditorScreenshot (PluginSession& session, const juce::File& png, int settleMs, bool whileProcessing,
                            const juce::Array<juce::Point<int>>& clicks)
 {

@@ -19,6 +19,11 @@ void installJuceXErrorHandlers();
 bool showEditor (PluginSession& session, int settleMs, const std::function<void()>& whileShown, juce::String& error,
                  bool whileProcessing = false);
 
+/** As showEditor, with the top-level window that holds the editor handed to whileShown: for a hand
+    that acts on the window through the window system. */
+bool showEditorInWindow (PluginSession& session, int settleMs, juce::String& error,
+                         const std::function<void (juce::Component& window)>& whileShown);
+
 /** Opens the plug-in's editor in an undecorated top-level X11 window, lets host and plug-in run
     their message loops for settleMs, reads the window's pixels back from the X server (the
     plug-in's own embedded windows included) and writes them to png. Prints the size and the

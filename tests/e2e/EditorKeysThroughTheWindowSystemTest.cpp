@@ -1,0 +1,403 @@
+#include "BandParameters.h"
+#include "BuiltModules.h"
+#include "EditorScreenshot.h"
+#include "PluginParameters.h"
+#include "XTestHand.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+// Each module's own editor in a real top-level window, reached only as a user reaches it: the X
+// server delivers pointer and key events made with XTEST to whichever window it picks, the
+// module's own embedded window included. The host records what the module reports. Needs an X
+// display with XTEST (runs under xvfb-run as its own CTest); skipped without one.
+namespace
+{
+/** The editor's panel scale at the default size: positions are the panel's logical layout times this. */
+constexpr float defaultScale = 0.59f;
+constexpr int logicalWidth = 1600;
+constexpr int settleMs = 300;
+/** The module reads X events on its own thread (VST2) or in the host's loop (VST3, CLAP, LV2). */
+constexpr int timeoutMs = 3000;
+
+constexpr int panIndex = 2;
+constexpr int gainScaleIndex = 7;
+constexpr int spectrumIndex = 8;
+constexpr int selectedBandIndex = 9;
+constexpr float initialFrequency = 1234.56f;
+
+/** Points of the panel's layout at logical size, with band 1 a bell selected and its dynamics
+    off: the band row then starts at x 282, y 687 (centred left of the right column). */
+namespace layout
+{
+const juce::Point<int> emptyCurve { 1272, 571 };
+const juce::Point<int> frequencyDial { 526, 762 };
+const juce::Point<int> gainDial { 646, 762 };
+const juce::Point<int> frequencyText { 526, 698 };
+const juce::Point<int> typeBox { 402, 753 };
+const juce::Point<int> dynamicButton { 1016, 714 };
+const juce::Point<int> panSlider { 1504, 799 };
+const juce::Point<int> gainScaleSlider { 1453, 21 };
+const juce::Point<int> spectrumButton { 1046, 21 };
+const juce::Point<int> abButton { 770, 21 };
+/** The fifth cell (high-pass) of the type strip that opens above the row. */
+const juce::Point<int> highPassCell { 642, 622 };
+} // namespace layout
+
+/** Everything the module reports to the host through the hosted parameters: values, and the
+    gestures where the format passes them. */
+class HostRecord final : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HostRecord (vyrhost::PluginSession& s) : session (s)
+    {
+        for (int i = 0; i < numPluginParameters; ++i)
+            parameterAt (session, i).addListener (this);
+    }
+
+    ~HostRecord() override
+    {
+        for (int i = 0; i < numPluginParameters; ++i)
+            parameterAt (session, i).removeListener (this);
+    }
+
+    void clear()
+    {
+        const std::scoped_lock lock (mutex);
+        values.clear();
+        gestures.clear();
+    }
+
+    [[nodiscard]] std::map<int, std::vector<float>> reportedValues() const
+    {
+        const std::scoped_lock lock (mutex);
+        return values;
+    }
+
+    /** Gesture starts (true) and ends (false) of one parameter, in order. */
+    [[nodiscard]] std::vector<bool> gesturesOf (int index) const
+    {
+        const std::scoped_lock lock (mutex);
+        const auto found = gestures.find (index);
+        return found == gestures.end() ? std::vector<bool>() : found->second;
+    }
+
+    [[nodiscard]] std::optional<float> lastValueOf (int index) const
+    {
+        const std::scoped_lock lock (mutex);
+        const auto found = values.find (index);
+
+        if (found == values.end() || found->second.empty())
+            return {};
+
+        return found->second.back();
+    }
+
+    [[nodiscard]] juce::String describe() const
+    {
+        const std::scoped_lock lock (mutex);
+        juce::String text;
+
+        for (const auto& [index, reported] : values)
+            text << parameterAt (session, index).getName (64) << " x" << (int) reported.size() << " (last " << reported.back() << ") ";
+
+        return text;
+    }
+
+private:
+    vyrhost::PluginSession& session;
+    mutable std::mutex mutex;
+    std::map<int, std::vector<float>> values;
+    std::map<int, std::vector<bool>> gestures;
+
+    // Reports may arrive on the module's own message thread (VST2).
+    void parameterValueChanged (int index, float value) override
+    {
+        const std::scoped_lock lock (mutex);
+        values[index].push_back (value);
+    }
+
+    void parameterGestureChanged (int index, bool starting) override
+    {
+        const std::scoped_lock lock (mutex);
+        gestures[index].push_back (starting);
+    }
+};
+
+/** Handles the host's messages until done() or the timeout; done()'s last answer. */
+bool pumpUntil (const std::function<bool()>& done, int ms = timeoutMs)
+{
+    auto* messages = juce::MessageManager::getInstance();
+
+    for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms; juce::Time::getMillisecondCounter() < end;)
+    {
+        if (done())
+            return true;
+
+        messages->runDispatchLoopUntil (10);
+    }
+
+    return done();
+}
+
+void pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** The keys a host's transport and shortcuts use, that a control must not take after a click. */
+const char* const hostKeyNames[] = { "Up", "Down", "Left", "Right", "Prior", "Next", "Home", "End", "Return" };
+
+class EditorKeysThroughTheWindowSystemTest : public testing::TestWithParam<BuiltModule>
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no X display to open the editor on";
+
+        hand = std::make_unique<XTestHand>();
+
+        if (! hand->isReady())
+            GTEST_SKIP() << "the X display has no XTEST extension";
+
+        session = loadModule (GetParam());
+        ASSERT_NE (session, nullptr);
+
+        // Band 1 a bell at 1234.56 Hz, switched on and selected, as a user left it; the spectrum
+        // off, so that nothing but the controls moves.
+        bandParameter (*session, 0, typeParameter).setValueNotifyingHost (0.0f);
+        bandParameter (*session, 0, frequencyParameter).setValueNotifyingHost (normalisedFrequency (initialFrequency));
+        bandParameter (*session, 0, gainParameter).setValueNotifyingHost (normalisedGain (4.5f));
+        bandParameter (*session, 0, onParameter).setValueNotifyingHost (1.0f);
+        parameterAt (*session, spectrumIndex).setValueNotifyingHost (0.0f);
+        parameterAt (*session, selectedBandIndex).setValueNotifyingHost (0.0f);
+        pump (100);
+    }
+
+    /** Shows the editor in the host's window and runs whileShown with the editor's origin on the screen. */
+    void withEditor (const std::function<void (juce::Point<int> origin)>& whileShown)
+    {
+        juce::String error;
+        const auto shown = vyrhost::showEditorInWindow (*session, settleMs, error, [&] (juce::Component& window)
+        {
+            ASSERT_NEAR ((float) window.getWidth(), (float) logicalWidth * defaultScale, 3.0f) << "not the default size";
+            shownWindow = &window;
+            whileShown (hand->screenPositionOf (window));
+        });
+        ASSERT_TRUE (shown) << error;
+    }
+
+    /** A logical point of the panel on the screen. */
+    static juce::Point<int> onScreen (juce::Point<int> origin, juce::Point<int> logical)
+    {
+        return origin + (logical.toFloat() * defaultScale).roundToInt();
+    }
+
+    /** The host's keys, pressed with the pointer where it is: the server hands them to the
+        module's window under it. */
+    void pressHostKeys()
+    {
+        for (const auto* name : hostKeyNames)
+            hand->key (name);
+
+        pump (settleMs);
+    }
+
+    /** Once nothing is being typed, keys pressed with the pointer over the host's own windows
+        reach the host: the module's window keeps no keyboard focus. */
+    void expectKeysLeftToTheHost()
+    {
+        EXPECT_TRUE (pumpUntil ([&] { return ! hand->focusIsWithAnotherClientThan (*shownWindow); }, settleMs))
+            << "the module's window kept the keyboard focus";
+    }
+
+    std::unique_ptr<XTestHand> hand;
+    std::unique_ptr<vyrhost::PluginSession> session;
+    juce::Component* shownWindow = nullptr;
+};
+
+TEST_P (EditorKeysThroughTheWindowSystemTest, AfterAClickOnAControlKeysChangeNothing)
+{
+    HostRecord record (*session);
+    const auto frequency = bandParameter (*session, 0, frequencyParameter).getValue();
+
+    // In this order: the DYNAMIC button rearranges the row, A/B recalls the other setting. A click
+    // that lands where meant shows in the host as a gesture or a change of the control's
+    // parameter (-1: nothing to see there; the type box is found by the Escape case).
+    const struct
+    {
+        const char* name;
+        juce::Point<int> at;
+        int hit;
+    } cases[] = {
+        { "curve", layout::emptyCurve, -1 },
+        { "FREQ knob", layout::frequencyDial, bandParameterIndex (0, frequencyParameter) },
+        { "GAIN knob", layout::gainDial, bandParameterIndex (0, gainParameter) },
+        { "PAN slider", layout::panSlider, panIndex },
+        { "gain scale slider", layout::gainScaleSlider, gainScaleIndex },
+        { "type box", layout::typeBox, -1 },
+        { "FFT button", layout::spectrumButton, spectrumIndex },
+        { "DYNAMIC button", layout::dynamicButton, bandParameterIndex (0, dynamicEnabledParameter) },
+        { "A/B button", layout::abButton, -1 },
+    };
+
+    withEditor ([&] (juce::Point<int> origin)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            hand->click (onScreen (origin, c.at));
+
+            if (c.hit >= 0)
+            {
+                EXPECT_TRUE (pumpUntil ([&] { return ! record.gesturesOf (c.hit).empty() || record.lastValueOf (c.hit).has_value(); }))
+                    << "the click missed its control";
+            }
+
+            // The rest of what the click itself changes (FFT, DYNAMIC, A/B) arrives before the keys.
+            pump (settleMs);
+            record.clear();
+
+            pressHostKeys();
+            EXPECT_TRUE (record.reportedValues().empty()) << record.describe();
+
+            // The curve's empty spot closes the type strip before the next case.
+            hand->click (onScreen (origin, layout::emptyCurve));
+            expectKeysLeftToTheHost();
+        }
+    });
+
+    EXPECT_EQ (bandParameter (*session, 0, frequencyParameter).getValue(), frequency);
+}
+
+//==============================================================================
+/** Gestures a host can follow: at least one, each start ended before the next. A bar slider's
+    right click that opens its text is a gesture of its own, without a change. */
+void expectWholeGestures (const std::vector<bool>& gestures)
+{
+    ASSERT_FALSE (gestures.empty()) << "the change came without a gesture";
+
+    for (size_t i = 0; i < gestures.size(); ++i)
+        EXPECT_EQ (gestures[i], i % 2 == 0) << "gesture event " << i;
+
+    EXPECT_EQ (gestures.size() % 2, 0u) << "a gesture was left open";
+}
+
+struct TypedValueCase
+{
+    const char* name;
+    juce::Point<int> at;
+    int button; ///< the bar sliders open their text with the right button
+    bool doubleClick;
+    const char* typed;
+    int parameterIndex;
+    float expected; ///< normalised, as the host receives it
+};
+
+TEST_P (EditorKeysThroughTheWindowSystemTest, ATypedNumberIsTheValueTheHostReceives)
+{
+    const auto frequencyIndex = bandParameterIndex (0, frequencyParameter);
+    const TypedValueCase cases[] = {
+        { "FREQ text, click", layout::frequencyText, 1, false, "500", frequencyIndex, normalisedFrequency (500.0f) },
+        { "FREQ text, double click", layout::frequencyText, 1, true, "2500", frequencyIndex, normalisedFrequency (2500.0f) },
+        { "PAN, click", layout::panSlider, 3, false, "25", panIndex, 0.625f },
+        { "PAN, double click", layout::panSlider, 3, true, "-40", panIndex, 0.3f },
+    };
+
+    HostRecord record (*session);
+
+    withEditor ([&] (juce::Point<int> origin)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            record.clear();
+            const auto at = onScreen (origin, c.at);
+
+            if (c.doubleClick)
+                hand->doubleClick (at, c.button);
+            else
+                hand->click (at, c.button);
+
+            pump (200);
+            hand->type (c.typed);
+            hand->key ("Return");
+
+            EXPECT_TRUE (pumpUntil ([&] { const auto last = record.lastValueOf (c.parameterIndex);
+                                      return last.has_value() && std::abs (*last - c.expected) < 1.0e-6f; }))
+                << "typed " << c.typed << ", the host got " << record.describe();
+            pump (200);
+            EXPECT_NEAR (parameterAt (*session, c.parameterIndex).getValue(), c.expected, 1.0e-6f);
+
+            const auto reported = record.reportedValues();
+            EXPECT_EQ (reported.size(), 1u) << "only the typed parameter changes: " << record.describe();
+            expectWholeGestures (record.gesturesOf (c.parameterIndex));
+
+            // Closed, the field takes no more keys.
+            expectKeysLeftToTheHost();
+            record.clear();
+            pressHostKeys();
+            EXPECT_TRUE (record.reportedValues().empty()) << record.describe();
+        }
+    });
+}
+
+//==============================================================================
+TEST_P (EditorKeysThroughTheWindowSystemTest, EscapeClosesTheTypeStripWithoutAChange)
+{
+    const auto typeIndex = bandParameterIndex (0, typeParameter);
+    const struct
+    {
+        const char* name;
+        bool escape;
+        float expectedType; ///< normalised
+    } cases[] = {
+        // The strip's cell is where this finds it: picked, it sets the type.
+        { "a cell picked", false, 4.0f / 7.0f },
+        { "Escape, then a click where the cell was", true, 0.0f },
+    };
+
+    HostRecord record (*session);
+
+    withEditor ([&] (juce::Point<int> origin)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            bandParameter (*session, 0, typeParameter).setValueNotifyingHost (0.0f);
+            pump (settleMs);
+            record.clear();
+
+            hand->click (onScreen (origin, layout::typeBox));
+            pump (settleMs);
+
+            if (c.escape)
+            {
+                hand->key ("Escape");
+                pump (settleMs);
+                EXPECT_TRUE (record.reportedValues().empty()) << record.describe();
+            }
+
+            hand->click (onScreen (origin, layout::highPassCell));
+            pumpUntil ([&] { return record.lastValueOf (typeIndex).has_value(); }, c.escape ? settleMs : timeoutMs);
+            EXPECT_NEAR (bandParameter (*session, 0, typeParameter).getValue(), c.expectedType, 1.0e-6f) << record.describe();
+            // Closed either way, the strip leaves the keys to the host.
+            expectKeysLeftToTheHost();
+        }
+    });
+}
+
+/** The formats whose editors report their changes to this host. What the LV2 UI writes to its
+    ports reaches none of the host's parameters here, with or without audio running. */
+std::vector<BuiltModule> modulesReportingFromTheEditor()
+{
+    auto modules = builtModules();
+    modules.erase (std::remove_if (modules.begin(), modules.end(), [] (const BuiltModule& m) { return m.format == std::string ("LV2"); }),
+                   modules.end());
+    return modules;
+}
+
+INSTANTIATE_TEST_SUITE_P (Modules, EditorKeysThroughTheWindowSystemTest, testing::ValuesIn (modulesReportingFromTheEditor()), moduleName);
+} // namespace

@@ -1,0 +1,125 @@
+#include "XTestHand.h"
+
+// Xlib defines macros (None, Bool, KeyPress, ...) that collide with JUCE's names: include it last.
+#include <X11/Xlib.h>
+#include <X11/Xlibint.h>
+#include <X11/extensions/XTest.h>
+
+namespace
+{
+Display* asDisplay (void* d) { return static_cast<Display*> (d); }
+} // namespace
+
+XTestHand::XTestHand()
+{
+    auto* opened = XOpenDisplay (nullptr);
+
+    if (opened == nullptr)
+        return;
+
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+    if (XTestQueryExtension (opened, &eventBase, &errorBase, &major, &minor) == 0)
+    {
+        XCloseDisplay (opened);
+        return;
+    }
+
+    display = opened;
+}
+
+XTestHand::~XTestHand()
+{
+    if (display != nullptr)
+        XCloseDisplay (asDisplay (display));
+}
+
+juce::Point<int> XTestHand::screenPositionOf (juce::Component& window) const
+{
+    auto* peer = window.getPeer();
+
+    if (display == nullptr || peer == nullptr)
+        return {};
+
+    auto* d = asDisplay (display);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XSync (d, False);
+    XTranslateCoordinates (d, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), DefaultRootWindow (d),
+                           0, 0, &x, &y, &child);
+    return { x, y };
+}
+
+void XTestHand::moveTo (juce::Point<int> at)
+{
+    XTestFakeMotionEvent (asDisplay (display), -1, at.x, at.y, CurrentTime);
+}
+
+void XTestHand::button (int number)
+{
+    auto* d = asDisplay (display);
+    XTestFakeButtonEvent (d, (unsigned int) number, True, CurrentTime);
+    XTestFakeButtonEvent (d, (unsigned int) number, False, CurrentTime);
+}
+
+void XTestHand::click (juce::Point<int> at, int number)
+{
+    moveTo (at);
+    button (number);
+    XSync (asDisplay (display), False);
+}
+
+void XTestHand::doubleClick (juce::Point<int> at, int number)
+{
+    moveTo (at);
+    button (number);
+    button (number);
+    XSync (asDisplay (display), False);
+}
+
+void XTestHand::key (const char* keySymbolName)
+{
+    auto* d = asDisplay (display);
+    const auto code = XKeysymToKeycode (d, XStringToKeysym (keySymbolName));
+    jassert (code != 0);
+    XTestFakeKeyEvent (d, code, True, CurrentTime);
+    XTestFakeKeyEvent (d, code, False, CurrentTime);
+    XSync (d, False);
+}
+
+void XTestHand::type (const juce::String& text)
+{
+    for (const auto c : text)
+    {
+        if (c == '-')
+            key ("minus");
+        else if (c == '.')
+            key ("period");
+        else
+            key (juce::String::charToString (c).toRawUTF8());
+    }
+}
+
+
+bool XTestHand::focusIsWithAnotherClientThan (juce::Component& window) const
+{
+    auto* peer = window.getPeer();
+
+    if (display == nullptr || peer == nullptr)
+        return false;
+
+    auto* d = asDisplay (display);
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (d, &focus, &revert);
+
+    // No window (None, PointerRoot) or the root window, as focus reverts to once a focused
+    // window's ancestors are gone: keys go to the window under the pointer.
+    if (focus == None || focus == PointerRoot || focus == DefaultRootWindow (d))
+        return false;
+
+    // A resource ID carries its client's base above the server's resource mask.
+    const auto clientBits = ~d->resource_mask;
+    const auto windowH = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    return (focus & clientBits) != (windowH & clientBits);
+}
