@@ -161,30 +161,6 @@ bool withEditorShown (PluginSession& session, int settleMs, juce::String& error,
     return true;
 }
 
-/** The editor as shown in its own top-level window after settleMs of message handling and the clicks. */
-juce::Image captureEditorWindow (PluginSession& session, int settleMs, const juce::Array<juce::Point<int>>& clicks, juce::String& error)
-{
-    juce::Image image;
-
-    withEditorShown (session, settleMs, error, [&] (juce::Component& window)
-    {
-        if (auto* peer = window.getPeer(); peer != nullptr && ! clicks.isEmpty())
-        {
-            for (const auto point : clicks)
-                clickAt ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), point);
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (200, settleMs / 2));
-        }
-
-        if (auto* peer = window.getPeer())
-            image = readWindowPixels ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), error);
-        else
-            error = "the editor window has no X11 window";
-    });
-
-    return image;
-}
-
 /** The colour covering most pixels, and the share of pixels it covers (0 .. 1). */
 std::pair<juce::Colour, double> dominantColour (const juce::Image& image)
 {
@@ -201,6 +177,45 @@ std::pair<juce::Colour, double> dominantColour (const juce::Image& image)
                                         [] (const auto& a, const auto& b) { return a.second < b.second; });
     return { juce::Colour (best->first), (double) best->second / (double) (image.getWidth() * image.getHeight()) };
 }
+
+/** The editor as shown in its own top-level window after settleMs of message handling and the clicks. */
+juce::Image captureEditorWindow (PluginSession& session, int settleMs, const juce::Array<juce::Point<int>>& clicks, juce::String& error)
+{
+    juce::Image image;
+
+    withEditorShown (session, settleMs, error, [&] (juce::Component& window)
+    {
+        if (auto* peer = window.getPeer(); peer != nullptr && ! clicks.isEmpty())
+        {
+            for (const auto point : clicks)
+                clickAt ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), point);
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (200, settleMs / 2));
+        }
+
+        auto* peer = window.getPeer();
+
+        if (peer == nullptr)
+        {
+            error = "the editor window has no X11 window";
+            return;
+        }
+
+        // A plug-in that paints from its own message loop may not have painted yet on a busy
+        // machine: a window of one colour is read again until its first paint shows, for a while.
+        const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+        image = readWindowPixels (handle, error);
+
+        for (int retry = 0; retry < 40 && image.isValid() && dominantColour (image).second > 0.99; ++retry)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+            image = readWindowPixels (handle, error);
+        }
+    });
+
+    return image;
+}
+
 } // namespace
 
 //==============================================================================
