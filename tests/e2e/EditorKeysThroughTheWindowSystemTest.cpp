@@ -209,7 +209,7 @@ protected:
         reach the host: the module's window keeps no keyboard focus. */
     void expectKeysLeftToTheHost()
     {
-        EXPECT_TRUE (pumpUntil ([&] { return ! hand->focusIsWithAnotherClientThan (*shownWindow); }, settleMs))
+        EXPECT_TRUE (pumpUntil ([&] { return ! hand->focusIsWithAnotherClientThan (*shownWindow); }))
             << "the module's window kept the keyboard focus";
     }
 
