@@ -77,14 +77,8 @@ juce::String ownId (const juce::AudioProcessorParameter& parameter)
 }
 
 //==================================================================================================
-/** The plug-in's editor inside one that belongs to this instance.
-
-    JUCE's LV2 hosting on Linux holds the plug-in's window in an XEmbed window of its own, which
-    takes its size from the plug-in window's resize notifications. One sent before the embedding
-    listens is lost, and the plug-in then shows through a window of one pixel: black. Once on
-    screen, the plug-in is asked for another size and back a few times, so that it reports its size
-    again after the embedding has started to listen. */
-class Lv2PluginInstance::Editor final : public juce::AudioProcessorEditor, private juce::Timer
+/** The plug-in's editor inside one that belongs to this instance. */
+class Lv2PluginInstance::Editor final : public juce::AudioProcessorEditor
 {
 public:
     Editor (Lv2PluginInstance& owner, std::unique_ptr<juce::AudioProcessorEditor> editor)
@@ -92,7 +86,6 @@ public:
     {
         addAndMakeVisible (*inner);
         setSize (inner->getWidth(), inner->getHeight());
-        startTimer (resizeAgainMs);
     }
 
     void resized() override { inner->setBounds (getLocalBounds()); }
@@ -103,23 +96,7 @@ public:
     }
 
 private:
-    void timerCallback() override
-    {
-        if (! isShowing())
-            return;
-
-        if (++timesResizedAgain >= timesToResizeAgain)
-            stopTimer();
-
-        const auto width = inner->getWidth(), height = inner->getHeight();
-        inner->setSize (width, height + 1);
-        inner->setSize (width, height);
-    }
-
-    static constexpr int resizeAgainMs = 250, timesToResizeAgain = 4;
-
     std::unique_ptr<juce::AudioProcessorEditor> inner;
-    int timesResizedAgain = 0;
 };
 
 juce::AudioProcessor::BusesProperties Lv2PluginInstance::busesOf (const juce::AudioProcessor& processor)
