@@ -208,28 +208,38 @@ juce::AudioProcessorEditor* Lv2PluginInstance::createEditor()
     return editor != nullptr ? new Editor (*this, std::move (editor)) : nullptr;
 }
 
-void Lv2PluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+template <typename Block>
+void Lv2PluginInstance::runBlock (Block&& block)
 {
     const juce::SpinLock::ScopedLockType lock (processLock);
-    hosted->processBlock (buffer, midi);
+    blockThread = std::this_thread::get_id();
+    block();
+    blockThread = std::thread::id();
+}
+
+void Lv2PluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    runBlock ([&] { hosted->processBlock (buffer, midi); });
 }
 
 void Lv2PluginInstance::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const juce::SpinLock::ScopedLockType lock (processLock);
-    hosted->processBlockBypassed (buffer, midi);
+    runBlock ([&] { hosted->processBlockBypassed (buffer, midi); });
 }
 
 void Lv2PluginInstance::exchangeParameterChanges()
 {
-    const juce::SpinLock::ScopedTryLockType lock (processLock);
-
-    if (! lock.isLocked())
+    // The block running now may have begun before the change it should carry (a restore that took
+    // effect meanwhile): the empty block comes after it.
+    if (blockThread.load() == std::this_thread::get_id())
         return;
 
-    juce::AudioBuffer<float> empty (juce::jmax (1, getTotalNumInputChannels(), getTotalNumOutputChannels()), 0);
-    juce::MidiBuffer midi;
-    hosted->processBlock (empty, midi);
+    runBlock ([this]
+    {
+        juce::AudioBuffer<float> empty (juce::jmax (1, getTotalNumInputChannels(), getTotalNumOutputChannels()), 0);
+        juce::MidiBuffer midi;
+        hosted->processBlock (empty, midi);
+    });
 }
 
 void Lv2PluginInstance::getStateInformation (juce::MemoryBlock& destData)

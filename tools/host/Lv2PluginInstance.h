@@ -4,7 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace vyrhost
 {
@@ -68,15 +70,21 @@ private:
     /** The hosted plug-in's buses, as they start. */
     static BusesProperties busesOf (const juce::AudioProcessor& processor);
 
-    /** Runs an empty block, unless audio is running (which carries them anyway): it carries the
-        host's parameter changes to the plug-in and the plug-in's back. */
+    /** Runs an empty block, after the block the audio thread may be running: it carries the host's
+        parameter changes to the plug-in and the plug-in's back, those of a state just restored
+        included. Nothing when called from within a block on this thread. */
     void exchangeParameterChanges();
+
+    /** Runs one block of the hosted plug-in; the empty block and the audio thread's blocks never
+        run at once. */
+    template <typename Block>
+    void runBlock (Block&& block);
 
     std::unique_ptr<juce::LV2PluginFormat> format;
     std::unique_ptr<juce::AudioPluginInstance> hosted;
     const juce::String version;
-    // The empty block and the audio thread's blocks never run at once.
     juce::SpinLock processLock;
+    std::atomic<std::thread::id> blockThread {};  // the thread in a block, if any
     double preparedRate = 0.0;
     int preparedBlockSize = 0;
 
