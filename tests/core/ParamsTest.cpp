@@ -175,7 +175,7 @@ TEST (ParamsTest, TreeHasTheProductTypeAndIdMembersNameTheirParameters)
 }
 
 //==============================================================================
-struct TextCase
+struct ParameterText
 {
     const char* id;
     float plain;
@@ -184,7 +184,7 @@ struct TextCase
 
 TEST (ParamsTest, ShowsValuesAsTheirTexts)
 {
-    const TextCase cases[] = {
+    const ParameterText cases[] = {
         { "volume", 0.5f, "+0.00 dB" },
         { "volume", 0.0f, "-INF dB" },
         { "volume", 1.0f, "+12.04 dB" },

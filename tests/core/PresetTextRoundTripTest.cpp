@@ -44,13 +44,13 @@ std::vector<Text> texts()
 
 enum class Field { description, author, tags };
 
-struct FieldCase
+struct NamedField
 {
     const char* name;
     Field field;
 };
 
-constexpr FieldCase fields[] = { { "description", Field::description }, { "author", Field::author }, { "tags", Field::tags } };
+constexpr NamedField fields[] = { { "description", Field::description }, { "author", Field::author }, { "tags", Field::tags } };
 
 /** The field's value in a metadata record, tags joined as the document writes them. */
 juce::String valueOf (const PresetData& data, Field field)

@@ -81,7 +81,7 @@ juce::String presetText (const juce::String& encoding, const juce::String& descr
            + "\" description=\"" + descriptionText + "\" soundbank=\"Bank\">\r\n  <program volume=\"0.25\" programname=\"x\"/>\r\n</vyr>\r\n";
 }
 
-float volumeOf (VyrCore& core)
+float volumeValueOf (VyrCore& core)
 {
     return core.getParameters()[1]->getValue();
 }
@@ -116,7 +116,7 @@ TEST_F (VyrStateDocumentFileTest, PresetFilesInOtherEncodingsLoadWithTheirTextIn
         ASSERT_TRUE (core.loadPreset (file).wasOk());
         EXPECT_EQ (core.params->presetData.load().author, author);
         EXPECT_EQ (core.params->presetData.load().description, description);
-        EXPECT_FLOAT_EQ (volumeOf (core), 0.25f);
+        EXPECT_FLOAT_EQ (volumeValueOf (core), 0.25f);
 
         PresetData record;
         record.filePath = file.getFullPathName();

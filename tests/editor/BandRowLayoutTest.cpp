@@ -30,13 +30,13 @@ const juce::StringArray dynamicKnobs { "rangeKnob", "thresholdKnob", "attackKnob
     are 120 wide from x 184 (after the type box), the row ends 40 after the Q knob without
     dynamics, 60 after the DYNAMIC column (10 + 120 after Q) with them off, and 26 after the
     fourth dynamic knob slot with them on. */
-struct Expected
+struct ExpectedRow
 {
     juce::StringArray shown;
     int width;
 };
 
-Expected expectedRow (const Band& band)
+ExpectedRow expectedRow (const Band& band)
 {
     const auto gain = band.type == bell || band.type == lowShelf || band.type == highShelf || band.type == tilt;
     const auto slope = band.type != notch && band.type != tilt;

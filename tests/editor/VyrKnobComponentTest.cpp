@@ -43,7 +43,7 @@ struct ThemedKnob
     VyrKnobComponent knob { "GAIN" };
 };
 
-const juce::Colour fill { 0xff3fa9f5 };
+const juce::Colour knobFill { 0xff3fa9f5 };
 } // namespace
 
 TEST (VyrKnobComponent, PaletteOfEverySchemeLightsTheFaceFromAbove)
@@ -67,12 +67,12 @@ TEST (VyrKnobComponent, PaletteOfEverySchemeLightsTheFaceFromAbove)
         SCOPED_TRACE (c.scheme);
         const auto background = c.colours[0];
         const auto text = c.colours[1];
-        const auto palette = VyrKnobComponent::Palette::of (background, text, fill);
+        const auto palette = VyrKnobComponent::Palette::of (background, text, knobFill);
 
         EXPECT_EQ (palette.body.getARGB(), c.body);
-        EXPECT_EQ (palette.arc, fill);
+        EXPECT_EQ (palette.arc, knobFill);
         // The track is the background with a trace of the fill colour: visible, but quieter than the arc.
-        EXPECT_EQ (palette.track, background.interpolatedWith (fill, 0.15f));
+        EXPECT_EQ (palette.track, background.interpolatedWith (knobFill, 0.15f));
         EXPECT_NE (palette.track, background);
         // The face is nearer the background than the body is, brighter at the top than at the bottom.
         EXPECT_GT (brightness (palette.faceTop), brightness (palette.faceBottom));
@@ -86,7 +86,7 @@ TEST (VyrKnobComponent, ValueArcStartsAtTheTravelStartOrAtTheTop)
 {
     const auto background = VyrColourSchemes::DefaultColours[0];
     const auto text = VyrColourSchemes::DefaultColours[1];
-    const auto track = VyrKnobComponent::Palette::of (background, text, fill).track;
+    const auto track = VyrKnobComponent::Palette::of (background, text, knobFill).track;
     const auto quarterLeft = -juce::MathConstants<float>::halfPi;
     const auto quarterRight = juce::MathConstants<float>::halfPi;
 
@@ -98,16 +98,16 @@ TEST (VyrKnobComponent, ValueArcStartsAtTheTravelStartOrAtTheTop)
         juce::Colour left, right;
     } cases[] = {
         { "minimum from start", false, 0.0, track, track },
-        { "maximum from start", false, 1.0, fill, fill },
-        { "minimum from top", true, 0.0, fill, track },
+        { "maximum from start", false, 1.0, knobFill, knobFill },
+        { "minimum from top", true, 0.0, knobFill, track },
         { "middle from top", true, 0.5, track, track },
-        { "maximum from top", true, 1.0, track, fill },
+        { "maximum from top", true, 1.0, track, knobFill },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ThemedKnob themed (background, text, fill);
+        ThemedKnob themed (background, text, knobFill);
         themed.knob.arcFromCentre = c.fromCentre;
         themed.knob.setValue (c.value, juce::dontSendNotification);
 

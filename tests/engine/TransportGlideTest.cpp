@@ -35,7 +35,7 @@ const char* nameOf (Event e)
     return "none";
 }
 
-struct Step
+struct GlideStep
 {
     const char* name;
     float toGain, toHz;
@@ -43,7 +43,7 @@ struct Step
 
 /** Silence while stopped, then the event and a -20 dBFS 1 kHz tone; a few blocks later band 0 (a
     bell, Q 2, +12 dB at 1 kHz) steps. Returns the left output. */
-std::vector<float> render (Event event, const Step& step, int blockSize)
+std::vector<float> render (Event event, const GlideStep& step, int blockSize)
 {
     VyrCore core;
     TransportPlayHead playHead;
@@ -114,7 +114,7 @@ std::vector<float> render (Event event, const Step& step, int blockSize)
 TEST (TransportGlideTest, AStepAfterTransportStartBypassOrResetIsNoHarderThanWithoutThem)
 {
     const ScopedTemporaryHome home; // the processors install their factory presets once, there
-    const Step steps[] = { { "gain +12 to -12 dB", -12.0f, 1000.0f }, { "frequency 1 to 2 kHz", 12.0f, 2000.0f } };
+    const GlideStep steps[] = { { "gain +12 to -12 dB", -12.0f, 1000.0f }, { "frequency 1 to 2 kHz", 12.0f, 2000.0f } };
 
     for (const auto& step : steps)
         for (const int blockSize : { 64, 512, 2048 })

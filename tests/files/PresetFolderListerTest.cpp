@@ -29,11 +29,11 @@ juce::String relativeInPathOrder (juce::Array<juce::File> files, const juce::Fil
 }
 
 /** Every walk of the presets directory, as its caller runs it. */
-const struct Walk
+const struct PresetWalk
 {
     const char* name;
     juce::Array<juce::File> (*run) (const juce::File& root);
-} walks[] {
+} presetWalks[] {
     { "stepping and catalogue", [] (const juce::File& root) { return ChangePresetUtil::findPresetFiles (root, true); } },
     { "presets menu", [] (const juce::File& root)
       {
@@ -53,7 +53,7 @@ const struct Walk
 
 TEST (PresetFolderLister, EveryWalkListsEachRegularPresetOnceAndEnds)
 {
-    for (const auto& walk : walks)
+    for (const auto& walk : presetWalks)
     {
         SCOPED_TRACE (walk.name);
         auto tree = std::make_shared<HostileTreeFixture>();

@@ -2,6 +2,7 @@
 
 #include "../editor/EditorFixture.h"
 #include "CatalogueFixture.h"
+#include "MomentaryPress.h"
 #include "RecordingPresetBrowser.h"
 #include "RecordingProcessor.h"
 #include "core/VyrCore.h"
@@ -57,11 +58,6 @@ juce::String stepFrom (const juce::String& directory, const juce::String& curren
     return processor.loaded.joinIntoString (",");
 }
 
-void press (juce::Button& button)
-{
-    button.setToggleState (true, juce::sendNotificationSync);
-    button.setToggleState (false, juce::sendNotificationSync);
-}
 } // namespace
 
 TEST (PresetLibrary, ALargeLibraryIsListedOnceAndTheArrowsStepThroughThatListing)
@@ -155,15 +151,15 @@ TEST (PresetLibrary, SavesRenamesAndDeletesThroughThePlugInShowInTheNextStepAtOn
     selectFile (library.path ("Bank 3/P 50.vyreq"));
     browser.nameEditor.setText ("Renamed", true);
     editor_test::deliverPendingMessages();
-    press (*browser.saveButton);
+    pressMomentary (*browser.saveButton);
     ASSERT_TRUE (juce::File (library.path ("Bank 3/Renamed.vyreq")).existsAsFile());
     EXPECT_EQ (stepFrom (directory, library.path ("Bank 3/P 49.vyreq"), 1), library.path ("Bank 3/P 51.vyreq"));
     EXPECT_EQ (stepFrom (directory, library.path ("Bank 3/P 100.vyreq"), 1), library.path ("Bank 3/Renamed.vyreq"));
 
     selectFile (library.path ("Bank 3/P 51.vyreq"));
-    press (*browser.deleteButton);
+    pressMomentary (*browser.deleteButton);
     ASSERT_NE (browser.deleteDialog, nullptr);
-    press (*browser.deleteDialog->getButtons()[1]);
+    pressMomentary (*browser.deleteDialog->getButtons()[1]);
     ASSERT_FALSE (juce::File (library.path ("Bank 3/P 51.vyreq")).exists());
     EXPECT_EQ (stepFrom (directory, library.path ("Bank 3/P 49.vyreq"), 1), library.path ("Bank 3/P 52.vyreq"));
 }
@@ -194,7 +190,7 @@ TEST_F (PresetLibraryInEditorTest, AnArrowPressedWhileTheLibraryIsListedIsNotLos
     auto& strip = *editor_test::childOf<ToolbarComponent> (panel(), "toolbar").presetStrip;
 
     // The editor started the walk; the press may come before it ends.
-    press (*strip.nextButton);
+    pressMomentary (*strip.nextButton);
     ASSERT_NE (PresetLibrary::forFolder (library.root, presetFileNameExtension)->getNewListing (nullptr), nullptr);
     strip.timerCallback();
     strip.timerCallback();

@@ -1,4 +1,5 @@
 #include "CatalogueFixture.h"
+#include "MomentaryPress.h"
 #include "RecordingPresetBrowser.h"
 #include "../editor/EditorFixture.h"
 #include "presets/VyrPresetBrowserComponent.h"
@@ -224,16 +225,6 @@ TEST (VyrPresetBrowserComponent, ButtonsAreRefusedDuringAScan)
     EXPECT_EQ (b.browser->presetListBox->getNumRows(), 9);
 }
 
-namespace
-{
-/** A press of a momentary icon, as the mouse gives it: toggle on with notification, then off. */
-void press (juce::Button& button)
-{
-    button.setToggleState (true, juce::sendNotificationSync);
-    button.setToggleState (false, juce::sendNotificationSync);
-}
-} // namespace
-
 TEST (VyrPresetBrowserComponent, DeleteActsOnThePresetNamedInTheDialog)
 {
     OpenBrowser b;
@@ -242,16 +233,16 @@ TEST (VyrPresetBrowserComponent, DeleteActsOnThePresetNamedInTheDialog)
     const auto kick10 = juce::File (b.pathOfRow (4));
 
     // With nothing selected there is nothing to delete.
-    press (*b.browser->deleteButton);
+    pressMomentary (*b.browser->deleteButton);
     EXPECT_EQ (b.browser->deleteDialog, nullptr);
 
     b.selectRow (3);
-    press (*b.browser->deleteButton);
+    pressMomentary (*b.browser->deleteButton);
     ASSERT_NE (b.browser->deleteDialog, nullptr);
     EXPECT_EQ (b.browser->deleteDialog->getParentComponent(), b.browser.get());
 
     b.selectRow (4); // the selection moves while the dialog is open
-    press (*b.browser->deleteDialog->getButtons()[1]);
+    pressMomentary (*b.browser->deleteDialog->getButtons()[1]);
 
     EXPECT_FALSE (kick2.exists());
     EXPECT_TRUE (kick2.getSiblingFile ("Kick 2.vyreq.deleted").existsAsFile());
@@ -262,8 +253,8 @@ TEST (VyrPresetBrowserComponent, DeleteActsOnThePresetNamedInTheDialog)
 
     // CANCEL touches nothing.
     b.selectRow (0);
-    press (*b.browser->deleteButton);
-    press (*b.browser->deleteDialog->getButtons()[0]);
+    pressMomentary (*b.browser->deleteButton);
+    pressMomentary (*b.browser->deleteDialog->getButtons()[0]);
     EXPECT_TRUE (juce::File (b.pathOfRow (0)).existsAsFile());
     EXPECT_EQ (b.browser->deleteDialog->getParentComponent(), nullptr);
 }
@@ -277,19 +268,19 @@ TEST (VyrPresetBrowserComponent, SaveRenamesTheShownFileAndKeepsItsFavouriteMark
     ASSERT_EQ (b.processor.programName, "Kick 2");
 
     // Nothing edited: the save icon does nothing.
-    press (*b.browser->saveButton);
+    pressMomentary (*b.browser->saveButton);
     EXPECT_TRUE (b.tree.root.getChildFile ("Drums/Kick 2.vyreq").existsAsFile());
 
     b.browser->nameEditor.setText ("Kick 10", true); // another preset's name: refused, nothing changes
     editor_test::deliverPendingMessages();
-    press (*b.browser->saveButton);
+    pressMomentary (*b.browser->saveButton);
     EXPECT_TRUE (b.browser->getMessage().contains ("exists already"));
     EXPECT_TRUE (b.tree.root.getChildFile ("Drums/Kick 2.vyreq").existsAsFile());
     EXPECT_EQ (b.browser->presetListBox->visiblePresets[3].presetName, "Kick 2");
 
     b.browser->nameEditor.setText ("Big Kick", true);
     editor_test::deliverPendingMessages();
-    press (*b.browser->saveButton);
+    pressMomentary (*b.browser->saveButton);
     const auto renamed = b.tree.root.getChildFile ("Drums/Big Kick.vyreq");
     EXPECT_TRUE (renamed.existsAsFile());
     EXPECT_FALSE (b.tree.root.getChildFile ("Drums/Kick 2.vyreq").exists());
@@ -303,7 +294,7 @@ TEST (VyrPresetBrowserComponent, SaveRenamesTheShownFileAndKeepsItsFavouriteMark
     b.browser->presetInfo->tagsEditor.setText ("punch; low", true);
     editor_test::deliverPendingMessages();
     EXPECT_TRUE (b.browser->saveButton->isEnabled());
-    press (*b.browser->saveButton);
+    pressMomentary (*b.browser->saveButton);
     EXPECT_EQ (juce::XmlDocument::parse (renamed)->getStringAttribute ("tags"), "punch low");
     EXPECT_EQ (b.browser->presetListBox->visiblePresets[3].tags, juce::StringArray ({ "punch", "low" }));
     EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "/Drums/Big Kick.vyreq");
@@ -314,7 +305,7 @@ TEST (VyrPresetBrowserComponent, SaveRenamesTheShownFileAndKeepsItsFavouriteMark
     b.tree.write ("favorite.txt", "Drums punch Big Kick\r\n  Top");
     b.browser->nameEditor.setText ("Bigger Kick", true);
     editor_test::deliverPendingMessages();
-    press (*b.browser->saveButton);
+    pressMomentary (*b.browser->saveButton);
     EXPECT_EQ (b.tree.root.getChildFile ("favorite.txt").loadFileAsString(), "  Top\r\n/Drums/Bigger Kick.vyreq");
 }
 
@@ -324,7 +315,7 @@ TEST (VyrPresetBrowserComponent, DuplicateMakesTheCopyCurrentAndSelectsItAfterTh
     b.openAndScan();
     b.selectRow (7); // Top
 
-    press (*b.browser->duplicateButton);
+    pressMomentary (*b.browser->duplicateButton);
     const auto copy = b.tree.root.getChildFile ("Top_000.vyreq");
     EXPECT_TRUE (copy.existsAsFile());
     EXPECT_EQ (b.processor.programPath, copy.getFullPathName());
