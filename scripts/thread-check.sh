@@ -4,14 +4,16 @@
 # once. Any report fails the run, except the framework's own ones listed, each with the reason it
 # is harmless, in scripts/tsan-suppressions.txt.
 # Usage: scripts/thread-check.sh. Needs the test dependencies (scripts/dependencies.sh test); builds
-# only the modules, the test host and the thread tests, into build-tsan.
+# only the modules, the test host and the thread tests, into build-tsan (or VYREQ_TSAN_BUILD_DIR).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VYREQ_TSAN_BUILD_DIR:-$root/build-tsan}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYREQ_BUILD_TESTS=ON -DVYREQ_TSAN=ON
-cmake --build "$build" --parallel --target VyrEqThreadTests
+cmake --build "$build" --parallel "$(nproc)" --target VyrEqThreadTests
 
 # halt_on_error=0: every report of the run is printed; the exit code then says there was one.
+# Each case bounds its own time; the whole run is stopped if a fault hangs it all the same.
 export TSAN_OPTIONS="suppressions=$root/scripts/tsan-suppressions.txt halt_on_error=0 exitcode=66 second_deadlock_stack=1 history_size=4"
-xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" "$build/tests/e2e/VyrEqThreadTests"
+timeout --kill-after=10 900 \
+    xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" "$build/tests/e2e/VyrEqThreadTests"

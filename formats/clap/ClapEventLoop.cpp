@@ -80,7 +80,12 @@ void ClapEventLoop::dispatchPending()
 {
     becomeMessageThread();
 
-    for (int round = 0; round < maximumDispatchRounds; ++round)
+    // The host's thread is ours for about one timer period: an editor whose timers are due again
+    // by the time they have run (painting is slow on a loaded machine) would otherwise hold it for
+    // every round. What is still pending waits for the next tick.
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timerPeriodMs;
+
+    for (int round = 0; round < maximumDispatchRounds && juce::Time::getMillisecondCounterHiRes() < end; ++round)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             break;
 }

@@ -35,7 +35,7 @@ public:
     /** Catches up on descriptor changes that happened off the main thread. */
     void onMainThread();
 
-    /** Dispatches every message that is pending now. */
+    /** Dispatches the messages pending now, for about one timer period at most. */
     static void dispatchPending();
 
 private:

@@ -4,6 +4,7 @@
 #include "IVyrHostStateReader.h"
 #include "IVyrProcessorInterface.h"
 #include "Params.h"
+#include "RelaxedAtomic.h"
 #include "SideChainInput.h"
 #include "VyrProperties.h"
 #include "VyrMidiProcessorBase.h"
@@ -105,7 +106,8 @@ public:
     AtomicString programFullPath;
     /** User settings, presets directory and factory presets; built after the parameters. */
     std::unique_ptr<VyrProperties> properties;
-    int mainPosX = 0;
+    /** The band strip's position: the editor moves it, a restore on any thread reads it in. */
+    RelaxedAtomic<int> mainPosX { 0 };
     bool abStateBActive = false;
     std::unique_ptr<juce::XmlElement> abStateB;
     std::unique_ptr<juce::XmlElement> abStateA;

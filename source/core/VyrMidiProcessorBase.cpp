@@ -103,7 +103,9 @@ void VyrMidiProcessorBase::handleControlChange (int controller, int controllerVa
         return;
 
     // Data bytes are 7-bit; a malformed larger one must not push the value past 1.
-    const ParameterChange change { index, juce::jmin (controllerValue, 127), ++lastSequence };
+    const auto sequence = lastSequence.load (std::memory_order_relaxed) + 1;
+    lastSequence.store (sequence, std::memory_order_relaxed);
+    const ParameterChange change { index, juce::jmin (controllerValue, 127), sequence };
 
     if (renderingOffline)
         setParameter (*parameter, change.controllerValue);
@@ -170,6 +172,11 @@ void VyrMidiProcessorBase::timerCallback()
         startTimer (interval);
 }
 
+void VyrMidiProcessorBase::supersedeQueuedChanges() noexcept
+{
+    supersededSequence.store (lastSequence.load (std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
 void VyrMidiProcessorBase::applyOverflow()
 {
     for (int index = 0; index < midiMap.getNumParameters(); ++index)
@@ -186,6 +193,9 @@ void VyrMidiProcessorBase::apply (const ParameterChange& change)
     auto* parameter = midiMap.getParameter (change.parameterIndex);
 
     if (parameter == nullptr)
+        return;
+
+    if (change.sequence <= supersededSequence.load (std::memory_order_relaxed))
         return;
 
     // A change from the overflow table may be older than one already taken from the queue.

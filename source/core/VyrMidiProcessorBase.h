@@ -56,6 +56,11 @@ public:
         Message thread. */
     void timerCallback() override;
 
+    /** A state or preset load is beginning: the changes sent so far are dropped instead of being
+        applied over the values it loads, which is what applying them first would have left. Changes
+        sent from now on are applied as usual. Any thread. */
+    void supersedeQueuedChanges() noexcept;
+
 private:
     struct ParameterChange
     {
@@ -104,8 +109,10 @@ private:
 
     juce::AbstractFifo fifo { queueCapacity };
     std::vector<ParameterChange> queue;
-    /** Audio thread: sequence number of the last change sent. */
-    uint64_t lastSequence = 0;
+    /** Written by the audio thread: sequence number of the last change sent. */
+    std::atomic<uint64_t> lastSequence { 0 };
+    /** Changes up to this sequence number were sent before the latest load began. */
+    std::atomic<uint64_t> supersededSequence { 0 };
     /** Per parameter position, the latest change that did not fit into the queue, packed as
         sequence << 8 | controller value; 0 = none. */
     std::unique_ptr<std::atomic<uint64_t>[]> overflowChanges;

@@ -653,6 +653,7 @@ bool VyrStateDocument::read (const juce::XmlElement* document, Source source)
     // Whatever thread restores: the output stays muted until the whole set is in place.
     ++readsInProgress;
     engine.beginRestore();
+    core.midiProcessor->supersedeQueuedChanges();
     const juce::ScopeGuard endOfRead { [this] {
         engine.endRestore();
         --readsInProgress;

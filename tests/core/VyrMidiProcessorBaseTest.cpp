@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -330,6 +331,43 @@ TEST_F (MidiFixture, AFloodOfControllerMessagesIsHandledWithoutAllocation)
     process (midi, false);
     core.midiProcessor->timerCallback();
     EXPECT_FLOAT_EQ (value ("volume"), 1.0f);
+}
+
+// A controller moved before a state or preset load must not change the loaded values afterwards:
+// the load replaces the changes still queued when it begins, as if they had been applied first.
+// Changes sent after the load are applied as usual, whichever thread loaded.
+TEST_F (MidiFixture, ALoadSupersedesTheChangesQueuedBeforeIt)
+{
+    for (const auto onAnotherThread : { false, true })
+    {
+        SCOPED_TRACE (onAnotherThread ? "restored on another thread" : "restored on the message thread");
+        map.clear();
+        ASSERT_TRUE (map.setParameterId (1, "volume"));
+        ASSERT_TRUE (map.setParameterId (2, "pan"));
+        set ("volume", 0.25f);
+        set ("pan", 0.5f);
+        juce::MemoryBlock saved;
+        core.getStateInformation (saved);
+
+        juce::MidiBuffer before;
+        before.addEvent (controlChange (1, 1, 127), 0);
+        before.addEvent (controlChange (1, 2, 0), 1);
+        process (before, false);
+
+        const auto restore = [&] { core.setStateInformation (saved.getData(), (int) saved.getSize()); };
+        if (onAnotherThread)
+            std::thread (restore).join();
+        else
+            restore();
+
+        juce::MidiBuffer after;
+        after.addEvent (controlChange (1, 2, 127), 0);
+        process (after, false);
+        core.midiProcessor->timerCallback();
+
+        EXPECT_FLOAT_EQ (value ("volume"), 0.25f) << "a change queued before the load";
+        EXPECT_FLOAT_EQ (value ("pan"), 1.0f) << "a change sent after the load";
+    }
 }
 
 TEST_F (MidiFixture, QueuedChangesWaitForTheTimerAndArriveInOrder)

@@ -119,6 +119,12 @@ void setBandParameter (juce::AudioPluginInstance& instance, int band, int positi
 
 TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
 {
+    // An LV2 host restores state only while the plug-in does not run (restore belongs to LV2's
+    // instantiation threading class), and the framework's LV2 host maps its URIs unguarded on
+    // whichever thread asks: a restore during audio is not something an LV2 host does.
+    if (juce::String (GetParam().format) == "LV2")
+        GTEST_SKIP() << "LV2 hosts restore state between runs only";
+
     auto session = loadModule (GetParam());
     ASSERT_NE (session, nullptr);
     auto& instance = session->getInstance();
@@ -160,7 +166,12 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
     bool finite = true;
     {
         vyrhost::BackgroundProcessing audio (instance, blockSize);
-        ParameterStorm storm (instance);
+        // MIDI learn, clear and lock (host indices 10 to 12) stay off: a map learnt from the storm's
+        // controllers would outlive the restores by design (a locked map is kept, and so are the
+        // slots a document does not name), and the fresh state would not save as it was saved.
+        // A thousand changes a second is denser automation than any DAW sends; the open editor
+        // follows each of them, and far more would keep its message loop busy for ever.
+        ParameterStorm storm (instance, { 10, 11, 12 }, std::chrono::milliseconds (1));
 
         // A host thread restores both states in turn, as project and preset state.
         std::atomic<bool> restoring { true };
@@ -171,6 +182,11 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
                 instance.setStateInformation (shaped.getData(), (int) shaped.getSize());
                 instance.setCurrentProgramStateInformation (fresh.getData(), (int) fresh.getSize());
                 restored += 2;
+                // A DAW loads one project or preset after another at a person's pace, with its message
+                // thread running in between. The VST3 client locks the message thread for each load:
+                // taken again the moment it is released, the lock would keep that thread handling its
+                // queue for ever; and each load repaints the whole editor.
+                std::this_thread::sleep_for (std::chrono::milliseconds (250));
             }
         });
 
@@ -217,12 +233,7 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
     runOnHostThread ([&] { instance.setStateInformation (fresh.getData(), (int) fresh.getSize()); });
     processSomeBlocks();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    // The test host's VST3 client keeps its own copy of the controller's values, which its own queue
-    // of host changes can leave behind the component's: there the modules' own readers speak.
-    if (juce::String (GetParam().format) != "VST3")
-    {
-        EXPECT_TRUE (session->getState() == fresh) << "the restored state does not save as it was saved";
-    }
+    EXPECT_TRUE (session->getState() == fresh) << "the restored state does not save as it was saved";
 
     instance.releaseResources();
 }

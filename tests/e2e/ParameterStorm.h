@@ -2,10 +2,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
 #include <thread>
+#include <vector>
 
 /** Sets random normalised values on every parameter but "bypass" (host index 0) from its own
     thread until destroyed, as a host's automation or control-surface thread does while audio runs:
@@ -16,8 +18,12 @@
 class ParameterStorm
 {
 public:
-    explicit ParameterStorm (juce::AudioProcessor& processor)
+    /** leftAlone: host indices of parameters the storm does not touch; pause: the wait after each change. */
+    explicit ParameterStorm (juce::AudioProcessor& processor, std::vector<int> leftAlone = {},
+                             std::chrono::microseconds pause = std::chrono::microseconds (20))
         : parameters (processor.getParameters()),
+          untouched (std::move (leftAlone)),
+          pauseAfterChange (pause),
           thread ([this] { run(); })
     {
     }
@@ -43,6 +49,8 @@ public:
 
 private:
     const juce::Array<juce::AudioProcessorParameter*>& parameters;
+    const std::vector<int> untouched;
+    const std::chrono::microseconds pauseAfterChange;
     std::atomic<bool> running { true };
     std::atomic<long> changes { 0 };
     std::thread thread;
@@ -55,9 +63,14 @@ private:
 
         while (running)
         {
-            parameters[index (random)]->setValueNotifyingHost (value (random));
+            const auto chosen = index (random);
+
+            if (std::find (untouched.begin(), untouched.end(), chosen) != untouched.end())
+                continue;
+
+            parameters[chosen]->setValueNotifyingHost (value (random));
             ++changes;
-            std::this_thread::sleep_for (std::chrono::microseconds (20));
+            std::this_thread::sleep_for (pauseAfterChange);
         }
     }
 };
