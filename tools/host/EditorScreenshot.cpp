@@ -11,6 +11,7 @@
 
 // Xlib defines macros (None, Bool, Status, ...) that collide with JUCE's names: include it last.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace vyrhost
@@ -127,6 +128,41 @@ void clickAt (::Window topLevel, juce::Point<int> point)
     XCloseDisplay (display);
 }
 
+/** Runs the message loop for ms while the window is on screen. The framework hands its X events to
+    the window only when the X connection's socket has data, but a request that waits for a reply
+    (the LV2 editor's embedding makes many while it sets up) moves the events already sent into
+    Xlib's queue: with nothing more arriving they stayed there, and the LV2 editor's frame stayed
+    black at 1 x 1 pixels around the plug-in's window in about half of the openings. Touching a
+    property of the window from a connection of our own sends the host's connection an event, which
+    has the framework read its whole queue; the property carries nothing else. */
+void runLoopWhileShown (juce::Component& window, int ms)
+{
+    auto* messages = juce::MessageManager::getInstance();
+    auto* peer = window.getPeer();
+    auto* display = peer != nullptr ? XOpenDisplay (nullptr) : nullptr;
+
+    if (display == nullptr)
+    {
+        messages->runDispatchLoopUntil (ms);
+        return;
+    }
+
+    const auto windowId = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    const auto wakeUp = XInternAtom (display, "VYREQ_HOST_WAKE_UP", False);
+    constexpr int sliceMs = 20;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, ms);
+
+    for (auto now = juce::Time::getMillisecondCounter(); now < end; now = juce::Time::getMillisecondCounter())
+    {
+        unsigned char nothing = 0;
+        XChangeProperty (display, windowId, wakeUp, XA_INTEGER, 8, PropModeReplace, &nothing, 0);
+        XFlush (display);
+        messages->runDispatchLoopUntil ((int) juce::jmin ((juce::uint32) sliceMs, end - now));
+    }
+
+    XCloseDisplay (display);
+}
+
 /** Opens the editor in a top-level window of its own, lets it settle for settleMs of message handling
     (following a size the plug-in asks for once on screen), calls whileShown with the window, then
     closes the editor. False with the reason when the plug-in has no editor. */
@@ -149,10 +185,9 @@ bool withEditorShown (PluginSession& session, int settleMs, juce::String& error,
     window.setVisible (true);
 
     // Plug-ins may ask for another size once they are on screen; follow them, then let them paint.
-    auto* messages = juce::MessageManager::getInstance();
-    messages->runDispatchLoopUntil (settleMs);
+    runLoopWhileShown (window, settleMs);
     window.setSize (editor->getWidth(), editor->getHeight());
-    messages->runDispatchLoopUntil (juce::jmax (200, settleMs / 2));
+    runLoopWhileShown (window, juce::jmax (200, settleMs / 2));
 
     whileShown (window);
 
@@ -190,7 +225,7 @@ juce::Image captureEditorWindow (PluginSession& session, int settleMs, const juc
             for (const auto point : clicks)
                 clickAt ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), point);
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (200, settleMs / 2));
+            runLoopWhileShown (window, juce::jmax (200, settleMs / 2));
         }
 
         auto* peer = window.getPeer();
@@ -208,7 +243,7 @@ juce::Image captureEditorWindow (PluginSession& session, int settleMs, const juc
 
         for (int retry = 0; retry < 40 && image.isValid() && dominantColour (image).second > 0.99; ++retry)
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+            runLoopWhileShown (window, 250);
             image = readWindowPixels (handle, error);
         }
     });
