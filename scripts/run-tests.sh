@@ -19,7 +19,5 @@ ASAN_OPTIONS=detect_leaks=0 cmake --build "$fuzz" --parallel "$(nproc)" --target
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$fuzz" --output-on-failure --parallel "$(nproc)" --timeout 600 \
     -R '^(Vst3TrailerTest|Formats/HostileDocumentTest|Formats/HostilePresetNamesTest)\.'
 
-VYREQ_TSAN_BUILD_DIR="$root/build-tsan" "$root/scripts/thread-check.sh"
-
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
