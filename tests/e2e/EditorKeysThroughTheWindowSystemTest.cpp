@@ -2,6 +2,7 @@
 #include "BuiltModules.h"
 #include "EditorScreenshot.h"
 #include "PluginParameters.h"
+#include "ScopedTemporaryHome.h"
 #include "XTestHand.h"
 
 #include <algorithm>
@@ -43,6 +44,12 @@ const juce::Point<int> spectrumButton { 1046, 21 };
 const juce::Point<int> abButton { 770, 21 };
 /** The fifth cell (high-pass) of the type strip that opens above the row. */
 const juce::Point<int> highPassCell { 642, 622 };
+/** The preset browser: its button in the top bar, the first row of its list, its delete button
+    and the confirmation's YES. */
+const juce::Point<int> browserButton { 589, 22 };
+const juce::Point<int> firstPreset { 1017, 92 };
+const juce::Point<int> deleteButton { 749, 34 };
+const juce::Point<int> confirmButton { 1003, 585 };
 } // namespace layout
 
 /** Everything the module reports to the host through the hosted parameters: values, and the
@@ -213,6 +220,8 @@ protected:
             << "the module's window kept the keyboard focus";
     }
 
+    /** Settings and presets of this test alone: what one test's editor stores or deletes stays there. */
+    const ScopedTemporaryHome home;
     std::unique_ptr<XTestHand> hand;
     std::unique_ptr<vyrhost::PluginSession> session;
     juce::Component* shownWindow = nullptr;
@@ -387,6 +396,71 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, EscapeClosesTheTypeStripWithoutACh
             expectKeysLeftToTheHost();
         }
     });
+}
+
+//==============================================================================
+/** A user's preset: one high-pass band. */
+constexpr auto oneBandPreset = R"(<?xml version="1.0" encoding="UTF-8"?>
+<vyr curprogram="0" version="3" presetName="Doomed">
+  <program programname="Doomed" selectedband="0">
+    <parametriceq visibledecibelrange="18">
+      <eq type="4" q="0.707" gain="0" frequency="80" dboctave="1" mode="0" on="1" enabled="1"/>
+    </parametriceq>
+  </program>
+</vyr>
+)";
+
+TEST_P (EditorKeysThroughTheWindowSystemTest, EscapeCancelsTheDeleteConfirmation)
+{
+    const auto preset = home.getFolder().getChildFile (".mavo/VYR-EQ/presets/Mine/Doomed.vyreq");
+    const struct
+    {
+        const char* name;
+        bool escape;
+        bool kept;
+    } cases[] = {
+        // YES is where this finds it: confirmed, the preset is gone.
+        { "YES clicked", false, false },
+        { "Escape, then a click where YES was", true, true },
+    };
+
+    // The user's own folder alone, there before the instance starts (no factory presets).
+    session.reset();
+    ASSERT_TRUE (preset.getParentDirectory().getParentDirectory().deleteRecursively());
+    ASSERT_TRUE (preset.getParentDirectory().createDirectory().wasOk());
+    session = loadModule (GetParam());
+    ASSERT_NE (session, nullptr);
+    HostRecord record (*session);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // The folder's only preset, read when the editor's browser opens.
+        ASSERT_TRUE (preset.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (preset.replaceWithText (oneBandPreset));
+
+        withEditor ([&] (juce::Point<int> origin)
+        {
+            hand->click (onScreen (origin, layout::browserButton));
+            pump (settleMs);
+            hand->click (onScreen (origin, layout::firstPreset));
+            pump (settleMs);
+            hand->click (onScreen (origin, layout::deleteButton));
+            pump (settleMs);
+            record.clear();
+
+            if (c.escape)
+            {
+                hand->key ("Escape");
+                pump (settleMs);
+            }
+
+            hand->click (onScreen (origin, layout::confirmButton));
+            pumpUntil ([&] { return ! preset.existsAsFile(); }, c.escape ? settleMs : timeoutMs);
+            EXPECT_EQ (preset.existsAsFile(), c.kept);
+            EXPECT_TRUE (record.reportedValues().empty()) << record.describe();
+        });
+    }
 }
 
 /** The formats whose editors report their changes to this host. What the LV2 UI writes to its
