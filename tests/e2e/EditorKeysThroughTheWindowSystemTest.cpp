@@ -463,8 +463,10 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, EscapeCancelsTheDeleteConfirmation
     }
 }
 
-/** The formats whose editors report their changes to this host. What the LV2 UI writes to its
-    ports reaches none of the host's parameters here, with or without audio running. */
+/** The formats whose editors report to this host what these cases look for. An LV2 editor's
+    changes reach the host only as the plug-in's output of a block, and LV2 has no gestures for
+    parameters that are not control ports: a click that takes a knob without moving it shows
+    nothing, and a typed value arrives without its gesture. */
 std::vector<BuiltModule> modulesReportingFromTheEditor()
 {
     auto modules = builtModules();
