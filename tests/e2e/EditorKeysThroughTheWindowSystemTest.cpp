@@ -42,6 +42,8 @@ const juce::Point<int> panSlider { 1504, 799 };
 const juce::Point<int> gainScaleSlider { 1453, 21 };
 const juce::Point<int> spectrumButton { 1046, 21 };
 const juce::Point<int> abButton { 770, 21 };
+/** The preset strip in the top bar, which opens the options menu. */
+const juce::Point<int> presetStrip { 380, 21 };
 /** The fifth cell (high-pass) of the type strip that opens above the row. */
 const juce::Point<int> highPassCell { 642, 622 };
 /** The preset browser: its button in the top bar, the first row of its list, its delete button
@@ -395,6 +397,27 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, EscapeClosesTheTypeStripWithoutACh
             // Closed either way, the strip leaves the keys to the host.
             expectKeysLeftToTheHost();
         }
+    });
+}
+
+TEST_P (EditorKeysThroughTheWindowSystemTest, AMenuOpenedByAClickStaysOpenUntilTheNextClick)
+{
+    // The editor takes no keyboard on a click, and the framework closes a pop-up menu at once
+    // unless its application counts as in front: the click itself must make it so.
+    HostRecord record (*session);
+
+    withEditor ([&] (juce::Point<int> origin)
+    {
+        hand->click (onScreen (origin, layout::presetStrip));
+        pumpUntil ([&] { return hand->showsTopLevelWindowNamed ("menu"); }, timeoutMs);
+        pump (settleMs);
+        EXPECT_TRUE (hand->showsTopLevelWindowNamed ("menu")) << "the options menu closed by itself or never opened";
+
+        hand->click (onScreen (origin, layout::emptyCurve));
+        pumpUntil ([&] { return ! hand->showsTopLevelWindowNamed ("menu"); }, timeoutMs);
+        EXPECT_FALSE (hand->showsTopLevelWindowNamed ("menu")) << "a click beside the menu left it open";
+        EXPECT_TRUE (record.reportedValues().empty()) << record.describe();
+        expectKeysLeftToTheHost();
     });
 }
 

@@ -1,5 +1,7 @@
 #include "XTestHand.h"
 
+#include <cstring>
+
 // Xlib defines macros (None, Bool, KeyPress, ...) that collide with JUCE's names: include it last.
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
@@ -122,4 +124,46 @@ bool XTestHand::focusIsWithAnotherClientThan (juce::Component& window) const
     const auto clientBits = ~d->resource_mask;
     const auto windowH = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
     return (focus & clientBits) != (windowH & clientBits);
+}
+
+bool XTestHand::showsTopLevelWindowNamed (const char* name) const
+{
+    if (display == nullptr)
+        return false;
+
+    auto* d = asDisplay (display);
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
+        return false;
+
+    // The framework writes the name as UTF-8, which XFetchName does not read.
+    const auto nameProperty = XInternAtom (d, "WM_NAME", False);
+    auto found = false;
+
+    for (unsigned int i = 0; i < count && ! found; ++i)
+    {
+        XWindowAttributes attributes;
+
+        if (XGetWindowAttributes (d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* value = nullptr;
+
+        if (XGetWindowProperty (d, children[i], nameProperty, 0, 256, False, AnyPropertyType, &type, &format,
+                                &items, &remaining, &value) == Success && value != nullptr)
+            found = format == 8 && std::strlen (name) == items && std::memcmp (value, name, items) == 0;
+
+        if (value != nullptr)
+            XFree (value);
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
 }

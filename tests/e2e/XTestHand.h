@@ -32,6 +32,9 @@ public:
         every key, wherever the pointer is outside it. */
     [[nodiscard]] bool focusIsWithAnotherClientThan (juce::Component& window) const;
 
+    /** A top-level window with this name is on the screen (a plug-in's pop-up menu is one). */
+    [[nodiscard]] bool showsTopLevelWindowNamed (const char* name) const;
+
 private:
     void moveTo (juce::Point<int> at);
     void button (int number);
