@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds VYR-EQ with its tests, test host and benchmarks, then runs the whole test suite
-# (unit tests, end-to-end tests that load the built VST3, VST2, CLAP and LV2 modules, and the state
-# readers under AddressSanitizer: short fuzz runs and the damaged-state tables).
+# (unit tests, end-to-end tests that load the built VST3, VST2, CLAP and LV2 modules, the state
+# readers under AddressSanitizer: short fuzz runs and the damaged-state tables, and the thread
+# cases under ThreadSanitizer).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-tests"
@@ -21,3 +22,6 @@ ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$fuzz" --output-on-failure --paral
 
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# The thread cases under ThreadSanitizer, in their own build of the modules and the test host.
+VYREQ_TSAN_BUILD_DIR="$root/build-tsan" "$root/scripts/thread-check.sh"

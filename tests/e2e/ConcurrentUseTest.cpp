@@ -120,8 +120,9 @@ void setBandParameter (juce::AudioPluginInstance& instance, int band, int positi
 TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
 {
     // An LV2 host restores state only while the plug-in does not run (restore belongs to LV2's
-    // instantiation threading class), and the framework's LV2 host maps its URIs unguarded on
-    // whichever thread asks: a restore during audio is not something an LV2 host does.
+    // instantiation threading class). Nor can the test host's LV2 hosting, the framework's, take
+    // the rest at once: its URI map is unguarded, and it reads the control ports for a new editor
+    // while a block writes them.
     if (juce::String (GetParam().format) == "LV2")
         GTEST_SKIP() << "LV2 hosts restore state between runs only";
 
