@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace
@@ -120,11 +121,9 @@ void setBandParameter (juce::AudioPluginInstance& instance, int band, int positi
 TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
 {
     // An LV2 host restores state only while the plug-in does not run (restore belongs to LV2's
-    // instantiation threading class). Nor can the test host's LV2 hosting, the framework's, take
-    // the rest at once: its URI map is unguarded, and it reads the control ports for a new editor
-    // while a block writes them.
-    if (juce::String (GetParam().format) == "LV2")
-        GTEST_SKIP() << "LV2 hosts restore state between runs only";
+    // instantiation threading class): there the host thread stops the audio for each pair of
+    // restores and starts it again.
+    const auto restoresBetweenRuns = juce::String (GetParam().format) == "LV2";
 
     auto session = loadModule (GetParam());
     ASSERT_NE (session, nullptr);
@@ -166,7 +165,12 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
     long blocks = 0, changes = 0, restores = 0;
     bool finite = true;
     {
-        vyrhost::BackgroundProcessing audio (instance, blockSize);
+        auto audio = std::make_unique<vyrhost::BackgroundProcessing> (instance, blockSize);
+        const auto endRun = [&] {
+            blocks += audio->stop();
+            finite = finite && audio->allFinite();
+            audio.reset();
+        };
         // MIDI learn, clear and lock (host indices 10 to 12) stay off: a map learnt from the storm's
         // controllers would outlive the restores by design (a locked map is kept, and so are the
         // slots a document does not name), and the fresh state would not save as it was saved.
@@ -180,9 +184,16 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
         std::thread host ([&] {
             while (restoring)
             {
+                if (restoresBetweenRuns)
+                    endRun();
+
                 instance.setStateInformation (shaped.getData(), (int) shaped.getSize());
                 instance.setCurrentProgramStateInformation (fresh.getData(), (int) fresh.getSize());
                 restored += 2;
+
+                if (restoresBetweenRuns)
+                    audio = std::make_unique<vyrhost::BackgroundProcessing> (instance, blockSize);
+
                 // A DAW loads one project or preset after another at a person's pace, with its message
                 // thread running in between. The VST3 client locks the message thread for each load:
                 // taken again the moment it is released, the lock would keep that thread handling its
@@ -216,8 +227,7 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
         // The host thread may be waiting for this thread to take a state: serve it until it ends.
         runOnHostThread ([&host] { host.join(); });
         changes = storm.stop();
-        blocks = audio.stop();
-        finite = audio.allFinite();
+        endRun();
         restores = restored;
     }
 
