@@ -18,6 +18,10 @@ namespace
 /** The editor's panel scale at the default size: positions are the panel's logical layout times this. */
 constexpr float defaultScale = 0.59f;
 constexpr int logicalWidth = 1600;
+constexpr int logicalHeight = 844;
+/** The editor at its smallest zoom (0.52), where its smallest texts stay readable. */
+constexpr int smallestWidth = 832;
+constexpr int smallestHeight = 438;
 constexpr int settleMs = 300;
 /** The module reads X events on its own thread (VST2) or in the host's loop (VST3, CLAP, LV2). */
 constexpr int timeoutMs = 3000;
@@ -53,6 +57,17 @@ const juce::Point<int> firstPreset { 1017, 92 };
 const juce::Point<int> deleteButton { 749, 34 };
 const juce::Point<int> confirmButton { 1003, 585 };
 } // namespace layout
+
+/** The options menu as the module's look-and-feel lays it out at logical size, drawn at the
+    editor's zoom: a border, then rows of one height, separators included. */
+namespace optionsMenu
+{
+constexpr int border = 2;
+constexpr int rowHeight = 36;
+/** Below "Show Presets Folder...", "Show Color Dialog..." and a separator. */
+constexpr int scaleDownRow = 3;
+constexpr int scaleUpRow = 4;
+} // namespace optionsMenu
 
 /** Everything the module reports to the host through the hosted parameters: values, and the
     gestures where the format passes them. */
@@ -185,23 +200,64 @@ protected:
         pump (100);
     }
 
-    /** Shows the editor in the host's window and runs whileShown with the editor's origin on the screen. */
-    void withEditor (const std::function<void (juce::Point<int> origin)>& whileShown)
+    /** Shows the editor in the host's window and runs whileShown with the editor's origin on the
+        screen; the window opens expectedWidth wide (the default size unless the user zoomed). */
+    void withEditor (const std::function<void (juce::Point<int> origin)>& whileShown,
+                     float expectedWidth = (float) logicalWidth * defaultScale)
     {
         juce::String error;
         const auto shown = vyrhost::showEditorInWindow (*session, settleMs, error, [&] (juce::Component& window)
         {
-            ASSERT_NEAR ((float) window.getWidth(), (float) logicalWidth * defaultScale, 3.0f) << "not the default size";
+            ASSERT_NEAR ((float) window.getWidth(), expectedWidth, 3.0f) << "not the size it was left at";
             shownWindow = &window;
             whileShown (hand->screenPositionOf (window));
         });
         ASSERT_TRUE (shown) << error;
     }
 
-    /** A logical point of the panel on the screen. */
-    static juce::Point<int> onScreen (juce::Point<int> origin, juce::Point<int> logical)
+    /** A logical point of the panel on the screen, at the editor's zoom. */
+    static juce::Point<int> onScreen (juce::Point<int> origin, juce::Point<int> logical, float zoom = defaultScale)
     {
-        return origin + (logical.toFloat() * defaultScale).roundToInt();
+        return origin + (logical.toFloat() * zoom).roundToInt();
+    }
+
+    /** Opens the options menu from the preset strip and clicks one of its rows. The menu is the
+        module's own window, drawn at the editor's zoom: its row lies where the server placed it. */
+    void chooseOption (int row)
+    {
+        const auto zoom = (float) shownWindow->getWidth() / (float) logicalWidth;
+        hand->click (onScreen (hand->screenPositionOf (*shownWindow), layout::presetStrip, zoom));
+        ASSERT_TRUE (pumpUntil ([&] { return hand->showsTopLevelWindowNamed ("menu"); })) << "the options menu did not open";
+        // The framework takes no click on a menu in its first quarter second.
+        pump (settleMs);
+
+        const auto menu = hand->screenBoundsOfTopLevelWindowNamed ("menu");
+        const auto rowCentre = (float) (optionsMenu::border + row * optionsMenu::rowHeight + optionsMenu::rowHeight / 2) * zoom;
+        hand->click ({ menu.getCentreX(), menu.getY() + juce::roundToInt (rowCentre) });
+        EXPECT_TRUE (pumpUntil ([&] { return ! hand->showsTopLevelWindowNamed ("menu"); })) << "the menu stayed open";
+    }
+
+    /** Chooses a zoom row and waits for the host's window to follow the editor's new size (at
+        the smallest size a step down leaves it as it is). The window keeps the panel's aspect. */
+    void zoomBy (int row)
+    {
+        const auto before = shownWindow->getBounds();
+        chooseOption (row);
+        const auto stays = row == optionsMenu::scaleDownRow && before.getWidth() <= smallestWidth;
+        pumpUntil ([&] { return shownWindow->getWidth() != before.getWidth(); }, stays ? settleMs : timeoutMs);
+        // The height may follow the width in a separate step.
+        pump (settleMs);
+        expectPanelAspect();
+    }
+
+    /** The host's window has the panel's proportions: width and height scales equal, within the
+        pixel each is rounded to. */
+    void expectPanelAspect() const
+    {
+        const auto width = (float) shownWindow->getWidth();
+        const auto height = (float) shownWindow->getHeight();
+        EXPECT_NEAR (width / (float) logicalWidth, height / (float) logicalHeight, 1.5f / (float) logicalHeight)
+            << "stretched: " << width << " x " << height;
     }
 
     /** The host's keys, pressed with the pointer where it is: the server hands them to the
@@ -419,6 +475,45 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, AMenuOpenedByAClickStaysOpenUntilT
         EXPECT_TRUE (record.reportedValues().empty()) << record.describe();
         expectKeysLeftToTheHost();
     });
+}
+
+TEST_P (EditorKeysThroughTheWindowSystemTest, ZoomingOutStopsAtAReadableSizeAndReopensThere)
+{
+    // More steps down than reach the smallest zoom from the default one.
+    constexpr int stepsDown = 12;
+    HostRecord record (*session);
+
+    withEditor ([&] (juce::Point<int>)
+    {
+        for (int step = 0; step < stepsDown; ++step)
+        {
+            SCOPED_TRACE ("step down " + std::to_string (step + 1));
+            zoomBy (optionsMenu::scaleDownRow);
+            EXPECT_GE (shownWindow->getWidth(), smallestWidth);
+            EXPECT_GE (shownWindow->getHeight(), smallestHeight);
+        }
+
+        EXPECT_EQ (shownWindow->getWidth(), smallestWidth);
+        EXPECT_EQ (shownWindow->getHeight(), smallestHeight);
+    });
+
+    // Closed and opened again, as the user left it. A VST3 host checks the size against the
+    // editor's fixed aspect as it opens, which answers with the height rounded up to the next
+    // whole pixel: 439, nearer the panel's proportions than 438.
+    withEditor ([&] (juce::Point<int>)
+    {
+        EXPECT_EQ (shownWindow->getWidth(), smallestWidth);
+        EXPECT_GE (shownWindow->getHeight(), smallestHeight);
+        EXPECT_LE (shownWindow->getHeight(), smallestHeight + 1);
+        expectPanelAspect();
+
+        SCOPED_TRACE ("one step up");
+        zoomBy (optionsMenu::scaleUpRow);
+        EXPECT_GT (shownWindow->getWidth(), smallestWidth);
+        EXPECT_GT (shownWindow->getHeight(), smallestHeight);
+    }, (float) smallestWidth);
+
+    EXPECT_TRUE (record.reportedValues().empty()) << record.describe();
 }
 
 //==============================================================================

@@ -113,8 +113,9 @@ set_tests_properties(e2e.validatorEditorChecks PROPERTIES
 
 # Each module's own editor, reached through the X server as a user reaches it (XTEST pointer and
 # key events): keys after a click on a control change nothing, a typed number is the value the
-# host receives, Escape closes the type strip and cancels the browser's delete confirmation. They
-# must run, not skip.
+# host receives, Escape closes the type strip and cancels the browser's delete confirmation, and
+# zooming out through the options menu stops at a readable size that keeps the panel's proportions
+# and reopens there. They must run, not skip.
 add_test(NAME e2e.editorKeysThroughTheWindowSystem
     COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
             $<TARGET_FILE:VyrEqEndToEndTests> --gtest_filter=Modules/EditorKeysThroughTheWindowSystemTest.*)

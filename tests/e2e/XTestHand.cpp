@@ -128,21 +128,26 @@ bool XTestHand::focusIsWithAnotherClientThan (juce::Component& window) const
 
 bool XTestHand::showsTopLevelWindowNamed (const char* name) const
 {
+    return ! screenBoundsOfTopLevelWindowNamed (name).isEmpty();
+}
+
+juce::Rectangle<int> XTestHand::screenBoundsOfTopLevelWindowNamed (const char* name) const
+{
     if (display == nullptr)
-        return false;
+        return {};
 
     auto* d = asDisplay (display);
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
 
     if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
-        return false;
+        return {};
 
     // The framework writes the name as UTF-8, which XFetchName does not read.
     const auto nameProperty = XInternAtom (d, "WM_NAME", False);
-    auto found = false;
+    juce::Rectangle<int> found;
 
-    for (unsigned int i = 0; i < count && ! found; ++i)
+    for (unsigned int i = 0; i < count && found.isEmpty(); ++i)
     {
         XWindowAttributes attributes;
 
@@ -155,8 +160,14 @@ bool XTestHand::showsTopLevelWindowNamed (const char* name) const
         unsigned char* value = nullptr;
 
         if (XGetWindowProperty (d, children[i], nameProperty, 0, 256, False, AnyPropertyType, &type, &format,
-                                &items, &remaining, &value) == Success && value != nullptr)
-            found = format == 8 && std::strlen (name) == items && std::memcmp (value, name, items) == 0;
+                                &items, &remaining, &value) == Success && value != nullptr
+            && format == 8 && std::strlen (name) == items && std::memcmp (value, name, items) == 0)
+        {
+            int x = 0, y = 0;
+            ::Window child = 0;
+            XTranslateCoordinates (d, children[i], DefaultRootWindow (d), 0, 0, &x, &y, &child);
+            found = { x, y, attributes.width, attributes.height };
+        }
 
         if (value != nullptr)
             XFree (value);

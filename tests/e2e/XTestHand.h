@@ -35,6 +35,11 @@ public:
     /** A top-level window with this name is on the screen (a plug-in's pop-up menu is one). */
     [[nodiscard]] bool showsTopLevelWindowNamed (const char* name) const;
 
+    /** Where the shown top-level window with this name lies on the screen, as the server reports
+        it; empty when none is shown. A plug-in's menu is found this way, whose components the
+        host cannot reach. */
+    [[nodiscard]] juce::Rectangle<int> screenBoundsOfTopLevelWindowNamed (const char* name) const;
+
 private:
     void moveTo (juce::Point<int> at);
     void button (int number);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <thread>
 
 // Xlib defines macros (None, Bool, Status, ...) that collide with JUCE's names: include it last.
@@ -163,9 +164,35 @@ void runLoopWhileShown (juce::Component& window, int ms)
     XCloseDisplay (display);
 }
 
+/** Keeps a top-level window the size of the editor it holds, as a DAW's editor window follows every
+    size the plug-in asks for (its own zoom, say) while it is open. */
+class WindowFollowingEditor final : private juce::ComponentListener
+{
+public:
+    WindowFollowingEditor (juce::Component& w, juce::Component& e) : window (w), editor (e)
+    {
+        window.setSize (editor.getWidth(), editor.getHeight());
+        editor.addComponentListener (this);
+    }
+
+    ~WindowFollowingEditor() override { editor.removeComponentListener (this); }
+
+private:
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized)
+            window.setSize (editor.getWidth(), editor.getHeight());
+    }
+
+    juce::Component& window;
+    juce::Component& editor;
+
+    JUCE_DECLARE_NON_COPYABLE (WindowFollowingEditor)
+};
+
 /** Opens the editor in a top-level window of its own, lets it settle for settleMs of message handling
-    (following a size the plug-in asks for once on screen), calls whileShown with the window, then
-    closes the editor. False with the reason when the plug-in has no editor. */
+    (following every size the plug-in asks for), calls whileShown with the window, then closes the
+    editor. False with the reason when the plug-in has no editor. */
 bool withEditorShown (PluginSession& session, int settleMs, juce::String& error,
                       const std::function<void (juce::Component& window)>& whileShown)
 {
@@ -180,17 +207,16 @@ bool withEditorShown (PluginSession& session, int settleMs, juce::String& error,
     juce::Component window;
     window.setOpaque (true);
     window.addAndMakeVisible (*editor);
-    window.setSize (editor->getWidth(), editor->getHeight());
+    std::optional<WindowFollowingEditor> following (std::in_place, window, *editor);
     window.addToDesktop (0);
     window.setVisible (true);
 
-    // Plug-ins may ask for another size once they are on screen; follow them, then let them paint.
-    runLoopWhileShown (window, settleMs);
-    window.setSize (editor->getWidth(), editor->getHeight());
-    runLoopWhileShown (window, juce::jmax (200, settleMs / 2));
+    // Plug-ins may ask for another size once they are on screen; let them paint at it.
+    runLoopWhileShown (window, settleMs + juce::jmax (200, settleMs / 2));
 
     whileShown (window);
 
+    following.reset();
     window.removeChildComponent (editor.get());
     editor.reset();
     return true;
