@@ -15,5 +15,15 @@ cmake --build "$build" --parallel "$(nproc)" --target VyrEqThreadTests
 # halt_on_error=0: every report of the run is printed; the exit code then says there was one.
 # Each case bounds its own time; the whole run is stopped if a fault hangs it all the same.
 export TSAN_OPTIONS="suppressions=$root/scripts/tsan-suppressions.txt halt_on_error=0 exitcode=66 second_deadlock_stack=1 history_size=4"
+# The framework forks to ask gsettings for the desktop's theme and scale, and allocates in the child
+# before it runs the command: under ThreadSanitizer such a child of a multi-threaded process can spin
+# for ever on a lock of the sanitizer's allocator that another thread held at the fork, keeping the
+# run's output open. timeout runs the whole run in a process group of its own, which is ended after
+# it, with whatever is left of it.
 timeout --kill-after=10 900 \
-    xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" "$build/tests/e2e/VyrEqThreadTests"
+    xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" "$build/tests/e2e/VyrEqThreadTests" &
+run=$!
+status=0
+wait "$run" || status=$?
+kill -KILL -- "-$run" 2>/dev/null || true
+exit "$status"
