@@ -221,15 +221,25 @@ protected:
         return origin + (logical.toFloat() * zoom).roundToInt();
     }
 
-    /** Opens the options menu from the preset strip and clicks one of its rows. The menu is the
-        module's own window, drawn at the editor's zoom: its row lies where the server placed it. */
+    /** The editor's zoom, as the host's window shows it. */
+    float zoom() const { return (float) shownWindow->getWidth() / (float) logicalWidth; }
+
+    /** Clicks the preset strip and waits for the options menu (the module's own top-level
+        window), then a quarter second, in which the framework takes no click on a menu. */
+    bool openOptionsMenu()
+    {
+        hand->click (onScreen (hand->screenPositionOf (*shownWindow), layout::presetStrip, zoom()));
+        const auto opened = pumpUntil ([&] { return hand->showsTopLevelWindowNamed ("menu"); });
+        pump (settleMs);
+        return opened;
+    }
+
+    /** Opens the options menu and clicks one of its rows. The menu is drawn at the editor's zoom:
+        its row lies where the server placed it. */
     void chooseOption (int row)
     {
-        const auto zoom = (float) shownWindow->getWidth() / (float) logicalWidth;
-        hand->click (onScreen (hand->screenPositionOf (*shownWindow), layout::presetStrip, zoom));
-        ASSERT_TRUE (pumpUntil ([&] { return hand->showsTopLevelWindowNamed ("menu"); })) << "the options menu did not open";
-        // The framework takes no click on a menu in its first quarter second.
-        pump (settleMs);
+        const auto zoom = this->zoom();
+        ASSERT_TRUE (openOptionsMenu()) << "the options menu did not open";
 
         const auto menu = hand->screenBoundsOfTopLevelWindowNamed ("menu");
         const auto rowCentre = (float) (optionsMenu::border + row * optionsMenu::rowHeight + optionsMenu::rowHeight / 2) * zoom;
@@ -464,9 +474,7 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, AMenuOpenedByAClickStaysOpenUntilT
 
     withEditor ([&] (juce::Point<int> origin)
     {
-        hand->click (onScreen (origin, layout::presetStrip));
-        pumpUntil ([&] { return hand->showsTopLevelWindowNamed ("menu"); }, timeoutMs);
-        pump (settleMs);
+        openOptionsMenu();
         EXPECT_TRUE (hand->showsTopLevelWindowNamed ("menu")) << "the options menu closed by itself or never opened";
 
         hand->click (onScreen (origin, layout::emptyCurve));
