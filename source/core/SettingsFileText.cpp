@@ -1,7 +1,7 @@
 #include "SettingsFileText.h"
 
+#include "files/BoundedXmlParser.h"
 #include "files/DocumentText.h"
-#include "VyrStateDocument.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -48,14 +48,17 @@ void addEntry (const juce::XmlElement& entry, SettingsFileText::Values& values)
                               : entry.getStringAttribute (valueAttribute));
 }
 
-/** Every complete, self-closing VALUE element of a damaged text, each parsed on its own. */
+/** Every complete, self-closing VALUE element of a damaged text, each parsed on its own, up to as
+    many as a whole document may hold: a text of nothing else must not take longer than reading it. */
 SettingsFileText::Values salvage (const juce::String& text)
 {
     SettingsFileText::Values values;
     const auto utf8 = text.toStdString();
     const std::string opening = "<" + valueTag.toStdString();
+    size_t parsed = 0;
 
-    for (auto start = utf8.find (opening); start != std::string::npos; start = utf8.find (opening, start + 1))
+    for (auto start = utf8.find (opening); start != std::string::npos && parsed < BoundedXmlParser::maxElements;
+         start = utf8.find (opening, start + 1))
     {
         char quote = 0;
         auto end = start + opening.size();
@@ -80,7 +83,9 @@ SettingsFileText::Values salvage (const juce::String& text)
         if (end >= utf8.size() || utf8[end] != '>' || utf8[end - 1] != '/')
             continue;
 
-        if (const auto entry = VyrStateDocument::parse (juce::String::fromUTF8 (utf8.data() + start, (int) (end + 1 - start))))
+        ++parsed;
+
+        if (const auto entry = BoundedXmlParser::parse (juce::String::fromUTF8 (utf8.data() + start, (int) (end + 1 - start))))
             if (entry->hasTagName (valueTag))
                 addEntry (*entry, values);
     }
@@ -113,7 +118,7 @@ SettingsFileText::Contents SettingsFileText::read (const juce::File& file)
 
     const auto text = DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize());
 
-    if (const auto root = VyrStateDocument::parse (text); root != nullptr && root->hasTagName (fileTag))
+    if (const auto root = BoundedXmlParser::parse (text); root != nullptr && root->hasTagName (fileTag))
     {
         for (auto* entry : root->getChildWithTagNameIterator (valueTag))
             addEntry (*entry, contents.values);

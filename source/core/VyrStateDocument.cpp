@@ -1,5 +1,6 @@
 #include "VyrStateDocument.h"
 
+#include "files/BoundedXmlParser.h"
 #include "files/DocumentText.h"
 #include "ProgramIdentityAction.h"
 #include "VyrCore.h"
@@ -8,14 +9,10 @@
 #include "presets/VyrPresetListBox.h"
 #include "engine/EqEngine.h"
 
-#include <cctype>
 #include <cmath>
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <string_view>
-#include <unordered_set>
-#include <vector>
 
 namespace
 {
@@ -290,204 +287,6 @@ void readBandReserves (const juce::XmlElement& element, const Params& params, in
 {
     const auto length = std::strlen (prefix);
     return (size_t) (end - text) >= length && std::memcmp (text, prefix, length) == 0;
-}
-
-/** The framework's parser appends each character reference of an attribute value (and the run of
-    text before it) to the value decoded so far, copying all of it every time: a value costs about
-    the bytes decoded before each of its references, summed. A reference counts as the most bytes
-    one decodes to. */
-constexpr size_t bytesPerReference = 4;
-
-/** What a document may cost in that count: a fraction of a second. */
-constexpr size_t maxReferenceWork = (size_t) 256 * 1024 * 1024;
-
-/** The count for a text of this many characters, each one written as a reference. */
-constexpr size_t worstReferenceWork (int characters)
-{
-    return bytesPerReference * (size_t) characters * (size_t) characters / 2;
-}
-
-// Every text the writer writes, at its longest and escaped throughout, reads back: the cap never
-// refuses a document of ours. Tags are written joined by spaces; the MIDI map holds one ID a controller.
-static_assert (worstReferenceWork (PresetData::maxDescriptionLength)
-                   + worstReferenceWork (VyrPresetListBox::maxTagsPerPreset * (VyrPresetListBox::maxTagLength + 1))
-                   + worstReferenceWork (PresetData::maxAuthorLength)
-                   + worstReferenceWork (PresetData::maxSoundbankLength)
-                   + worstReferenceWork (VyrStateDocument::maxProgramNameLength)
-                   + VyrMidiMap::numControllers * worstReferenceWork (VyrStateDocument::maxParameterIdLength)
-               <= maxReferenceWork);
-
-/** Documents of ours hold fewer distinct names than this. */
-constexpr size_t namesOfOurDocuments = 256;
-
-/** Position just after the first occurrence of terminator at or after text, or end. */
-[[nodiscard]] const char* skipPast (const char* text, const char* end, const char* terminator) noexcept
-{
-    for (; text < end; ++text)
-        if (startsWith (text, end, terminator))
-            return text + std::strlen (terminator);
-
-    return end;
-}
-
-/** Characters the framework's parser takes into element and attribute names (any byte of a
-    multi-byte character included, which can only make more names). */
-[[nodiscard]] bool isNameByte (char c) noexcept
-{
-    const auto byte = (unsigned char) c;
-    return byte >= 0x80 || std::isalnum (byte) != 0 || c == '_' || c == '-' || c == ':' || c == '.';
-}
-
-/** Scans an attribute value from just after its opening quote to its closing quote (or end), adding
-    what decoding it costs the parser to work. */
-[[nodiscard]] const char* skipValue (const char* text, const char* end, char quote, size_t& work) noexcept
-{
-    size_t decoded = 0;
-
-    for (; text < end && *text != quote; ++text)
-    {
-        if (*text != '&')
-        {
-            ++decoded;
-            continue;
-        }
-
-        work += decoded;
-        decoded += bytesPerReference;
-
-        // The reference's own characters are what was just counted.
-        while (text + 1 < end && text[1] != ';' && text[1] != quote)
-            ++text;
-
-        if (text + 1 < end && text[1] == ';')
-            ++text;
-    }
-
-    return text;
-}
-
-/** The number of distinct element and attribute names in the text, when the framework's parser can
-    take it safely; nothing when it cannot. Refused: a DTD or other declaration, a processing
-    instruction after the root element has begun (followed by text, one sends the parser round in
-    circles for ever), an element nested deeper than maxDepth (erring towards a higher depth: an
-    unbalanced end tag never lowers it below zero, so a document passed never recurses deeper in
-    the parser), character references that cost the parser more than maxReferenceWork, and more
-    than maxNames distinct names: the parser keeps every name in one sorted list shared by the
-    whole process and inserts each new one in time proportional to that list. The scan itself
-    stops at the first refusal and takes time in proportion to the text. */
-[[nodiscard]] std::optional<size_t> countNamesIfSafe (const char* text, const char* end, int maxDepth, size_t maxNames)
-{
-    int depth = 0;
-    bool rootStarted = false;
-    size_t referenceWork = 0;
-    std::unordered_set<std::string_view> names;
-
-    while (text < end)
-    {
-        if (*text != '<')
-        {
-            ++text;
-            continue;
-        }
-
-        if (startsWith (text, end, "<!--"))
-        {
-            text = skipPast (text + 4, end, "-->");
-            continue;
-        }
-
-        if (startsWith (text, end, "<![CDATA["))
-        {
-            text = skipPast (text + 9, end, "]]>");
-            continue;
-        }
-
-        if (startsWith (text, end, "<!"))
-            return {};
-
-        if (startsWith (text, end, "<?"))
-        {
-            if (rootStarted)
-                return {};
-
-            text = skipPast (text + 2, end, "?>");
-            continue;
-        }
-
-        if (startsWith (text, end, "</"))
-        {
-            depth = std::max (0, depth - 1);
-            text = skipPast (text + 2, end, ">");
-            continue;
-        }
-
-        // A start tag: find its end outside quoted attribute values. The parser allows a gap after
-        // the '<' (and skips comments and instructions in it); our documents never have one.
-        if (text + 1 >= end || juce::CharacterFunctions::isWhitespace (text[1]))
-            return {};
-
-        // No "<?" anywhere from the root on, not even inside attribute values: the parser's idea
-        // of where markup starts may differ from this scan, and none of our documents has one.
-        if (constexpr std::string_view instruction { "<?" };
-            ! rootStarted && std::search (text, end, instruction.begin(), instruction.end()) != end)
-            return {};
-
-        rootStarted = true;
-        auto tagEnd = text + 1;
-        const char* nameStart = nullptr;
-
-        for (; tagEnd < end; ++tagEnd)
-        {
-            if (isNameByte (*tagEnd))
-            {
-                if (nameStart == nullptr)
-                    nameStart = tagEnd;
-
-                continue;
-            }
-
-            if (nameStart != nullptr)
-            {
-                names.emplace (nameStart, (size_t) (tagEnd - nameStart));
-                nameStart = nullptr;
-
-                if (names.size() > maxNames)
-                    return {};
-            }
-
-            if (*tagEnd == '"' || *tagEnd == '\'')
-            {
-                // Unterminated: the parser stops there, after reading the open value to the end.
-                tagEnd = skipValue (tagEnd + 1, end, *tagEnd, referenceWork);
-
-                if (referenceWork > maxReferenceWork)
-                    return {};
-
-                if (tagEnd >= end)
-                    return names.size();
-            }
-            else if (*tagEnd == '>')
-            {
-                break;
-            }
-        }
-
-        // Cut off inside the tag: the parser stops there.
-        if (tagEnd >= end)
-        {
-            if (nameStart != nullptr)
-                names.emplace (nameStart, (size_t) (end - nameStart));
-
-            return names.size() <= maxNames ? std::optional<size_t> (names.size()) : std::nullopt;
-        }
-
-        if (tagEnd[-1] != '/' && ++depth > maxDepth)
-            return {};
-
-        text = tagEnd + 1;
-    }
-
-    return names.size();
 }
 
 //==============================================================================
@@ -906,29 +705,7 @@ juce::String VyrStateDocument::toText (const juce::XmlElement& document)
 
 std::unique_ptr<juce::XmlElement> VyrStateDocument::parse (const juce::String& text)
 {
-    const auto* utf8 = text.toRawUTF8();
-    const auto size = text.getNumBytesAsUTF8();
-
-    if (size > (size_t) maxDocumentBytes)
-        return {};
-
-    const auto names = countNamesIfSafe (utf8, utf8 + size, maxElementDepth, maxDistinctNames);
-
-    if (! names.has_value())
-        return {};
-
-    // The parser's names stay in the process's shared list until its next clean-up, up to half a
-    // minute later: a folder of such documents would pile them up. Those of documents already
-    // released go now, before this one adds its own.
-    if (*names > namesOfOurDocuments)
-        juce::StringPool::getGlobalPool().garbageCollect();
-
-    // Text cut off inside a start tag parses without error as that element, so a truncated state
-    // would read as an empty document and reset everything; whole documents end with '>'.
-    if (! text.trimEnd().endsWithChar ('>'))
-        return {};
-
-    return juce::XmlDocument::parse (text);
+    return BoundedXmlParser::parse (text);
 }
 
 std::unique_ptr<juce::XmlElement> VyrStateDocument::parseFile (const juce::File& file)

@@ -67,14 +67,9 @@ public:
     juce::Result savePresetFile (const juce::File& file) const;
 
     //==============================================================================
-    /** Parses document text; null when it is not well-formed, cut short, larger than maxDocumentBytes,
-        declares a DTD (whose entities the framework's parser expands without bound), holds a
-        processing instruction inside the root (the parser can loop for ever on one), nests
-        elements deeper than maxElementDepth (the parser recurses once per level), holds more than
-        maxDistinctNames distinct element and attribute names (the parser takes time in proportion
-        to their square), or holds more character references in attribute values than the parser
-        decodes in a fraction of a second (far more than the writer ever writes). Refusing takes
-        time in proportion to the text. */
+    /** Parses document text through BoundedXmlParser: null when it is not well-formed, cut short,
+        declares a DTD or passes one of the parser's limits (depth, distinct names, elements,
+        attributes, bytes). Refusing takes time in proportion to the text. */
     [[nodiscard]] static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     /** Reads a preset file and parses it as parse() does; null when it is not a regular file (a
@@ -93,15 +88,11 @@ public:
         framework's text. */
     [[nodiscard]] static juce::String toText (const juce::XmlElement& document);
 
-    /** Our documents hold fewer than a hundred. */
-    static constexpr size_t maxDistinctNames = 1024;
     /** Characters a program name keeps; a file name never has more. */
     static constexpr int maxProgramNameLength = 1024;
     /** Characters of a MIDI map entry's parameter ID; ours have about a dozen. */
     static constexpr int maxParameterIdLength = 256;
 
-    /** Our documents nest four levels (five inside the factory bank). */
-    static constexpr int maxElementDepth = 32;
     /** A full state is about 10 kB; anything near this is not ours. */
     static constexpr int maxDocumentBytes = 16 * 1024 * 1024;
 

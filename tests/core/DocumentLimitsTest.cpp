@@ -60,7 +60,7 @@ juce::String documentWithNames (int count, const juce::String& prefix)
 }
 } // namespace
 
-TEST (DocumentLimits, CharacterReferencesAreRefusedOnlyBeyondWhatTheWriterWritesAndCostLinearTime)
+TEST (DocumentLimits, CharacterReferencesCostLinearTime)
 {
     // A description as long as it can be, every character a reference: what the writer writes of
     // a description of ampersands or empty lines.
@@ -69,8 +69,10 @@ TEST (DocumentLimits, CharacterReferencesAreRefusedOnlyBeyondWhatTheWriterWrites
     ASSERT_NE (longest, nullptr);
     EXPECT_EQ (longest->getStringAttribute ("description"), juce::String::repeatedString ("&", longestDescription));
 
-    // Far more than that, which the framework's parser would take minutes over, is refused.
-    EXPECT_EQ (VyrStateDocument::parse (documentWithReferences (200000)), nullptr);
+    // Far more than that, which the framework's parser would take minutes over, reads as it is.
+    const auto many = VyrStateDocument::parse (documentWithReferences (200000));
+    ASSERT_NE (many, nullptr);
+    EXPECT_EQ (many->getStringAttribute ("description").length(), 200000);
 
     // Long values with a few references each still parse.
     const auto longValue = "<vyr description=\"" + juce::String::repeatedString ("word&#10;" + juce::String::repeatedString ("x", 60), 1000) + "\"/>";

@@ -5,6 +5,7 @@
 #include "BuiltModules.h"
 #include "ClapPluginInstance.h"
 #include "HostStateBlocks.h"
+#include "HostileDocuments.h"
 #include "StateBlocks.h"
 #include "TestSignals.h"
 #include "Vst3Component.h"
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -242,8 +245,8 @@ TEST_F (Vst3TrailerTest, DamagedTrailersLeaveAPlayingInstancePlayingUnchanged)
 //==============================================================================
 /** Damaged documents inside well-formed blocks: the framework's own XML parser hangs on the first,
     overflows its stack on the second and takes time in proportion to the square of the names in
-    the last; the rest must not change anything either. */
-std::vector<std::pair<const char*, juce::String>> hostileDocuments()
+    the last; then the hostile table every reader refuses. None must change anything. */
+std::vector<std::pair<std::string, juce::String>> hostileDocuments()
 {
     const auto deep = juce::String ("<vyr version=\"3\">") + juce::String::repeatedString ("<a>", 200000);
 
@@ -255,7 +258,7 @@ std::vector<std::pair<const char*, juce::String>> hostileDocuments()
 
     names << "><program volume=\"1\"/></vyr>";
 
-    return {
+    std::vector<std::pair<std::string, juce::String>> documents {
         { "processing instruction inside the root", "<vyr version=\"3\"><program volume=\"1\"> <?x y?>text</program></vyr>" },
         { "deep nesting", deep },
         { "document type", "<!DOCTYPE vyr [<!ENTITY e \"&e;\">]><vyr version=\"3\"><program volume=\"&e;\"/></vyr>" },
@@ -264,14 +267,51 @@ std::vector<std::pair<const char*, juce::String>> hostileDocuments()
         { "truncated inside the root tag", "<vyr curprogram=\"0\" version=\"3\" " },
         { "many distinct names", names.toString() },
     };
+
+    for (const auto& document : hostileDocumentTable ("vyr"))
+        if (document.refused)
+            documents.emplace_back (document.name, juce::String::fromUTF8 (document.text().c_str()));
+
+    return documents;
 }
 
-class HostileDocumentTest : public testing::TestWithParam<BuiltModule> {};
+/** Hands the instance a host state of its format that carries the block; whether it took it, where
+    the format answers (VST2 has no answer to a chunk). */
+std::optional<bool> giveHostState (const BuiltModule& module, vyrhost::PluginSession& target, juce::MemoryBlock block)
+{
+    const juce::String format (module.format);
+
+    if (format == "VST3")
+    {
+        // With the trailer the module itself wrote, so that only the document is damaged.
+        const Vst3Component component (target.getInstance());
+        EXPECT_TRUE (component.isValid());
+        const Vst3State own (component.getState());
+        block.append (own.trailer.getData(), own.trailer.getSize());
+        return component.setState (block) == Steinberg::kResultTrue;
+    }
+
+    if (format == "CLAP")
+    {
+        auto* clap = dynamic_cast<vyrhost::ClapPluginInstance*> (&target.getInstance());
+        EXPECT_NE (clap, nullptr);
+        return clap != nullptr && clap->loadState (block.getData(), block.getSize());
+    }
+
+    target.setState (hostStateFor (module, target, block));
+    return {};
+}
+
+class HostileDocumentTest : public testing::TestWithParam<BuiltModule>
+{
+protected:
+    /** A document that overflowed the stack of the reader that scanned it before parsing it. */
+    const juce::String stackOverflow { juce::String::fromUTF8 (hostileDocumentTable ("vyr").front().text().c_str()) };
+};
 
 TEST_P (HostileDocumentTest, RefusedWithNothingChanged)
 {
     const auto& module = GetParam();
-    const juce::String format (module.format);
 
     for (const auto& [name, text] : hostileDocuments())
     {
@@ -280,32 +320,54 @@ TEST_P (HostileDocumentTest, RefusedWithNothingChanged)
         ASSERT_NE (target, nullptr);
         const auto before = pluginBlockOf (module, target->getState());
         ASSERT_GT (before.getSize(), 9u);
-        auto block = documentBlock (text);
 
-        if (format == "VST3")
-        {
-            // With the trailer the module itself wrote, so that only the document is damaged.
-            const Vst3Component component (target->getInstance());
-            ASSERT_TRUE (component.isValid());
-            const Vst3State own (component.getState());
-            block.append (own.trailer.getData(), own.trailer.getSize());
-            EXPECT_EQ (component.setState (block), Steinberg::kResultFalse);
-        }
-        else if (format == "CLAP")
-        {
-            auto* clap = dynamic_cast<vyrhost::ClapPluginInstance*> (&target->getInstance());
-            ASSERT_NE (clap, nullptr);
-            EXPECT_FALSE (clap->loadState (block.getData(), block.getSize()));
-        }
-        else
-        {
-            // VST2 has no answer to a chunk; only the unchanged state shows the refusal.
-            target->setState (hostStateFor (module, *target, block));
-        }
-
+        EXPECT_NE (giveHostState (module, *target, documentBlock (text)), std::optional<bool> (true));
         EXPECT_TRUE (pluginBlockOf (module, target->getState()) == before);
         EXPECT_FLOAT_EQ (volumeOf (*target).getValue(), quietVolume);
     }
+}
+
+TEST_P (HostileDocumentTest, AStateThatOverflowedTheStackLeavesAPlayingInstancePlaying)
+{
+    const auto& module = GetParam();
+    auto target = loadQuietInstance (module);
+    ASSERT_NE (target, nullptr);
+    Player player (target->getInstance());
+    player.play (settledSamples, quietGain);
+    const auto before = pluginBlockOf (module, target->getState());
+
+    EXPECT_NE (giveHostState (module, *target, documentBlock (stackOverflow)), std::optional<bool> (true));
+
+    // Not a sample differs: no fade, no reset, the same -12 dB.
+    EXPECT_EQ (player.play (8 * blockSize, quietGain), 0.0f);
+    EXPECT_TRUE (pluginBlockOf (module, target->getState()) == before);
+}
+
+TEST_P (HostileDocumentTest, ANewInstanceComesUpAndPlaysBesideHostileDefaultPresetAndSettings)
+{
+    // Where a fresh instance looks for them: none beside the module, none set by the user.
+    const juce::File settingsFolder ("~/.mavo");
+    const auto userPresets = settingsFolder.getChildFile ("VYR-EQ/presets/Hostile");
+    const auto settingsText = hostileDocumentTable ("PROPERTIES").front().text();
+    ASSERT_TRUE (userPresets.createDirectory().wasOk());
+    ASSERT_TRUE (userPresets.getChildFile ("default.vyreq").replaceWithText (stackOverflow));
+    ASSERT_TRUE (settingsFolder.getChildFile ("VYR-EQ.xml").replaceWithData (settingsText.data(), settingsText.size()));
+    ASSERT_TRUE (settingsFolder.getChildFile ("VYR-EQ.xml.pending-0123456789ab").replaceWithData (settingsText.data(), settingsText.size()));
+    const juce::ScopeGuard removeThem { [&]
+    {
+        userPresets.deleteRecursively();
+
+        for (const auto& file : settingsFolder.findChildFiles (juce::File::findFiles, false, "VYR-EQ.xml*"))
+            file.deleteFile();
+    } };
+
+    auto session = loadModule (GetParam());
+    ASSERT_NE (session, nullptr);
+    // The default 0 dB, after the fade-in of the first blocks.
+    EXPECT_FLOAT_EQ (volumeOf (*session).getValue(), 0.5f);
+    Player player (session->getInstance());
+    player.play (settledSamples, 1.0f);
+    EXPECT_LT (player.play (8 * blockSize, 1.0f), 1.0e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostileDocumentTest, testing::ValuesIn (builtModules()), moduleName);
