@@ -34,8 +34,10 @@ public:
     static constexpr size_t maxAttributes = 250000;
     /** Bytes of one piece of markup (a start tag with all its attributes, a comment). Expat takes
         such a piece whole before it reports any of it, at a cost that grows with its attributes:
-        the limits above apply only once it is whole, this one while it comes in. A start tag of
-        ours is under 200 kB; 30,000 tags of 100 characters, which a preset keeps the first of, fit. */
+        the limits above apply only once it is whole, this one while it comes in, checked after
+        every 256 kB given to expat (so a longer piece is refused at most that much later). A start
+        tag of ours is under 200 kB; 30,000 tags of 100 characters, which a preset keeps the first
+        of, fit. */
     static constexpr size_t maxMarkupBytes = 3 * 1024 * 1024 + 512 * 1024;
 
     /** The document element of the text, or null when it is refused (see above). */
