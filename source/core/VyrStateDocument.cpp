@@ -282,6 +282,14 @@ void readBandReserves (const juce::XmlElement& element, const Params& params, in
                 reserve->setValueNotifyingHost ((float) juce::jlimit (0.0, 1.0, *value));
 }
 
+// Every start tag the writer writes reads back, its texts at their longest and written throughout
+// in their longest form (a reference such as "&#65535;"). The root's is the longest; tags are
+// written joined by spaces.
+static_assert (8 * (size_t) (PresetData::maxDescriptionLength + VyrPresetListBox::maxTagsPerPreset * (VyrPresetListBox::maxTagLength + 1)
+                             + PresetData::maxAuthorLength + PresetData::maxSoundbankLength)
+                   + 4096
+               <= BoundedXmlParser::maxMarkupBytes);
+
 //==============================================================================
 [[nodiscard]] bool startsWith (const char* text, const char* end, const char* prefix) noexcept
 {
