@@ -48,8 +48,8 @@ void addEntry (const juce::XmlElement& entry, SettingsFileText::Values& values)
                               : entry.getStringAttribute (valueAttribute));
 }
 
-/** Every complete, self-closing VALUE element of a damaged text, each parsed on its own, up to as
-    many as a whole document may hold: a text of nothing else must not take longer than reading it. */
+/** Every complete, self-closing VALUE element of a damaged text, each parsed on its own, up to
+    maxSalvagedEntries: a text of nothing else must not take much longer than reading a whole one. */
 SettingsFileText::Values salvage (const juce::String& text)
 {
     SettingsFileText::Values values;
@@ -57,7 +57,7 @@ SettingsFileText::Values salvage (const juce::String& text)
     const std::string opening = "<" + valueTag.toStdString();
     size_t parsed = 0;
 
-    for (auto start = utf8.find (opening); start != std::string::npos && parsed < BoundedXmlParser::maxElements;
+    for (auto start = utf8.find (opening); start != std::string::npos && parsed < SettingsFileText::maxSalvagedEntries;
          start = utf8.find (opening, start + 1))
     {
         char quote = 0;

@@ -10,7 +10,7 @@
     The reader decodes the bytes as the preset reader does (UTF-8, else Windows-1252), so a value
     an older editor saved in Latin-1 keeps its characters. A file that does not parse as a whole
     (cut short by a crash or a full disk, damaged on disk) still gives every entry that can be read
-    on its own.
+    on its own, up to maxSalvagedEntries.
 */
 class SettingsFileText
 {
@@ -45,4 +45,6 @@ public:
 
     /** The biggest settings file read; a few kB is usual. */
     static constexpr size_t maxFileBytes = 16 * 1024 * 1024;
+    /** Entries of a damaged file read one by one at most; a file holds a few dozen keys. */
+    static constexpr size_t maxSalvagedEntries = 10000;
 };

@@ -160,6 +160,23 @@ TEST_P (HostileDocumentsTest, AreReadOrRefusedWholeWithoutACrash)
     }
 }
 
+TEST (HostileDocuments, ADamagedSettingsFileOfManyEntriesGivesItsFirstOnes)
+{
+    const ScopedTemporaryHome home;
+    juce::MemoryOutputStream text;
+    text << "<PROPERTIES>";
+
+    for (size_t i = 0; i < 2 * SettingsFileText::maxSalvagedEntries; ++i)
+        text << "<VALUE name=\"k" << (int) i << "\" val=\"" << (int) i << "\"/>";
+
+    const auto file = home.getFolder().getChildFile ("cut.xml");
+    ASSERT_TRUE (file.replaceWithText (text.toString()));
+    const auto contents = SettingsFileText::read (file);
+    EXPECT_TRUE (contents.damaged);
+    EXPECT_EQ (contents.values.size(), SettingsFileText::maxSalvagedEntries);
+    EXPECT_EQ (contents.values.count ("k" + juce::String ((int) SettingsFileText::maxSalvagedEntries - 1)), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P (ReadingPaths, HostileDocumentsTest, testing::ValuesIn (readingPaths()),
                           [] (const testing::TestParamInfo<ReadingPath>& info)
                           {
