@@ -39,7 +39,6 @@ public:
         return file;
     }
 
-    juce::ScopedJuceInitialiser_GUI gui;
     const juce::File home { makeUniqueTemporaryFolder ("vyreq-bench-hostile") };
     const juce::File presets { home.getChildFile (".mavo/VYR-EQ/presets/Mine") };
     const juce::File settings { home.getChildFile (".mavo/VYR-EQ.xml") };
@@ -53,6 +52,9 @@ using Path = std::function<std::function<void()> (HostileDocumentScratch&, const
 
 void readOrRefuse (benchmark::State& state, const Path& path, const HostileDocument& document)
 {
+    // Here rather than in the scratch: what an instance leaves to be deleted at shutdown must go
+    // before the program's statics do.
+    const juce::ScopedJuceInitialiser_GUI gui;
     auto& scratch = HostileDocumentScratch::get();
     const auto text = document.text();
     const auto read = path (scratch, text);

@@ -4,6 +4,7 @@
 #include "files/DocumentText.h"
 
 #include <cstdio>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace
@@ -53,11 +54,11 @@ void addEntry (const juce::XmlElement& entry, SettingsFileText::Values& values)
 SettingsFileText::Values salvage (const juce::String& text)
 {
     SettingsFileText::Values values;
-    const auto utf8 = text.toStdString();
+    const std::string_view utf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
     const std::string opening = "<" + valueTag.toStdString();
     size_t parsed = 0;
 
-    for (auto start = utf8.find (opening); start != std::string::npos && parsed < SettingsFileText::maxSalvagedEntries;
+    for (auto start = utf8.find (opening); start != std::string_view::npos && parsed < SettingsFileText::maxSalvagedEntries;
          start = utf8.find (opening, start + 1))
     {
         char quote = 0;
