@@ -69,7 +69,7 @@ public:
     //==============================================================================
     /** Parses document text through BoundedXmlParser: null when it is not well-formed, cut short,
         declares a DTD or passes one of the parser's limits (depth, distinct names, elements,
-        attributes, bytes). Refusing takes time in proportion to the text. */
+        attributes, length of a start tag, bytes). Reading or refusing takes a fraction of a second. */
     [[nodiscard]] static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     /** Reads a preset file and parses it as parse() does; null when it is not a regular file (a

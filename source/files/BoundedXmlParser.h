@@ -6,7 +6,7 @@
 
 /** Reads XML text that users, preset packs and hosts hand over into the framework's element tree,
     in one streaming pass of expat that enforces every limit as it goes: nothing recurses, and no
-    document costs more than time in proportion to its length.
+    document costs more than a fraction of a second to read or refuse.
 
     What it gives for a document the framework's writer wrote is what the framework's own parser
     gives: attribute values and text with their references decoded, runs of text between elements
@@ -17,7 +17,9 @@
     below. The text's own encoding declaration is ignored: it is read as the characters it holds.
 
     The framework's writer writes a control character as a character reference that XML 1.0
-    forbids ("&#1;"); such references read as the framework's parser reads them. Thread-safe.
+    forbids ("&#1;"); such references read as the framework's parser reads them, unless the text
+    also holds one of the noncharacters U+FDD0 to U+FDEF that stand in for them while expat reads
+    (then it is refused). Thread-safe.
 */
 class BoundedXmlParser
 {
