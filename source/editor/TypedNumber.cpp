@@ -107,7 +107,7 @@ std::optional<double> TypedNumber::read (const juce::String& typed, const juce::
 
 juce::String TypedNumber::plainText (double number)
 {
-    // Scientific notation keeps every digit in a short text, and writes minus infinity "-inf",
-    // which the parsers read too.
-    return juce::String (number, 17, true);
+    // Plain decimals: the framework's own slider parser stops at an exponent. Every range ends
+    // far inside 1e15, so a number beyond, minus infinity included, reads as the same end.
+    return juce::String (juce::jlimit (-1.0e15, 1.0e15, number), 9);
 }

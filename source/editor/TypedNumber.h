@@ -19,6 +19,6 @@ public:
         "inf" is no value the user can mean. shown: the control's current value text. */
     [[nodiscard]] static std::optional<double> read (const juce::String& typed, const juce::String& shown = {});
 
-    /** The number as a text that the parameters' parsers read back exactly. */
+    /** The number as a text that the parameters' parsers and the framework's slider read back. */
     [[nodiscard]] static juce::String plainText (double number);
 };

@@ -1,3 +1,4 @@
+#include "../PresetTexts.h"
 #include "EditorFixture.h"
 #include "ScreenHand.h"
 
@@ -171,15 +172,7 @@ TEST_F (ShownEditorTest, ARightClickOnAnyButtonChangesNothing)
     // A preset beside the current one, so that the strip's arrows have one to load.
     const auto preset = home.getFolder().getChildFile (".mavo/VYR-EQ/presets/Mine/Other.vyreq");
     ASSERT_TRUE (preset.getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE (preset.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
-<vyr curprogram="0" version="3" presetName="Other">
-  <program programname="Other" selectedband="0">
-    <parametriceq visibledecibelrange="18">
-      <eq type="4" q="0.707" gain="0" frequency="80" dboctave="1" mode="0" on="1" enabled="1"/>
-    </parametriceq>
-  </program>
-</vyr>
-)"));
+    ASSERT_TRUE (preset.replaceWithText (preset_texts::oneBandPreset ("Other")));
     selectBand();
 
     // Every button the user sees: the top bar, the toolbar and preset arrows, the band row, the
