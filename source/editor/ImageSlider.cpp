@@ -51,10 +51,10 @@ void ImageSlider::applyTypedText()
 {
     const auto typed = textBox->getText();
 
-    if (TypedNumber::isNumber (typed, getTextFromValue (getValue())))
+    if (const auto number = TypedNumber::read (typed, getTextFromValue (getValue())))
     {
         const ScopedDragNotification gesture (*this);
-        setValue (getValueFromText (typed), juce::sendNotificationSync);
+        setValue (getValueFromText (TypedNumber::plainText (*number)), juce::sendNotificationSync);
     }
 
     showValueText();
@@ -114,8 +114,10 @@ void ImageSlider::paint (juce::Graphics& g)
 
     if (showLeftRightLabels)
     {
+        // Bold: at the smallest zoom the letters are a few pixels high, and thin strokes never
+        // reach the full text colour there, which the darker schemes need for 4.5:1.
         g.setColour (text);
-        g.setFont (VyrLookAndFeelBase::getFont (17.0f, juce::Font::plain, VyrLookAndFeelBase::VyrDefaultFontName));
+        g.setFont (VyrLookAndFeelBase::getFont (20.0f, juce::Font::bold, VyrLookAndFeelBase::VyrDefaultFontName));
         const juce::Rectangle<float> labels { 10.0f, 0.0f, juce::jmax (0.0f, w - 20.0f), h };
         g.drawText ("L", labels, juce::Justification::centredLeft, true);
         g.drawText ("R", labels, juce::Justification::centredRight, true);

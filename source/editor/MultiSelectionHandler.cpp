@@ -82,11 +82,22 @@ void MultiSelectionHandler::setGain (int band, float start, float gain)
         if (! EqSetting::hasGain (m.type))
             return;
 
-        // From the gesture's start values, so repeated reports during one drag don't accumulate:
-        // away from 0 dB the members scale with the primary band, near it they shift with it.
-        const auto g = std::abs (start) > 1.0f ? m.gainAtGestureStart * gain / start
-                                               : m.gainAtGestureStart + (gain - start);
-        m.setGain (g);
+        // From the gesture's start values, so repeated reports during one drag don't accumulate.
+        // While the primary band stays on its side of 0 dB the members scale with it. Once it
+        // crosses, or when it starts too near 0 dB for a ratio to mean anything, a ratio would
+        // turn the members upside down: they move by its offset instead, and one that the offset
+        // would carry across 0 dB stops there, so that no member changes sign or moves against
+        // the drag.
+        const auto memberStart = m.gainAtGestureStart.load();
+
+        if (std::abs (start) > 1.0f && (gain > 0.0f) == (start > 0.0f))
+        {
+            m.setGain (memberStart * gain / start);
+            return;
+        }
+
+        const auto shifted = memberStart + (gain - start);
+        m.setGain (memberStart * shifted < 0.0f ? 0.0f : shifted);
     });
 }
 

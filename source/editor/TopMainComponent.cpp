@@ -40,6 +40,7 @@ TopMainComponent::TopMainComponent (VyrCore& core, VyrGraphicEq<EqFilterAdvanced
 
     removeButton = std::make_unique<EqButton> (EqButton::cross, true);
     removeButton->iconMargin = 10.0f;
+    removeButton->ignoresRepeatedClicks = true; // the next band's strip takes the removed one's place
     removeButton->setComponentID ("bandRemove");
     removeButton->onClick = [this] { if (removeButton->getToggleState()) removeSelectedBand(); };
     addAndMakeVisible (*removeButton);

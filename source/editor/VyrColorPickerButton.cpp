@@ -25,8 +25,12 @@ void VyrColorPickerButton::setCurrentColour (juce::Colour newColour)
 }
 
 //==============================================================================
-void VyrColorPickerButton::mouseDown (const juce::MouseEvent&)
+void VyrColorPickerButton::mouseDown (const juce::MouseEvent& e)
 {
+    // A button: the left one alone opens the selector.
+    if (! e.mods.isLeftButtonDown())
+        return;
+
     if (selector->getCurrentColour() != colour)
         selector->setCurrentColour (colour, juce::dontSendNotification);
 

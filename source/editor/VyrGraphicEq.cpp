@@ -468,6 +468,9 @@ void VyrGraphicEq<Filter>::mouseExit (const juce::MouseEvent& e)
 template <typename Filter>
 void VyrGraphicEq<Filter>::mouseDown (const juce::MouseEvent& e)
 {
+    if (e.getNumberOfClicks() == 1)
+        firstClickTime = e.eventTime;
+
     draggingHandle = false;
     auto hit = getSelectedFilterIndex (e, 0.0f, 0);
     auto& group = multiSelectionHandler;
@@ -625,6 +628,15 @@ void VyrGraphicEq<Filter>::selectBandsInLasso()
 template <typename Filter>
 void VyrGraphicEq<Filter>::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    // The framework reports a triple click as a second double click: that one would add a band
+    // where a handle was just removed, or remove the band just added. It also counts clicks on
+    // from one component to the next: the first click of a double click on a band's X removes the
+    // band and its panel, and the second one lands here.
+    const auto firstClickHere = e.eventTime - firstClickTime <= juce::RelativeTime::milliseconds (juce::MouseEvent::getDoubleClickTimeout());
+
+    if (e.getNumberOfClicks() != 2 || ! firstClickHere)
+        return;
+
     const auto previouslySelected = selectedBand;
 
     if (const auto hit = getSelectedFilterIndex (e, 0.0f, 0); hit >= 0)
@@ -786,7 +798,8 @@ void VyrGraphicEq<Filter>::mouseWheelMove (const juce::MouseEvent& e, const juce
 
     if (record.type == EqSetting::LowPass || record.type == EqSetting::HighPass)
     {
-        const auto slope = record.dbOctave + (deltaY >= 0.0f ? -1 : 1);
+        // Up raises, as it turns every knob up.
+        const auto slope = record.dbOctave + (deltaY >= 0.0f ? 1 : -1);
 
         if (slope < 0 || slope > 5)
             return;
@@ -795,9 +808,10 @@ void VyrGraphicEq<Filter>::mouseWheelMove (const juce::MouseEvent& e, const juce
     }
     else
     {
-        // exp(-2d) matches 1 - 2d for small steps and is exactly undone by the opposite step.
+        // Up raises Q, as it turns the Q knob up. exp(2d) matches 1 + 2d for small steps and is
+        // exactly undone by the opposite step.
         const auto step = juce::jlimit (-maxWheelDeltaPerEvent, maxWheelDeltaPerEvent, deltaY);
-        record.setQ (record.q * std::exp (-2.0f * step));
+        record.setQ (record.q * std::exp (2.0f * step));
     }
 
     showDisplay();
@@ -1086,7 +1100,8 @@ void VyrGraphicEq<Filter>::drawDbWithText (juce::Graphics& g, float decibels)
     if (label.getY() < 40.0f)
         return;
 
-    g.setColour (withAlpha (gridColour, 0x99));
+    // Texts in the full text colour: dimmed, they fall below 4.5:1 on the lighter schemes.
+    g.setColour (withAlpha (gridColour, 0xff));
     g.drawText (juce::String ((int) decibels), label, juce::Justification::centredRight, true);
 }
 
@@ -1108,7 +1123,7 @@ void VyrGraphicEq<Filter>::paintFrequencyGrid (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> ((float) x, 0.0f, 1.0f, h - 30.0f));
         }
 
-        g.setColour (withAlpha (gridColour, 0x99));
+        g.setColour (withAlpha (gridColour, 0xff));
         g.drawText (line.label, juce::Rectangle<int> (x - 25, (int) h - 20 - (int) layoutScale, 50, 50),
                     juce::Justification::centred, true);
     }
@@ -1128,7 +1143,7 @@ void VyrGraphicEq<Filter>::paintReadout (juce::Graphics& g)
     const auto text = juce::String ((int) f) + " Hz " + VyrEqMidiNoteMap[note] + " "
                       + (deviation >= 0.0f ? "+" : "") + juce::String (deviation, 2);
 
-    g.setColour (withAlpha (gridColour, 0x80));
+    g.setColour (withAlpha (gridColour, 0xff));
     g.drawFittedText (text, juce::Rectangle<int> ((int) hoverX - 100, getHeight() - (int) (2.5f * layoutScale), 200, 20),
                       juce::Justification::centred, 2, 0.0f);
 }

@@ -125,6 +125,8 @@ public:
     /** The current press started on empty space, so a drag draws the selection rectangle. */
     bool lassoFromPress = false;
     juce::Rectangle<float> lassoRect { -1.0f, -1.0f, 0.0f, 0.0f };
+    /** When the last first click of a click sequence landed on this view. */
+    juce::Time firstClickTime;
 
 protected:
     /** Offers "Duplicate" for band at a screen position; the choice arrives asynchronously. */

@@ -2,13 +2,17 @@
 
 #include "TypedNumber.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::String slopeNames[] { "12 dB", "24 dB", "36 dB", "48 dB", "72 dB", "96 dB" };
 
-void setUpValueField (juce::TextEditor& field, int maxLength, const juce::String& allowedCharacters)
+constexpr int maxTypedLength = 12;
+
+void setUpValueField (juce::TextEditor& field, int maxLength)
 {
-    field.setInputRestrictions (maxLength, allowedCharacters);
+    field.setInputRestrictions (maxLength);
     field.setPopupMenuEnabled (false);
 }
 
@@ -66,6 +70,7 @@ VyrGraphicEqSetting::VyrGraphicEqSetting (IParamChangedCallback& callback, float
     typeBox->setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
 
     removeButton = std::make_unique<EqButton> (EqButton::cross, true);
+    removeButton->ignoresRepeatedClicks = true; // the panel may show the next band under it
     removeButton->onClick = [this]
     {
         if (! hasBand() || ! removeButton->getToggleState())
@@ -133,12 +138,13 @@ VyrGraphicEqSetting::VyrGraphicEqSetting (IParamChangedCallback& callback, float
     setUpUnitField (frequencyUnit);
     setUpUnitField (gainUnit);
     setUpUnitField (qUnit);
-    setUpValueField (frequencyEditor, 5, "0123456789");
-    setUpValueField (qEditor, 5, "0123456789.");
-    setUpValueField (gainEditor, 6, "0123456789.-+");
-
+    // Every character is taken as typed, and the whole text judged on Return: a filter that drops
+    // what it does not expect turns "-20000" into 20000 and "12abc" into 12.
     for (auto* field : { &frequencyEditor, &gainEditor, &qEditor })
+    {
+        setUpValueField (*field, maxTypedLength);
         field->addListener (this);
+    }
 
     typeBox->onChange = [this]
     {
@@ -198,7 +204,7 @@ void VyrGraphicEqSetting::updateValues()
 
     // What the fields show is remembered: only a text the user changed is applied, so that a
     // value shown rounded keeps its exact value.
-    shownFrequency = juce::String ((int) band.frequency);
+    shownFrequency = juce::String (juce::roundToInt (band.frequency)); // as the band row rounds it
     shownQ = juce::String (band.q, 3);
     shownGain = juce::String (band.gain, 2);
     frequencyEditor.setText (shownFrequency, false);
@@ -247,10 +253,13 @@ std::optional<float> VyrGraphicEqSetting::typedValue (const juce::TextEditor& fi
 {
     const auto text = field.getText();
 
-    if (text == shown || ! TypedNumber::isNumber (text))
+    if (text == shown)
         return {};
 
-    return (float) text.getDoubleValue();
+    if (const auto number = TypedNumber::read (text))
+        return (float) *number;
+
+    return {};
 }
 
 void VyrGraphicEqSetting::applyTypedValues()
@@ -275,7 +284,8 @@ void VyrGraphicEqSetting::applyTypedValues()
             band.setFrequency (juce::jlimit (EqSetting::minFrequencyHz, EqSetting::maxFrequencyHz, *frequency));
 
         if (q)
-            band.setQ (*q);
+            // The record takes the minimum Q itself for no Q at all (0.1): the least it keeps lies just above.
+            band.setQ (juce::jlimit (std::nextafter (EqSetting::minQ, EqSetting::maxQ), EqSetting::maxQ, *q));
 
         if (gain)
             band.setGain (juce::jlimit (-EqSetting::MaximalDbGain, EqSetting::MaximalDbGain, *gain));

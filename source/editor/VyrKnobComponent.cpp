@@ -42,19 +42,8 @@ VyrKnobComponent::VyrKnobComponent (const juce::String& captionText)
 void VyrKnobComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     // A child such as the text box passes unused wheel events up to us; only the dial itself turns.
-    if (e.originalComponent != this)
-        return;
-
-    if (! invertWheel)
-    {
+    if (e.originalComponent == this)
         juce::Slider::mouseWheelMove (e, wheel);
-        return;
-    }
-
-    auto inverted = wheel;
-    inverted.deltaX = -wheel.deltaX;
-    inverted.deltaY = -wheel.deltaY;
-    juce::Slider::mouseWheelMove (e, inverted);
 }
 
 void VyrKnobComponent::colourChanged()
@@ -65,10 +54,12 @@ void VyrKnobComponent::colourChanged()
 double VyrKnobComponent::getValueFromText (const juce::String& text)
 {
     // The slider sends nothing when the value read equals the current one, and rewrites its text.
-    if (! TypedNumber::isNumber (text, getTextFromValue (getValue())))
+    const auto number = TypedNumber::read (text, getTextFromValue (getValue()));
+
+    if (! number)
         return getValue();
 
-    return juce::Slider::getValueFromText (text);
+    return juce::Slider::getValueFromText (TypedNumber::plainText (*number));
 }
 
 void VyrKnobComponent::paint (juce::Graphics& g)

@@ -18,11 +18,9 @@ public:
     //==============================================================================
     /** The value arc starts at the top of the dial rather than at the start of the travel (gain, range). */
     bool arcFromCentre = false;
-    /** Wheel motion turns the knob the other way round (Q). */
-    bool invertWheel = false;
 
     //==============================================================================
-    /** Wheel motion over a child (the text box) is dropped; see invertWheel. */
+    /** Wheel motion over a child (the text box) is dropped; up turns every knob up, Q's too. */
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     /** Keys are not the knob's: they pass on to the host, also those its open text field leaves. */
     bool keyPressed (const juce::KeyPress&) override { return false; }

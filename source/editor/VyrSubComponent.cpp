@@ -283,8 +283,8 @@ void VyrSubComponent::installActions()
         auto& volume = *processor.params->treeState.getParameter (processor.params->paramVolume);
         const auto typed = volumeValueLabel->getText();
 
-        if (TypedNumber::isNumber (typed, volume.getCurrentValueAsText()))
-            volumeValueAttachment->setValueAsCompleteGesture (volume.getValueForText (typed));
+        if (const auto number = TypedNumber::read (typed, volume.getCurrentValueAsText()))
+            volumeValueAttachment->setValueAsCompleteGesture (volume.convertFrom0to1 (volume.getValueForText (TypedNumber::plainText (*number))));
 
         volumeValueAttachment->sendInitialUpdate(); // rewrites the label in the parameter's format
     };
@@ -739,7 +739,6 @@ void VyrSubComponent::addBandControls()
     gainKnob->arcFromCentre = true;
     knob (slopeKnob, slopeAttachment, "SLOPE", "slopeKnob");
     knob (qKnob, qAttachment, "Q", "qKnob");
-    qKnob->invertWheel = true;
     button (dynamicButton, dynamicAttachment, "DYNAMIC", "dynamicButton");
     button (sideChainButton, sideChainAttachment, "S-CHAIN", "sideChainButton");
     button (autoButton, autoAttachment, "AUTO", "autoButton");
@@ -880,10 +879,10 @@ void VyrSubComponent::updateView (int band)
 
     int rowWidth = 0;
 
+    // The row keeps the dynamic knobs' room while they are off: centred anew, it would move the
+    // DYNAMIC button away from under the pointer that just switched it.
     if (selected && ! dynamicsAllowed)
         rowWidth = qKnob->getRight() + 40;
-    else if (selected && ! dynamicsOn)
-        rowWidth = dynamicButton->getRight() + 60;
     else if (selected)
         rowWidth = releaseKnob->getRight() + 26;
 

@@ -3,8 +3,10 @@
 #include "editor/VyrLookAndFeelBase.h"
 
 VyrFileBrowserTextButtonComponent::VyrFileBrowserTextButtonComponent()
-    : juce::Button ({})
+    : MomentaryButton ({}, false)
 {
+    // The flash alone sets the toggle state.
+    setClickingTogglesState (false);
 }
 
 void VyrFileBrowserTextButtonComponent::setUp (const juce::String& text, float scale)

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "editor/MomentaryButton.h"
 
-/** The preset browser's flat text button ("CLOSE", "RELOAD", "+" ...). A click holds its toggle
-    state on for 200 ms, which is how the browser tells a click from other button messages. */
-class VyrFileBrowserTextButtonComponent : public juce::Button,
+/** The preset browser's flat text button ("CLOSE", "RELOAD", "+" ...). A click of the left button
+    holds its toggle state on for 200 ms, which is how the browser tells a click from other button
+    messages. */
+class VyrFileBrowserTextButtonComponent : public MomentaryButton<juce::Button>,
                                           private juce::Timer
 {
 public:

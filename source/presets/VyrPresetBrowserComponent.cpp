@@ -38,6 +38,8 @@ VyrPresetBrowserComponent::VyrPresetBrowserComponent (juce::Component& parentCom
     setComponentID ("presetBrowser");
     setLookAndFeel (&browserLookAndFeel);
     setOpaque (true);
+    // Open, it takes the keyboard for Escape, as a dialog does.
+    setWantsKeyboardFocus (true);
 
     for (auto [button, text] : { std::pair { &zoomInButton, "+" }, { &zoomOutButton, "-" }, { &closeButton, "CLOSE" },
                                  { &openFolderButton, "OPEN FOLDER..." }, { &reloadButton, "RELOAD" } })
@@ -58,7 +60,9 @@ VyrPresetBrowserComponent::VyrPresetBrowserComponent (juce::Component& parentCom
     searchBox = std::make_unique<juce::TextEditor>();
     searchBox->setComponentID ("search");
     searchBox->addListener (this);
-    searchBox->setTextToShowWhenEmpty ("Search...", juce::Colour (0x80aaaaaa));
+    searchBox->onEscapeKey = [this] { close(); };
+    // Dimmer than typed text, yet 4.5:1 on the box.
+    searchBox->setTextToShowWhenEmpty ("Search...", juce::Colour (0xff9a9a9a));
     searchBox->setFont (browserFont);
     searchBox->setJustification (juce::Justification::centredLeft);
     searchBox->setBorder ({});
@@ -187,6 +191,22 @@ void VyrPresetBrowserComponent::showInParent()
     }
 
     presetListBox->selectRowOfFile (loadBrowser.getProgramFullPath());
+    grabKeyboardFocus();
+}
+
+void VyrPresetBrowserComponent::close()
+{
+    // Also during a scan: its result waits until the browser is shown again.
+    parent.removeChildComponent (this);
+}
+
+bool VyrPresetBrowserComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    close();
+    return true;
 }
 
 //==============================================================================
@@ -362,7 +382,7 @@ void VyrPresetBrowserComponent::buttonClicked (juce::Button* button)
         return;
 
     if (button == &closeButton && closeButton.getToggleState())
-        parent.removeChildComponent (this);
+        close();
     else if (button == &reloadButton && reloadButton.getToggleState())
         readAllPresets (false);
     else if (button == saveButton.get() && saveButton->getToggleState())

@@ -43,6 +43,8 @@ public:
 
     /** The browser is in its parent (closing removes it from there). */
     [[nodiscard]] bool isOpen() const;
+    /** Removes the browser from its parent. */
+    void close();
 
     /** Takes the zoom (clamped to 0.41 .. 1.5) for every part and stores it as "BrowserScale". */
     void setScaling (float scaling);
@@ -62,6 +64,8 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
+    /** Escape closes the browser. */
+    bool keyPressed (const juce::KeyPress&) override;
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void textEditorTextChanged (juce::TextEditor&) override;

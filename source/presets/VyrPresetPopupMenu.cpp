@@ -29,7 +29,8 @@ juce::PopupMenu VyrPresetPopupMenu::getPopupMenu()
     menu.addItem (showPresetsFolderId, "Show Presets Folder...");
     menu.addItem (showColourDialogId, "Show Color Dialog...");
     menu.addSeparator();
-    menu.addItem (scaleDownId, "UI scale down");
+    // At the smallest zoom a step down would change nothing: offered, it would look broken.
+    menu.addItem (scaleDownId, "UI scale down", storedZoom() > VyrComponent::minimumZoom);
     menu.addItem (scaleUpId, "UI scale up");
     menu.addItem (defaultScaleId, "UI default scale");
     menu.addItem (versionId, "Version " JucePlugin_VersionString, false);
@@ -85,11 +86,17 @@ void VyrPresetPopupMenu::showPresetsFolder()
     DesktopOpener::open (folder);
 }
 
-void VyrPresetPopupMenu::zoom (float factor)
+float VyrPresetPopupMenu::storedZoom() const
 {
     auto& properties = *menuProcessor->properties;
     const auto stored = (float) properties.getProperty (properties.scaleKey, juce::String (properties.defaultScale)).getDoubleValue();
-    const auto scale = juce::jlimit (VyrComponent::minimumZoom, 6.0f, stored);
+    return juce::jlimit (VyrComponent::minimumZoom, 6.0f, stored);
+}
+
+void VyrPresetPopupMenu::zoom (float factor)
+{
+    auto& properties = *menuProcessor->properties;
+    const auto scale = storedZoom();
 
     // Zooming out stops where the smallest texts would become unreadable.
     if (scale * factor < VyrComponent::minimumZoom)

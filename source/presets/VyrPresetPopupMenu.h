@@ -47,6 +47,8 @@ private:
     void showPresetsFolder();
     /** Multiplies the stored zoom by factor and sizes the editor to match. */
     void zoom (float factor);
+    /** The stored zoom, limited to the sizes the editor can take. */
+    [[nodiscard]] float storedZoom() const;
 
     VyrCore* menuProcessor;               ///< not owned
     juce::Component* parentComponent;     ///< not owned: the main panel

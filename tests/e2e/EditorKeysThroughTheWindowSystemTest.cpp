@@ -2,6 +2,7 @@
 #include "BuiltModules.h"
 #include "EditorScreenshot.h"
 #include "PluginParameters.h"
+#include "PresetTexts.h"
 #include "ScopedTemporaryHome.h"
 #include "XTestHand.h"
 
@@ -32,16 +33,17 @@ constexpr int spectrumIndex = 8;
 constexpr int selectedBandIndex = 9;
 constexpr float initialFrequency = 1234.56f;
 
-/** Points of the panel's layout at logical size, with band 1 a bell selected and its dynamics
-    off: the band row then starts at x 282, y 687 (centred left of the right column). */
+/** Points of the panel's layout at logical size, with band 1 a bell selected: the band row then
+    starts at x 59, y 687 (centred left of the right column with room for the dynamic knobs,
+    whether they show or not). */
 namespace layout
 {
 const juce::Point<int> emptyCurve { 1272, 571 };
-const juce::Point<int> frequencyDial { 526, 762 };
-const juce::Point<int> gainDial { 646, 762 };
-const juce::Point<int> frequencyText { 526, 698 };
-const juce::Point<int> typeBox { 402, 753 };
-const juce::Point<int> dynamicButton { 1016, 714 };
+const juce::Point<int> frequencyDial { 303, 762 };
+const juce::Point<int> gainDial { 423, 762 };
+const juce::Point<int> frequencyText { 303, 698 };
+const juce::Point<int> typeBox { 179, 753 };
+const juce::Point<int> dynamicButton { 793, 714 };
 const juce::Point<int> panSlider { 1504, 799 };
 const juce::Point<int> gainScaleSlider { 1453, 21 };
 const juce::Point<int> spectrumButton { 1046, 21 };
@@ -49,13 +51,25 @@ const juce::Point<int> abButton { 770, 21 };
 /** The preset strip in the top bar, which opens the options menu. */
 const juce::Point<int> presetStrip { 380, 21 };
 /** The fifth cell (high-pass) of the type strip that opens above the row. */
-const juce::Point<int> highPassCell { 642, 622 };
+const juce::Point<int> highPassCell { 419, 622 };
 /** The preset browser: its button in the top bar, the first row of its list, its delete button
     and the confirmation's YES. */
 const juce::Point<int> browserButton { 589, 22 };
 const juce::Point<int> firstPreset { 1017, 92 };
 const juce::Point<int> deleteButton { 749, 34 };
 const juce::Point<int> confirmButton { 1003, 585 };
+/** Band 1's handle at 0 dB (the curve's middle height), and where 1234.56 Hz meets +11.9 and
+    -7.2 dB on the curve's fresh 34 dB scale. */
+const juce::Point<int> bandHandle { 892, 360 };
+constexpr int curveMiddle = 360;
+constexpr float pixelsPerDb = 302.0f / 34.0f;
+/** The preset strip's arrows, the band strip's on/off and X, the polarity and M/S buttons. */
+const juce::Point<int> previousPreset { 209, 21 };
+const juce::Point<int> nextPreset { 550, 21 };
+const juce::Point<int> bandOnOff { 316, 104 };
+const juce::Point<int> bandRemove { 376, 104 };
+const juce::Point<int> phaseButton { 1465, 731 };
+const juce::Point<int> midSideButton { 1543, 731 };
 } // namespace layout
 
 /** The options menu as the module's look-and-feel lays it out at logical size, drawn at the
@@ -235,8 +249,9 @@ protected:
     }
 
     /** Opens the options menu and clicks one of its rows. The menu is drawn at the editor's zoom:
-        its row lies where the server placed it. */
-    void chooseOption (int row)
+        its row lies where the server placed it. A disabled row leaves the menu open: a click
+        beside it closes it then. */
+    void chooseOption (int row, bool enabled = true)
     {
         const auto zoom = this->zoom();
         ASSERT_TRUE (openOptionsMenu()) << "the options menu did not open";
@@ -244,6 +259,14 @@ protected:
         const auto menu = hand->screenBoundsOfTopLevelWindowNamed ("menu");
         const auto rowCentre = (float) (optionsMenu::border + row * optionsMenu::rowHeight + optionsMenu::rowHeight / 2) * zoom;
         hand->click ({ menu.getCentreX(), menu.getY() + juce::roundToInt (rowCentre) });
+
+        if (! enabled)
+        {
+            pump (settleMs);
+            EXPECT_TRUE (hand->showsTopLevelWindowNamed ("menu")) << "a disabled row was taken";
+            hand->click (onScreen (hand->screenPositionOf (*shownWindow), layout::emptyCurve, zoom));
+        }
+
         EXPECT_TRUE (pumpUntil ([&] { return ! hand->showsTopLevelWindowNamed ("menu"); })) << "the menu stayed open";
     }
 
@@ -252,8 +275,9 @@ protected:
     void zoomBy (int row)
     {
         const auto before = shownWindow->getBounds();
-        chooseOption (row);
+        // At the smallest size "UI scale down" is disabled.
         const auto stays = row == optionsMenu::scaleDownRow && before.getWidth() <= smallestWidth;
+        chooseOption (row, ! stays);
         pumpUntil ([&] { return shownWindow->getWidth() != before.getWidth(); }, stays ? settleMs : timeoutMs);
         // The height may follow the width in a separate step.
         pump (settleMs);
@@ -381,6 +405,11 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, ATypedNumberIsTheValueTheHostRecei
         { "FREQ text, double click", layout::frequencyText, 1, true, "2500", frequencyIndex, normalisedFrequency (2500.0f) },
         { "PAN, click", layout::panSlider, 3, false, "25", panIndex, 0.625f },
         { "PAN, double click", layout::panSlider, 3, true, "-40", panIndex, 0.3f },
+        // Kilohertz, a decimal comma, and a negative limited to the minimum.
+        { "FREQ text, kilohertz", layout::frequencyText, 1, false, "1k", frequencyIndex, normalisedFrequency (1000.0f) },
+        { "FREQ text, decimal comma", layout::frequencyText, 1, false, "2,5k", frequencyIndex, normalisedFrequency (2500.0f) },
+        { "FREQ text, negative", layout::frequencyText, 1, false, "-20000", frequencyIndex, 0.0f },
+        { "PAN, far below", layout::panSlider, 3, false, "-999", panIndex, 0.0f },
     };
 
     HostRecord record (*session);
@@ -524,17 +553,245 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, ZoomingOutStopsAtAReadableSizeAndR
     EXPECT_TRUE (record.reportedValues().empty()) << record.describe();
 }
 
+TEST_P (EditorKeysThroughTheWindowSystemTest, TextThatIsNotWhollyANumberKeepsTheValue)
+{
+    const auto frequencyIndex = bandParameterIndex (0, frequencyParameter);
+    HostRecord record (*session);
+
+    withEditor ([&] (juce::Point<int> origin)
+    {
+        for (const auto* typed : { "12abc", "inf", "1.2.3" })
+        {
+            SCOPED_TRACE (typed);
+            record.clear();
+            hand->click (onScreen (origin, layout::frequencyText));
+            pump (200);
+            hand->type (typed);
+            hand->key ("Return");
+            pump (settleMs);
+
+            EXPECT_FALSE (record.lastValueOf (frequencyIndex).has_value()) << record.describe();
+            EXPECT_NEAR (bandParameter (*session, 0, frequencyParameter).getValue(), normalisedFrequency (initialFrequency), 1.0e-6f);
+            expectKeysLeftToTheHost();
+        }
+    });
+}
+
+TEST_P (EditorKeysThroughTheWindowSystemTest, EscapeOverAHandleLeavesTheNextDoubleClickAddingABand)
+{
+    const struct
+    {
+        const char* name;
+        juce::Point<int> pointer;
+        const char* key;
+    } cases[] = {
+        { "Escape over the handle", layout::bandHandle, "Escape" },
+        { "Escape over empty space", layout::emptyCurve, "Escape" },
+        { "Up over the handle", layout::bandHandle, "Up" },
+        { "Escape over the handle again", layout::bandHandle, "Escape" },
+    };
+
+    bandParameter (*session, 0, gainParameter).setValueNotifyingHost (normalisedGain (0.0f));
+    pump (100);
+
+    withEditor ([&] (juce::Point<int> origin)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            bandParameter (*session, 1, onParameter).setValueNotifyingHost (0.0f);
+            pump (settleMs);
+
+            hand->moveTo (onScreen (origin, c.pointer));
+            pump (settleMs);
+            hand->key (c.key);
+            pump (settleMs);
+
+            // Well after the key, as a user would.
+            hand->doubleClick (onScreen (origin, layout::emptyCurve));
+            EXPECT_TRUE (pumpUntil ([&] { return bandParameter (*session, 1, onParameter).getValue() > 0.5f; }))
+                << "the double click added no band";
+            EXPECT_GT (bandParameter (*session, 0, onParameter).getValue(), 0.5f);
+        }
+    });
+}
+
+/** Records the keys the host's own window receives. */
+struct HostKeys final : juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        received.add (key.getTextDescription());
+        return true;
+    }
+
+    juce::StringArray received;
+};
+
+TEST_P (EditorKeysThroughTheWindowSystemTest, TheHostsWindowGetsEveryKeyTheEditorDoesNotUse)
+{
+    const struct
+    {
+        const char* name;
+        juce::Point<int> pointer;
+    } cases[] = {
+        { "pointer over the curve", layout::emptyCurve },
+        { "pointer over a knob", layout::gainDial },
+        { "pointer over a handle", layout::bandHandle },
+        { "pointer over the top bar", layout::abButton },
+    };
+
+    HostRecord record (*session);
+    HostKeys keys;
+    // The test host embeds VST3 and CLAP editors in the framework's XEmbed host, which keeps the
+    // X focus on a key proxy window of its own: keys pressed over the editor do not reach the
+    // host window's listeners there, whatever the editor asks for. Its VST2 embedding is a plain
+    // child window, as a GTK host's socket is: there the host's window must receive them. In
+    // every format no window of the editor's may ask for keys while nothing is being typed.
+    const auto passesKeysOn = [&] { return GetParam().format == std::string ("VST2"); };
+
+    withEditor ([&] (juce::Point<int> origin)
+    {
+        // The host's window has the keyboard, as a DAW's main window has it from the window manager.
+        shownWindow->addKeyListener (&keys);
+        shownWindow->getPeer()->grabFocus();
+        ASSERT_TRUE (pumpUntil ([&] { return shownWindow->getPeer()->isFocused(); })) << "the host's window took no focus";
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            keys.received.clear();
+            hand->moveTo (onScreen (origin, c.pointer));
+            pump (settleMs);
+
+            EXPECT_FALSE (hand->anotherClientAsksForKeysUnderThePointerIn (*shownWindow)) << "the editor's window asks for every key";
+
+            for (const auto* name : { "space", "s", "Up", "Escape" })
+                hand->key (name);
+
+            if (passesKeysOn())
+            {
+                EXPECT_TRUE (pumpUntil ([&] { return keys.received.size() >= 4; }))
+                    << "the host got only " << keys.received.joinIntoString (", ");
+            }
+
+            EXPECT_TRUE (record.reportedValues().empty()) << record.describe();
+        }
+
+        // Typing into a field, the editor takes the keys it types; closed, it leaves them again.
+        hand->click (onScreen (origin, layout::frequencyText));
+        pump (200);
+        EXPECT_TRUE (hand->anotherClientAsksForKeysUnderThePointerIn (*shownWindow)) << "the open field asks for no keys";
+        keys.received.clear();
+        hand->type ("500");
+        hand->key ("Return");
+        pump (settleMs);
+        EXPECT_TRUE (keys.received.isEmpty()) << keys.received.joinIntoString (", ");
+        EXPECT_NEAR (bandParameter (*session, 0, frequencyParameter).getValue(), normalisedFrequency (500.0f), 1.0e-6f);
+
+        hand->moveTo (onScreen (origin, layout::emptyCurve));
+        EXPECT_TRUE (pumpUntil ([&] { return ! hand->anotherClientAsksForKeysUnderThePointerIn (*shownWindow); }))
+            << "the closed field still asks for keys";
+
+        if (passesKeysOn())
+        {
+            shownWindow->getPeer()->grabFocus();
+            pump (settleMs);
+            hand->key ("space");
+            EXPECT_TRUE (pumpUntil ([&] { return keys.received.contains ("spacebar"); })) << keys.received.joinIntoString (", ");
+        }
+
+        shownWindow->removeKeyListener (&keys);
+    });
+}
+
+TEST_P (EditorKeysThroughTheWindowSystemTest, ARightClickOnAButtonChangesNothing)
+{
+    const struct
+    {
+        const char* name;
+        juce::Point<int> at;
+    } cases[] = {
+        { "next preset", layout::nextPreset },           { "previous preset", layout::previousPreset },
+        { "DYNAMIC", layout::dynamicButton },            { "polarity", layout::phaseButton },
+        { "M/S", layout::midSideButton },                { "band on/off", layout::bandOnOff },
+        { "band X", layout::bandRemove },                { "FFT", layout::spectrumButton },
+        { "A/B", layout::abButton },
+    };
+
+    HostRecord record (*session);
+
+    withEditor ([&] (juce::Point<int> origin)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            record.clear();
+            hand->click (onScreen (origin, c.at), 3);
+            pump (settleMs);
+            EXPECT_TRUE (record.reportedValues().empty()) << record.describe();
+            // Whatever the click opened closes on a click beside it.
+            hand->click (onScreen (origin, layout::emptyCurve));
+            pump (settleMs);
+        }
+    });
+}
+
+TEST_P (EditorKeysThroughTheWindowSystemTest, ADoubleClickOnABandsXRemovesThatBandAlone)
+{
+    for (int band = 1; band < 3; ++band)
+    {
+        bandParameter (*session, band, typeParameter).setValueNotifyingHost (0.0f);
+        bandParameter (*session, band, frequencyParameter).setValueNotifyingHost (normalisedFrequency (200.0f * (float) band));
+        bandParameter (*session, band, onParameter).setValueNotifyingHost (1.0f);
+    }
+
+    pump (100);
+
+    withEditor ([&] (juce::Point<int> origin)
+    {
+        hand->doubleClick (onScreen (origin, layout::bandRemove));
+        EXPECT_TRUE (pumpUntil ([&] { return bandParameter (*session, 0, onParameter).getValue() < 0.5f; })) << "the X removed nothing";
+        pump (settleMs);
+        EXPECT_GT (bandParameter (*session, 1, onParameter).getValue(), 0.5f) << "the second click removed the next band";
+        EXPECT_GT (bandParameter (*session, 2, onParameter).getValue(), 0.5f);
+    });
+}
+
+TEST_P (EditorKeysThroughTheWindowSystemTest, AGroupDraggedAcrossZeroDecibelsMovesByTheSameOffset)
+{
+    // The issue's group: the dragged band at -7.2 dB, two boosts beside it.
+    const struct { int band; float frequency, gain; } bands[] = { { 0, initialFrequency, -7.2f }, { 1, 300.0f, 11.9f }, { 2, 5000.0f, 2.4f } };
+
+    for (const auto& b : bands)
+    {
+        bandParameter (*session, b.band, typeParameter).setValueNotifyingHost (0.0f);
+        bandParameter (*session, b.band, frequencyParameter).setValueNotifyingHost (normalisedFrequency (b.frequency));
+        bandParameter (*session, b.band, gainParameter).setValueNotifyingHost (normalisedGain (b.gain));
+        bandParameter (*session, b.band, onParameter).setValueNotifyingHost (1.0f);
+    }
+
+    pump (100);
+    const auto gainOf = [&] (int band) { return bandParameter (*session, band, gainParameter).getValue() * 72.0f - 36.0f; };
+    const auto yOf = [] (float dB) { return layout::curveMiddle - juce::roundToInt (dB * layout::pixelsPerDb); };
+
+    withEditor ([&] (juce::Point<int> origin)
+    {
+        // A rectangle around the three handles groups them; band 1 stays the one selected.
+        hand->drag (onScreen (origin, { 1300, 170 }), onScreen (origin, { 560, 560 }));
+        pump (settleMs);
+
+        hand->drag (onScreen (origin, { layout::bandHandle.x, yOf (-7.2f) }), onScreen (origin, { layout::bandHandle.x, yOf (11.9f) }));
+        pump (settleMs);
+
+        const auto offset = gainOf (0) - (-7.2f);
+        EXPECT_NEAR (gainOf (0), 11.9f, 0.6f) << "the drag missed the handle";
+        EXPECT_NEAR (gainOf (1), 11.9f + offset, 0.05f);
+        EXPECT_NEAR (gainOf (2), 2.4f + offset, 0.05f);
+    });
+}
+
 //==============================================================================
-/** A user's preset: one high-pass band. */
-constexpr auto oneBandPreset = R"(<?xml version="1.0" encoding="UTF-8"?>
-<vyr curprogram="0" version="3" presetName="Doomed">
-  <program programname="Doomed" selectedband="0">
-    <parametriceq visibledecibelrange="18">
-      <eq type="4" q="0.707" gain="0" frequency="80" dboctave="1" mode="0" on="1" enabled="1"/>
-    </parametriceq>
-  </program>
-</vyr>
-)";
 
 TEST_P (EditorKeysThroughTheWindowSystemTest, EscapeCancelsTheDeleteConfirmation)
 {
@@ -563,7 +820,7 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, EscapeCancelsTheDeleteConfirmation
         SCOPED_TRACE (c.name);
         // The folder's only preset, read when the editor's browser opens.
         ASSERT_TRUE (preset.getParentDirectory().createDirectory().wasOk());
-        ASSERT_TRUE (preset.replaceWithText (oneBandPreset));
+        ASSERT_TRUE (preset.replaceWithText (preset_texts::oneBandPreset ("Doomed")));
 
         withEditor ([&] (juce::Point<int> origin)
         {

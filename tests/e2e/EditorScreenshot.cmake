@@ -113,7 +113,10 @@ set_tests_properties(e2e.validatorEditorChecks PROPERTIES
 
 # Each module's own editor, reached through the X server as a user reaches it (XTEST pointer and
 # key events): keys after a click on a control change nothing, a typed number is the value the
-# host receives, Escape closes the type strip and cancels the browser's delete confirmation, and
+# host receives and text that is not wholly a number keeps it, Escape closes the type strip and
+# cancels the browser's delete confirmation and leaves the next double click working, the keys
+# the editor does not use go on to the host, a right click on a button changes nothing, a double
+# click on a band's X removes one band, a group dragged across 0 dB moves by one offset, and
 # zooming out through the options menu stops at a readable size that keeps the panel's proportions
 # and reopens there. They must run, not skip.
 add_test(NAME e2e.editorKeysThroughTheWindowSystem
@@ -121,7 +124,7 @@ add_test(NAME e2e.editorKeysThroughTheWindowSystem
             $<TARGET_FILE:VyrEqEndToEndTests> --gtest_filter=Modules/EditorKeysThroughTheWindowSystemTest.*)
 set_tests_properties(e2e.editorKeysThroughTheWindowSystem PROPERTIES
     LABELS "e2e;gui"
-    TIMEOUT 300
+    TIMEOUT 900
     RESOURCE_LOCK "x11-display"
     PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests"
     FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")

@@ -73,10 +73,37 @@ void XTestHand::click (juce::Point<int> at, int number)
 
 void XTestHand::doubleClick (juce::Point<int> at, int number)
 {
+    clicks (at, 2, number);
+}
+
+void XTestHand::clicks (juce::Point<int> at, int count, int number)
+{
     moveTo (at);
-    button (number);
-    button (number);
+
+    for (int i = 0; i < count; ++i)
+        button (number);
+
     XSync (asDisplay (display), False);
+}
+
+void XTestHand::drag (juce::Point<int> from, juce::Point<int> to)
+{
+    auto* d = asDisplay (display);
+    constexpr int steps = 12;
+    moveTo (from);
+    XTestFakeButtonEvent (d, 1, True, CurrentTime);
+    XSync (d, False);
+
+    for (int i = 1; i <= steps; ++i)
+    {
+        // Each step its own motion event, a moment apart, as a hand moves.
+        moveTo (from + (to - from) * i / steps);
+        XSync (d, False);
+        juce::Thread::sleep (15);
+    }
+
+    XTestFakeButtonEvent (d, 1, False, CurrentTime);
+    XSync (d, False);
 }
 
 void XTestHand::key (const char* keySymbolName)
@@ -97,6 +124,8 @@ void XTestHand::type (const juce::String& text)
             key ("minus");
         else if (c == '.')
             key ("period");
+        else if (c == ',')
+            key ("comma");
         else
             key (juce::String::charToString (c).toRawUTF8());
     }
@@ -124,6 +153,40 @@ bool XTestHand::focusIsWithAnotherClientThan (juce::Component& window) const
     const auto clientBits = ~d->resource_mask;
     const auto windowH = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
     return (focus & clientBits) != (windowH & clientBits);
+}
+
+bool XTestHand::anotherClientAsksForKeysUnderThePointerIn (juce::Component& window) const
+{
+    auto* peer = window.getPeer();
+
+    if (display == nullptr || peer == nullptr)
+        return false;
+
+    auto* d = asDisplay (display);
+    XSync (d, False);
+    const auto clientBits = ~d->resource_mask;
+    const auto windowH = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+
+    // Down the windows that contain the pointer, from the top-level to the innermost.
+    for (auto current = windowH; current != None;)
+    {
+        ::Window root = 0, child = None;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+
+        if (XQueryPointer (d, current, &root, &child, &rootX, &rootY, &x, &y, &mask) == False || child == None)
+            break;
+
+        XWindowAttributes attributes {};
+
+        if ((child & clientBits) != (windowH & clientBits) && XGetWindowAttributes (d, child, &attributes) != 0
+            && (attributes.all_event_masks & KeyPressMask) != 0)
+            return true;
+
+        current = child;
+    }
+
+    return false;
 }
 
 bool XTestHand::showsTopLevelWindowNamed (const char* name) const

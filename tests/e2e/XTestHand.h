@@ -21,16 +21,27 @@ public:
         a double click. */
     void click (juce::Point<int> at, int button = 1);
     void doubleClick (juce::Point<int> at, int button = 1);
+    /** count clicks in quick succession at one point (3: a triple click). */
+    void clicks (juce::Point<int> at, int count, int button = 1);
+    /** Presses the left button at from, moves to to in steps, releases it there. */
+    void drag (juce::Point<int> from, juce::Point<int> to);
+    /** Moves the pointer, without a button. */
+    void moveTo (juce::Point<int> at);
 
     /** Presses and releases the key of an X key symbol name ("Up", "Prior", "Return", "5"). */
     void key (const char* keySymbolName);
-    /** Types digits, '-' and '.' key by key. */
+    /** Types digits, letters, '-', '.' and ',' key by key. */
     void type (const juce::String& text);
 
     /** The X keyboard focus is on a window that another client made than the one that made
         window (a plug-in's own window inside the host's): the server then hands that client
         every key, wherever the pointer is outside it. */
     [[nodiscard]] bool focusIsWithAnotherClientThan (juce::Component& window) const;
+
+    /** A window under the pointer inside window (a top-level of this process's) that another
+        client made asks the server for keys: the server then hands it every key pressed while
+        the pointer rests there, instead of passing it on to window. */
+    [[nodiscard]] bool anotherClientAsksForKeysUnderThePointerIn (juce::Component& window) const;
 
     /** A top-level window with this name is on the screen (a plug-in's pop-up menu is one). */
     [[nodiscard]] bool showsTopLevelWindowNamed (const char* name) const;
@@ -41,7 +52,6 @@ public:
     [[nodiscard]] juce::Rectangle<int> screenBoundsOfTopLevelWindowNamed (const char* name) const;
 
 private:
-    void moveTo (juce::Point<int> at);
     void button (int number);
 
     void* display = nullptr;

@@ -53,7 +53,8 @@ TEST_F (BandControlsRowTest, RowRectanglesByTypeAndDynamics)
 {
     const juce::Rectangle<int> type (64, 10, 112, 112), frequency (184, 0, 120, 130);
     const RowCase cases[] = {
-        { "bell", EqSetting::Bell, false, false, { 282, 687, 854, 130 },
+        // With the dynamics off the row keeps their room, so that DYNAMIC stays where it was clicked.
+        { "bell", EqSetting::Bell, false, false, { 59, 687, 1300, 130 },
           { { "typeComboBox", type }, { "frequencyKnob", frequency }, { "gainKnob", { 304, 0, 120, 130 } },
             { "slopeKnob", { 424, 0, 120, 130 } }, { "qKnob", { 544, 0, 120, 130 } },
             { "dynamicButton", { 674, 10, 120, 35 } }, { "sideChainButton", { 674, 49, 120, 35 } },

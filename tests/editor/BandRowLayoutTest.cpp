@@ -28,8 +28,8 @@ const juce::StringArray dynamicKnobs { "rangeKnob", "thresholdKnob", "attackKnob
 
 /** The controls a band's row shows, in the row's child order, and the row's width: the knobs
     are 120 wide from x 184 (after the type box), the row ends 40 after the Q knob without
-    dynamics, 60 after the DYNAMIC column (10 + 120 after Q) with them off, and 26 after the
-    fourth dynamic knob slot with them on. */
+    dynamics and, whether they are on or off, 26 after the fourth dynamic knob slot (10 + 120
+    after Q for the DYNAMIC column), so that switching them moves nothing. */
 struct ExpectedRow
 {
     juce::StringArray shown;
@@ -57,7 +57,7 @@ ExpectedRow expectedRow (const Band& band)
     shown.addArray (dynamicSwitches);
 
     if (! band.dynamic)
-        return { shown, qRight + 10 + 120 + 60 };
+        return { shown, qRight + 10 + 120 + 4 * 120 + 26 };
 
     for (const auto& knob : dynamicKnobs)
         if (knob != "thresholdKnob" || ! band.autoThreshold)
@@ -250,5 +250,26 @@ TEST_F (BandRowLayoutTest, TheRowFollowsEveryChangeOfTheBandItShows)
         SCOPED_TRACE (juce::String ("host turns band 1 ") + shape.name);
         setBand (1, shape.band);
         expectRowLaidOutFor (shape.band);
+    }
+}
+
+TEST_F (BandRowLayoutTest, SwitchingTheDynamicsLeavesTheDynamicButtonWhereTheClickFoundIt)
+{
+    setBand (0, { bell, 3.0f });
+    setSelectedBandParameter (0);
+    openEditor();
+    layOutPanelAt (1600, 844);
+    deliverPendingMessages();
+
+    auto& button = childOf<juce::Button> (panel(), "dynamicButton");
+    const auto where = panel().getLocalArea (&button, button.getLocalBounds());
+
+    for (const auto on : { true, false })
+    {
+        SCOPED_TRACE (on ? "switched on" : "switched off");
+        Hand::click (button, Hand::centreOf (button), juce::ModifierKeys::leftButtonModifier);
+        deliverPendingMessages();
+        ASSERT_EQ (button.getToggleState(), on);
+        EXPECT_EQ (panel().getLocalArea (&button, button.getLocalBounds()), where);
     }
 }

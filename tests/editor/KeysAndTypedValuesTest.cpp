@@ -1,11 +1,17 @@
+#include "../PresetTexts.h"
 #include "EditorFixture.h"
 #include "ScreenHand.h"
 
 #include "core/VyrEqStateHandler.h"
+#include "editor/ToolbarComponent.h"
 #include "editor/VyrGraphicEqCustom.h"
 #include "editor/VyrSubComponent.h"
+#include "presets/VyrPresetBrowserComponent.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 // The editor in a real window: clicks and keys enter through the window system's side of the
 // framework. These run under a virtual X display (see tests/e2e) and skip without one.
@@ -161,6 +167,129 @@ TEST_F (ShownEditorTest, EscapeClosesATypeStripWithoutAChange)
     }
 }
 
+TEST_F (ShownEditorTest, ARightClickOnAnyButtonChangesNothing)
+{
+    // A preset beside the current one, so that the strip's arrows have one to load.
+    const auto preset = home.getFolder().getChildFile (".mavo/VYR-EQ/presets/Mine/Other.vyreq");
+    ASSERT_TRUE (preset.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (preset.replaceWithText (preset_texts::oneBandPreset ("Other")));
+    selectBand();
+
+    // Every button the user sees: the top bar, the toolbar and preset arrows, the band row, the
+    // band strip and the band panel, the volume section.
+    std::vector<juce::Button*> buttons;
+    findChild<juce::Button> (*editor, [&] (juce::Button& b) {
+        if (b.isShowing())
+            buttons.push_back (&b);
+        return false;
+    });
+    ASSERT_GE (buttons.size(), 20u);
+
+    for (auto* button : buttons)
+    {
+        const juce::Component::SafePointer<juce::Button> alive (button);
+        SCOPED_TRACE ((button->getButtonText().isNotEmpty() ? button->getButtonText() : button->getName())
+                      + " (" + typeid (*button).name() + ")");
+        const auto state = button->getToggleState();
+        const auto program = processor.getProgramNameInternal();
+        const auto bandsOn = (bool) processor.engine->eqSettings.getReference (0).on;
+        host.clear();
+
+        hand->rightClick (*button);
+        // A preset step waiting for the library's listing is taken on the panel's tick.
+        juce::Thread::sleep (50);
+        childOf<ToolbarComponent> (panel(), "toolbar").presetStrip->timerCallback();
+        deliverPendingMessages();
+
+        ASSERT_NE (alive.getComponent(), nullptr) << "the click removed the button";
+        EXPECT_EQ (button->getToggleState(), state);
+        EXPECT_TRUE (host.events.empty()) << host.events.size() << " changes, the first of " << host.events.front().parameterId;
+        EXPECT_EQ (processor.getProgramNameInternal(), program);
+        EXPECT_EQ ((bool) processor.engine->eqSettings.getReference (0).on, bandsOn);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "the click opened a dialog";
+    }
+}
+
+TEST_F (ShownEditorTest, RepeatedClicksOnARemovingButtonOrAHandleActOnce)
+{
+    const auto setUpThreeBands = [&]
+    {
+        selectBand();
+
+        for (int band = 1; band < 3; ++band)
+        {
+            setPlain (bandParameterId (band, Handler::paramBandType), (float) EqSetting::Bell);
+            setPlain (bandParameterId (band, Handler::paramBandFrequency), 300.0f * (float) (band + 1));
+            setAsHost (bandParameterId (band, Handler::paramBandOn), 1.0f);
+        }
+
+        curve().selectEqWhenPossible (0);
+        curve().showDisplay();
+        deliverPendingMessages();
+    };
+    const auto bandsOn = [&]
+    {
+        int on = 0;
+
+        for (int band = 0; band < 16; ++band)
+            on += processor.engine->eqSettings.getReference (band).on ? 1 : 0;
+
+        return on;
+    };
+
+    for (const auto* remove : { "bandRemove", "removeButton" })
+    {
+        SCOPED_TRACE (juce::String ("double click on ") + remove);
+        setUpThreeBands();
+        auto& button = childOf (panel(), remove);
+        ASSERT_TRUE (button.isShowing());
+        hand->doubleClick (button);
+        EXPECT_EQ (bandsOn(), 2) << "the second click removed the band that came under it";
+        EXPECT_FALSE (processor.engine->eqSettings.getReference (0).on);
+    }
+
+    {
+        SCOPED_TRACE ("triple click on a handle");
+        setUpThreeBands();
+        auto& band = processor.engine->eqSettings.getReference (0);
+        const juce::Point<float> handle { curve().frequencyToX (band.frequency), curve().gainToY (band.gain, band) };
+        hand->clicks (curve(), handle, 3);
+        EXPECT_EQ (bandsOn(), 2) << "acts as one double click: the band goes, none comes";
+        EXPECT_FALSE (band.on);
+    }
+
+    {
+        SCOPED_TRACE ("triple click on empty space");
+        setUpThreeBands();
+        hand->clicks (curve(), { (float) curve().getWidth() * 0.5f, (float) curve().getHeight() * 0.8f }, 3);
+        EXPECT_EQ (bandsOn(), 4) << "acts as one double click: one band comes and stays";
+    }
+}
+
+TEST_F (ShownEditorTest, EscapeClosesThePresetBrowser)
+{
+    auto& toolbar = childOf (panel(), "toolbar");
+
+    for (const auto typing : { false, true })
+    {
+        SCOPED_TRACE (typing ? "while typing a search" : "just opened");
+        hand->click (childOf (toolbar, "openBrowser"));
+        auto* browser = findChild<VyrPresetBrowserComponent> (panel());
+        ASSERT_NE (browser, nullptr);
+        ASSERT_TRUE (browser->isOpen());
+
+        if (typing)
+        {
+            hand->click (childOf (*browser, "search"));
+            hand->type ("a");
+        }
+
+        EXPECT_TRUE (hand->key (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_FALSE (browser->isOpen());
+        EXPECT_FALSE (hand->key (juce::KeyPress (juce::KeyPress::escapeKey))) << "closed, the browser leaves Escape to the host";
+    }
+}
+
 //==============================================================================
 namespace
 {
@@ -259,9 +388,9 @@ protected:
         return childOf (panel(), name);
     }
 
-    void checkTyping (const FieldCase& c, bool doubleClick)
+    void checkTyping (const FieldCase& c, bool doubleClick, bool changes = true)
     {
-        SCOPED_TRACE (juce::String (c.name) + (doubleClick ? ", double click" : ", click"));
+        SCOPED_TRACE (juce::String (c.name) + (doubleClick ? ", double click" : ", click") + ", typed \"" + c.typed + "\"");
         selectBand();
         // The mid and side sliders take the pan slider's place while M/S is on.
         const auto midSide = juce::String (c.name).startsWith ("mid") || juce::String (c.name).startsWith ("side");
@@ -294,7 +423,7 @@ protected:
         hand->type (c.typed);
         hand->key (juce::KeyPress (juce::KeyPress::returnKey));
         EXPECT_NEAR (plainValueOf (id), c.expected, std::abs (c.expected) * 1.0e-3f + 1.0e-3f);
-        EXPECT_FALSE (host.valuesOf (id).empty());
+        EXPECT_EQ (host.valuesOf (id).empty(), ! changes);
 
         // Closed, the field gives up the keys.
         host.clear();
@@ -330,4 +459,63 @@ TEST_F (TypedValueTest, AClickOrADoubleClickIntoAValueFieldThenTypingReplacesThe
 
             checkTyping (c, doubleClick);
         }
+}
+
+TEST_F (TypedValueTest, KiloAndADecimalCommaAreReadAndAnythingElseThatIsNotWhollyANumberKeepsTheValue)
+{
+    // selectBand leaves band 0 at 1234.56 Hz, +4.5 dB and Q 1.5; the others start at their defaults.
+    constexpr float kept = std::numeric_limits<float>::quiet_NaN();
+    const FieldCase cases[] = {
+        { "panel frequency", Handler::paramBandFrequency, true, "1k", 1000.0f },
+        { "panel frequency", Handler::paramBandFrequency, true, "2.5k", 2500.0f },
+        { "panel frequency", Handler::paramBandFrequency, true, "1,5k", 1500.0f },
+        { "panel frequency", Handler::paramBandFrequency, true, "12abc", kept },
+        { "panel frequency", Handler::paramBandFrequency, true, "inf", kept },
+        { "panel frequency", Handler::paramBandFrequency, true, "-20000", EqSetting::minFrequencyHz },
+        { "panel frequency", Handler::paramBandFrequency, true, "-999999", EqSetting::minFrequencyHz },
+        { "FREQ text", Handler::paramBandFrequency, true, "1k", 1000.0f },
+        { "FREQ text", Handler::paramBandFrequency, true, "2.5 kHz", 2500.0f },
+        { "FREQ text", Handler::paramBandFrequency, true, "12abc", kept },
+        { "FREQ text", Handler::paramBandFrequency, true, "inf", kept },
+        { "FREQ text", Handler::paramBandFrequency, true, "-20000", EqSetting::minFrequencyHz },
+        { "panel Q", Handler::paramBandQ, true, "2,5", 2.5f },
+        { "panel Q", Handler::paramBandQ, true, "-3", EqSetting::minQ },
+        { "panel Q", Handler::paramBandQ, true, "inf", kept },
+        { "panel Q", Handler::paramBandQ, true, "3x", kept },
+        { "Q text", Handler::paramBandQ, true, "2,5", 2.5f },
+        { "Q text", Handler::paramBandQ, true, "-3", EqSetting::minQ },
+        { "Q text", Handler::paramBandQ, true, "inf", kept },
+        { "panel gain", Handler::paramBandGain, true, "-3,5", -3.5f },
+        { "panel gain", Handler::paramBandGain, true, "-999", -EqSetting::MaximalDbGain },
+        { "panel gain", Handler::paramBandGain, true, "6dbx", kept },
+        { "GAIN text", Handler::paramBandGain, true, "-3,5", -3.5f },
+        { "GAIN text", Handler::paramBandGain, true, "-999", -EqSetting::MaximalDbGain },
+        { "GAIN text", Handler::paramBandGain, true, "12abc", kept },
+        { "volume", "volume", false, "-6,5", -6.5f },
+        { "volume", "volume", false, "inf", kept },
+        { "volume", "volume", false, "12abc", kept },
+        { "panSlider", "pan", false, "-999", -100.0f },
+        { "panSlider", "pan", false, "12abc", kept },
+        { "panSlider", "pan", false, "inf", kept },
+    };
+
+    for (auto c : cases)
+    {
+        const auto id = c.bandParameter ? bandParameterId (0, c.parameter) : c.parameter;
+        auto& p = parameter (id);
+        const auto changes = ! std::isnan (c.expected);
+
+        // The level and pan texts are the parameter's own units (dB, %): compared as the host reads them.
+        if (! c.bandParameter)
+        {
+            const auto shown = changes ? juce::String (c.expected) : p.getText (p.getDefaultValue(), 64);
+            c.expected = p.convertFrom0to1 (p.getValueForText (shown));
+        }
+        else if (! changes)
+        {
+            c.expected = c.parameter == Handler::paramBandFrequency ? 1234.56f : c.parameter == Handler::paramBandQ ? 1.5f : 4.5f;
+        }
+
+        checkTyping (c, false, changes);
+    }
 }

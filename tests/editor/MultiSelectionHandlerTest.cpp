@@ -116,10 +116,30 @@ TEST (MultiSelectionHandlerTest, MirrorsPrimaryEditsOntoTheGroupByTheRules)
           [] (Group& g) { g[1].setFrequency (2000.0f); },
           { { 1, &EqSetting::frequency, 2000.0f }, { 2, &EqSetting::frequency, 5000.0f }, { 3, &EqSetting::frequency, 1000.0f } } },
 
-        { "a primary starting within 1 dB offsets the members", 0, { 0, 1, 2 },
+        { "a primary starting within 1 dB offsets the members, none past 0 dB", 0, { 0, 1, 2 },
           [] (Group& g) { g[1].gain = -3.0f; g[2].gain = 2.0f; g.beginGainGestures(); },
           [] (Group& g) { g[0].setGain (6.0f); },
-          { { 1, &EqSetting::gain, 3.0f }, { 2, &EqSetting::gain, 8.0f } } },
+          { { 1, &EqSetting::gain, 0.0f }, { 2, &EqSetting::gain, 8.0f } } },
+
+        { "a primary dragged up across 0 dB moves the members up by its offset", 0, { 1, 2, 3 },
+          [] (Group& g) { g[0].gain = -7.2f; g[1].gain = 11.9f; g[2].gain = 2.4f; g[3].gain = -25.0f; g.beginGainGestures(); },
+          [] (Group& g) { g[0].setGain (11.9f); },
+          { { 1, &EqSetting::gain, 31.0f }, { 2, &EqSetting::gain, 21.5f }, { 3, &EqSetting::gain, -5.9f } } },
+
+        { "a member that the offset would carry across 0 dB stops there", 0, { 1, 2 },
+          [] (Group& g) { g[0].gain = 6.0f; g[1].gain = 3.0f; g[2].gain = -2.0f; g.beginGainGestures(); },
+          [] (Group& g) { g[0].setGain (-6.0f); },
+          { { 1, &EqSetting::gain, 0.0f }, { 2, &EqSetting::gain, -14.0f } } },
+
+        { "on one side of 0 dB the members scale, also towards it", 0, { 1, 2 },
+          [] (Group& g) { g[0].gain = -7.3f; g[1].gain = -6.0f; g[2].gain = 4.0f; g.beginGainGestures(); },
+          [] (Group& g) { g[0].setGain (-3.5f); },
+          { { 1, &EqSetting::gain, -6.0f * 3.5f / 7.3f }, { 2, &EqSetting::gain, 4.0f * 3.5f / 7.3f } } },
+
+        { "back on its starting side within one drag, the members scale again", 0, { 1 },
+          [] (Group& g) { g[0].gain = -8.0f; g[1].gain = 6.0f; g.beginGainGestures(); },
+          [] (Group& g) { g[0].setGain (10.0f); g[0].setGain (-4.0f); },
+          { { 1, &EqSetting::gain, 3.0f } } },
 
         { "a primary starting away from 0 dB scales the members", 0, { 1, 2, 3 },
           [] (Group& g) { g[0].gain = 6.0f; g[1].gain = -3.0f; g[3].gain = 2.0f; g.beginGainGestures(); },

@@ -40,10 +40,17 @@ public:
     /** Two clicks in quick succession at one place. */
     void doubleClick (juce::Component& target, juce::Point<float> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
     {
-        press (target, at, buttons, nextClickTime (1000));
-        release (target, at, nextClickTime (50));
-        press (target, at, buttons, nextClickTime (50));
-        release (target, at, nextClickTime (50));
+        clicks (target, at, 2, buttons);
+    }
+
+    /** count clicks in quick succession at one place: a double click, a triple click... */
+    void clicks (juce::Component& target, juce::Point<float> at, int count, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            press (target, at, buttons, nextClickTime (i == 0 ? 1000 : 50));
+            release (target, at, nextClickTime (50));
+        }
     }
 
     void doubleClick (juce::Component& target) { doubleClick (target, centreOf (target)); }

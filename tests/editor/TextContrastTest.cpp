@@ -2,9 +2,12 @@
 
 #include "core/EqSetting.h"
 #include "core/VyrEqStateHandler.h"
+#include "editor/ToolbarComponent.h"
 #include "editor/VyrColourSchemes.h"
+#include "editor/VyrGraphicEqCustom.h"
 #include "editor/VyrMeterComponent.h"
 #include "editor/VyrSubComponent.h"
+#include "presets/VyrPresetBrowserComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -67,32 +70,38 @@ protected:
         setAsHost (processor.params->paramSelectedBand, 0.0f);
     }
 
-    /** The panel painted at its logical size in the area of a part of `component`. */
+    /** The panel painted at the editor's zoom in the area of a part of `component`. */
     juce::Image paintedArea (juce::Component& component, juce::Rectangle<int> partOfComponent)
     {
-        return panel().createComponentSnapshot (panel().getLocalArea (&component, partOfComponent), true, 1.0f);
+        return panel().createComponentSnapshot (panel().getLocalArea (&component, partOfComponent), true, zoom);
     }
 
     juce::Image painted (juce::Component& component) { return paintedArea (component, component.getLocalBounds()); }
+
+    /** The editor's zooms: the default one and the smallest, where texts are smallest. */
+    static constexpr float zooms[] { 0.59f, 0.52f };
+    float zoom = 1.0f;
 };
+
+const struct
+{
+    const char* name;
+    const juce::Array<juce::Colour>& colours;
+} schemes[] = { { "BLACK", VyrColourSchemes::DefaultColours }, { "BROWN", VyrColourSchemes::BrownColours },
+                { "BLUE", VyrColourSchemes::BlueColours },     { "GRAY", VyrColourSchemes::GrayColours },
+                { "BEIGE", VyrColourSchemes::BeigeColours },   { "WHITE", VyrColourSchemes::WhiteColours } };
 } // namespace
 
 TEST_F (TextContrastTest, EveryTextReadsAtLeastFourAndAHalfToOneInEveryScheme)
 {
-    const struct
-    {
-        const char* name;
-        const juce::Array<juce::Colour>& colours;
-    } schemes[] = { { "BLACK", VyrColourSchemes::DefaultColours }, { "BROWN", VyrColourSchemes::BrownColours },
-                    { "BLUE", VyrColourSchemes::BlueColours },     { "GRAY", VyrColourSchemes::GrayColours },
-                    { "BEIGE", VyrColourSchemes::BeigeColours },   { "WHITE", VyrColourSchemes::WhiteColours } };
-
     selectBand();
     auto& sub = dynamic_cast<VyrSubComponent&> (panel());
 
     for (const auto& scheme : schemes)
+    for (const auto scale : zooms)
     {
-        SCOPED_TRACE (scheme.name);
+        SCOPED_TRACE (juce::String (scheme.name) + " at zoom " + juce::String (scale));
+        zoom = scale;
         sub.updateColours (scheme.colours, true);
 
         for (const auto midSide : { false, true })
@@ -146,5 +155,42 @@ TEST_F (TextContrastTest, EveryTextReadsAtLeastFourAndAHalfToOneInEveryScheme)
             EXPECT_GE (textContrastIn (paintedArea (meter, { 0, meter.getHeight() - 120, meter.getWidth(), 100 })), 4.5)
                 << (midSide ? "M/S " : "") << "meter readout";
         }
+    }
+}
+
+TEST_F (TextContrastTest, TheCurvesScalesReadoutTheSearchHintAndThePanLettersReadInEveryScheme)
+{
+    auto& sub = dynamic_cast<VyrSubComponent&> (panel());
+    auto& curve = childOf<VyrGraphicEqCustom> (panel(), "curve");
+    auto& toolbar = childOf<ToolbarComponent> (panel(), "toolbar");
+    auto& pan = childOf (panel(), "panSlider");
+    // No band: the flat curve runs along 0 dB alone, clear of the scales' other texts.
+    setAsHost (processor.params->paramMiddleSideVolumeEnabled, 0.0f);
+    setAsHost (processor.params->paramPan, 0.5f);
+    const auto w = curve.getWidth(), h = curve.getHeight();
+
+    for (const auto& scheme : schemes)
+    for (const auto scale : zooms)
+    {
+        SCOPED_TRACE (juce::String (scheme.name) + " at zoom " + juce::String (scale));
+        zoom = scale;
+        sub.updateColours (scheme.colours, true);
+
+        curve.hoverX = -1.0f;
+        EXPECT_GE (textContrastIn (paintedArea (curve, { 100, h - 26, w - 300, 24 })), 4.5) << "frequency scale";
+        EXPECT_GE (textContrastIn (paintedArea (curve, { w - 42, 40, 40, h / 2 - 50 })), 4.5) << "dB scale";
+
+        curve.hoverX = (float) w * 0.4f;
+        EXPECT_GE (textContrastIn (paintedArea (curve, { (int) curve.hoverX - 100, h - 50, 200, 20 })), 4.5) << "pointer readout";
+        curve.hoverX = -1.0f;
+
+        // The L and R beside the pan's centre, without its bar.
+        EXPECT_GE (textContrastIn (paintedArea (pan, { 0, 0, pan.getWidth() / 4, pan.getHeight() })), 4.5) << "pan L";
+        EXPECT_GE (textContrastIn (paintedArea (pan, { 3 * pan.getWidth() / 4, 0, pan.getWidth() / 4, pan.getHeight() })), 4.5) << "pan R";
+
+        toolbar.browser->showInParent();
+        auto& search = childOf (*toolbar.browser, "search");
+        EXPECT_GE (textContrastIn (paintedArea (search, search.getLocalBounds())), 4.5) << "search hint";
+        toolbar.browser->close();
     }
 }

@@ -44,7 +44,7 @@ void setBandAsHost (VyrCore& processor, int band, const juce::String& suffix, fl
 }
 
 /** The curve view alone over a real processor, with two bands whose values lie off the panel's
-    display grid (the panel shows 1234 Hz, 1.235 and 3.33 dB for band 0). */
+    display grid (the panel shows 1235 Hz, 1.235 and 3.33 dB for band 0). */
 class CurveViewIntentTest : public EditorFixture
 {
 protected:
@@ -153,21 +153,25 @@ TEST_F (CurveViewIntentTest, TypedTextThatIsNoNumberKeepsTheValueAndShowsItAgain
         { "frequencyEditor", Handler::paramBandFrequency, "abc", false, 0.0f },
         { "frequencyEditor", Handler::paramBandFrequency, "", false, 0.0f },
         { "frequencyEditor", Handler::paramBandFrequency, "-", false, 0.0f },
-        { "frequencyEditor", Handler::paramBandFrequency, "1e9", true, 19.0f }, // the field refuses "e"
+        { "frequencyEditor", Handler::paramBandFrequency, "1e9", true, 30000.0f },
+        { "frequencyEditor", Handler::paramBandFrequency, "12abc", false, 0.0f },
+        { "frequencyEditor", Handler::paramBandFrequency, "inf", false, 0.0f },
         { "frequencyEditor", Handler::paramBandFrequency, "5", true, 10.0f },
         { "frequencyEditor", Handler::paramBandFrequency, "2500", true, 2500.0f },
         { "qEditor", Handler::paramBandQ, "abc", false, 0.0f },
         { "qEditor", Handler::paramBandQ, "", false, 0.0f },
         { "qEditor", Handler::paramBandQ, "-", false, 0.0f },
         { "qEditor", Handler::paramBandQ, ".", false, 0.0f },
-        { "qEditor", Handler::paramBandQ, "1e9", true, 19.0f },
+        { "qEditor", Handler::paramBandQ, "1e9", true, 40.0f },
+        { "qEditor", Handler::paramBandQ, "inf", false, 0.0f },
         { "qEditor", Handler::paramBandQ, "99", true, 40.0f },
         { "qEditor", Handler::paramBandQ, "2.5", true, 2.5f },
         { "gainEditor", Handler::paramBandGain, "abc", false, 0.0f },
         { "gainEditor", Handler::paramBandGain, "", false, 0.0f },
         { "gainEditor", Handler::paramBandGain, "-", false, 0.0f },
         { "gainEditor", Handler::paramBandGain, "+", false, 0.0f },
-        { "gainEditor", Handler::paramBandGain, "1e9", true, 19.0f },
+        { "gainEditor", Handler::paramBandGain, "1e9", true, 36.0f },
+        { "gainEditor", Handler::paramBandGain, "6dbx", false, 0.0f },
         { "gainEditor", Handler::paramBandGain, "-40", true, -36.0f },
         { "gainEditor", Handler::paramBandGain, "-4.5", true, -4.5f },
     };
@@ -235,7 +239,7 @@ TEST_F (CurveViewIntentTest, ARefreshWhileTypingDropsTheTypedText)
 
     EXPECT_TRUE (host.events.empty());
     EXPECT_FLOAT_EQ (band (0).frequency, 1234.56f);
-    EXPECT_EQ (field ("frequencyEditor").getText(), "602");
+    EXPECT_EQ (field ("frequencyEditor").getText(), "603"); // 602.57 Hz, rounded as the band row rounds it
 }
 
 TEST_F (CurveViewIntentTest, ATypeChangeResetsTheGainInsideAGesture)

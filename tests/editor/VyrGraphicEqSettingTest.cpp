@@ -48,12 +48,14 @@ TEST_F (VyrGraphicEqSettingTest, TypedValuesAreLimitedAndReachTheHostInsideGestu
 {
     const struct { const char* field; juce::String parameter; const char* typed; const char* shown; RelaxedAtomic<float> EqSetting::* value; float stored; } cases[] = {
         { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "25000", "25000", &EqSetting::frequency, 25000.0f },
-        { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "123456", "12345", &EqSetting::frequency, 12345.0f },
+        { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "123456", "123456", &EqSetting::frequency, 30000.0f },
         { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "5", "5", &EqSetting::frequency, 10.0f },
-        { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "2k0", "20", &EqSetting::frequency, 20.0f },
-        { "qEditor", VyrEqStateHandler::paramBandQ, "0", "0", &EqSetting::q, 0.1f },
+        { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "2.5k", "2.5k", &EqSetting::frequency, 2500.0f },
+        { "frequencyEditor", VyrEqStateHandler::paramBandFrequency, "-20000", "-20000", &EqSetting::frequency, 10.0f },
+        { "qEditor", VyrEqStateHandler::paramBandQ, "0", "0", &EqSetting::q, 0.025f },
         { "qEditor", VyrEqStateHandler::paramBandQ, "99", "99", &EqSetting::q, 40.0f },
-        { "qEditor", VyrEqStateHandler::paramBandQ, "0.02", "0.02", &EqSetting::q, 0.1f },
+        { "qEditor", VyrEqStateHandler::paramBandQ, "0.02", "0.02", &EqSetting::q, 0.025f },
+        { "qEditor", VyrEqStateHandler::paramBandQ, "-3", "-3", &EqSetting::q, 0.025f },
         { "qEditor", VyrEqStateHandler::paramBandQ, "2.5", "2.5", &EqSetting::q, 2.5f },
         { "gainEditor", VyrEqStateHandler::paramBandGain, "-40", "-40", &EqSetting::gain, -36.0f },
         { "gainEditor", VyrEqStateHandler::paramBandGain, "+6", "+6", &EqSetting::gain, 6.0f },
@@ -243,4 +245,14 @@ TEST_F (VyrGraphicEqSettingTest, SlopeReadsAsLargeAsTheValuesBesideIt)
     auto& slope = childOf<VyrEqComboBoxComponent> (panel, "slopeBox");
     const auto& frequency = childOf<juce::TextEditor> (panel, "frequencyEditor");
     EXPECT_GE (slope.textFont.getHeight(), frequency.getFont().getHeight());
+}
+
+TEST_F (VyrGraphicEqSettingTest, TheFrequencyShowsRoundedAsTheBandRowShowsIt)
+{
+    for (const auto& [hz, shown] : { std::pair { 26493.6f, "26494" }, { 26493.4f, "26493" }, { 999.5f, "1000" } })
+    {
+        band().setFrequency (hz);
+        panel.updateValues();
+        EXPECT_EQ (childOf<juce::TextEditor> (panel, "frequencyEditor").getText(), shown);
+    }
 }

@@ -391,26 +391,26 @@ TEST_F (VyrGraphicEqTest, TheWheelChangesQOrSlopeOrTheRange)
     band (0).setQ (1.0f);
     view.selectEqWhenPossible (0);
 
-    // Q: up then down returns to the start, and a fast roll keeps it positive.
+    // Q: up raises it, as over the Q knob; down returns to the start, and a fast roll keeps it positive.
     Hand::wheel (view, handleOf (0), 0.2f);
-    EXPECT_NEAR (band (0).q, std::exp (-0.4f), 0.01f);
+    EXPECT_NEAR (band (0).q, std::exp (0.4f), 0.01f);
     Hand::wheel (view, handleOf (0), -0.2f);
     EXPECT_NEAR (band (0).q, 1.0f, 0.01f);
-    Hand::wheel (view, handleOf (0), 3.0f);
+    Hand::wheel (view, handleOf (0), -3.0f);
     EXPECT_GT (band (0).q, 0.5f);
 
     host.clear();
     Hand::wheel (view, handleOf (0), 0.0f);
     EXPECT_TRUE (host.events.empty());
 
-    // Slope of a pass filter, found within 10 px around its handle; its ends hold.
+    // Slope of a pass filter, found within 10 px around its handle: up raises it; its ends hold.
     const auto nearHighPass = handleOf (1) + juce::Point<float> (25.0f, 0.0f);
-    Hand::wheel (view, nearHighPass, -0.1f);
-    Hand::wheel (view, nearHighPass, -0.1f);
+    Hand::wheel (view, nearHighPass, 0.1f);
+    Hand::wheel (view, nearHighPass, 0.1f);
     EXPECT_EQ (band (1).dbOctave, 2);
-    Hand::wheel (view, nearHighPass, 0.1f);
-    Hand::wheel (view, nearHighPass, 0.1f);
-    Hand::wheel (view, nearHighPass, 0.1f);
+    Hand::wheel (view, nearHighPass, -0.1f);
+    Hand::wheel (view, nearHighPass, -0.1f);
+    Hand::wheel (view, nearHighPass, -0.1f);
     EXPECT_EQ (band (1).dbOctave, 0);
     EXPECT_TRUE (host.everyChangeInsideGesture (bandParameterId (1, VyrEqStateHandler::paramBandOctave)));
 

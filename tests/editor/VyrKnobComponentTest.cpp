@@ -116,18 +116,16 @@ TEST (VyrKnobComponent, ValueArcStartsAtTheTravelStartOrAtTheTop)
     }
 }
 
-TEST (VyrKnobComponent, WheelTurnsOnlyOverTheDialAndQTurnsBackwards)
+TEST (VyrKnobComponent, WheelUpTurnsUpOnlyOverTheDial)
 {
     const struct
     {
         const char* name;
-        bool invert;
         bool overTextBox;
         int direction;
     } cases[] = {
-        { "plain", false, false, 1 },
-        { "inverted", true, false, -1 },
-        { "over the text box", false, true, 0 },
+        { "over the dial", false, 1 },
+        { "over the text box", true, 0 },
     };
 
     for (const auto& c : cases)
@@ -139,7 +137,6 @@ TEST (VyrKnobComponent, WheelTurnsOnlyOverTheDialAndQTurnsBackwards)
         knob.setRange (0.0, 10.0);
         knob.setValue (5.0);
         knob.setBounds (0, 0, 100, 120);
-        knob.invertWheel = c.invert;
 
         juce::Component* origin = &knob;
         for (auto* child : knob.getChildren())

@@ -76,6 +76,23 @@ TEST_F (VyrPresetPopupMenuTest, OptionsComeFirst)
                                            "[8] UI scale up|[10] UI default scale|[1] Version 1.2.9 -|---");
 }
 
+TEST_F (VyrPresetPopupMenuTest, ScalingDownIsOfferedOnlyAboveTheSmallestZoom)
+{
+    const struct { const char* stored; bool offered; } cases[] = {
+        { "0.59", true }, { "0.5201", true }, { "0.52", false }, { "0.1", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        processor.properties->setProperty ("scale", c.stored);
+        juce::StringArray lines;
+        describe (menu.getPopupMenu(), lines);
+        EXPECT_EQ (lines[3], juce::String ("[9] UI scale down") + (c.offered ? "" : " -"));
+        EXPECT_EQ (lines[4], "[8] UI scale up");
+    }
+}
+
 TEST_F (VyrPresetPopupMenuTest, FolderTreeWithIdsAndTicks)
 {
     const struct { const char* name; juce::String current; const char* expected; } cases[] = {
