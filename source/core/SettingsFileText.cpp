@@ -10,7 +10,8 @@ namespace
 {
 const juce::String fileTag { "PROPERTIES" }, valueTag { "VALUE" }, nameAttribute { "name" }, valueAttribute { "val" };
 
-/** text as an attribute value: markup characters and control characters as references. */
+/** text as an attribute value: markup characters and control characters as references, and
+    what has no UTF-8 form as U+FFFD. */
 juce::String escaped (const juce::String& text)
 {
     juce::MemoryOutputStream out;
@@ -27,6 +28,10 @@ juce::String escaped (const juce::String& text)
             default:
                 if (c < 0x20)
                     out << "&#" << (int) c << ";";
+                // A surrogate or a code point past Unicode has no UTF-8 form: written raw, it would
+                // make the next read take the whole file for Windows-1252 and garble every other value.
+                else if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff)
+                    out.appendUTF8Char (0xfffd);
                 else
                     out.appendUTF8Char (c);
         }

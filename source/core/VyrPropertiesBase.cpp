@@ -3,6 +3,7 @@
 #include "files/SettingsFileLock.h"
 #include "SettingsFileText.h"
 #include "files/AtomicFileWriter.h"
+#include "files/PendingFiles.h"
 #include "files/PresetFolderLister.h"
 #include "files/PresetLibrary.h"
 
@@ -19,7 +20,6 @@ constexpr int autoSaveIntervalMs = 3000;
 constexpr int uniqueNameCandidates = 1000;
 /** Off the message thread, a save waits this long for another instance's merge. */
 constexpr int settingsLockTimeoutMs = 2000;
-const juce::String pendingFileInfix { ".pending-" };
 } // namespace
 
 VyrPropertiesBase::VyrPropertiesBase()
@@ -328,22 +328,13 @@ void VyrPropertiesBase::leaveChangesPending()
 
     // A name of its own, so it needs no lock; it appears whole or not at all.
     for (int attempt = 0; attempt < 10; ++attempt)
-    {
-        const auto file = settingsFile.getSiblingFile (settingsFile.getFileName() + pendingFileInfix
-                                                       + juce::Uuid().toString().substring (0, 12));
-
-        if (AtomicFileWriter::createWithText (file, SettingsFileText::write (changes)).wasOk())
+        if (AtomicFileWriter::createWithText (PendingFiles::makeName (settingsFile), SettingsFileText::write (changes)).wasOk())
             return;
-    }
 }
 
 juce::Array<juce::File> VyrPropertiesBase::findPendingFiles() const
 {
-    auto files = settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false,
-                                                                   settingsFile.getFileName() + pendingFileInfix + "*");
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-               { return a.getLastModificationTime() < b.getLastModificationTime(); });
-    return files;
+    return PendingFiles::findInOrder (settingsFile);
 }
 
 void VyrPropertiesBase::timerCallback()

@@ -2,6 +2,7 @@
 
 #include "files/AtomicFileWriter.h"
 #include "files/DocumentText.h"
+#include "files/PendingFiles.h"
 #include "files/SettingsFileLock.h"
 
 #include <algorithm>
@@ -30,26 +31,89 @@ juce::String escapedPath (const juce::String& path)
     return out.toUTF8();
 }
 
-const juce::String pendingInfix { ".pending-" };
-
-void apply (juce::StringArray& lines, const juce::StringArray& remove, const juce::String& add, bool onlyIfRemoved)
+/** The key an earlier version wrote for record, or nothing when it starts like a path line: such a
+    key could be the line of another file, which a star or its removal must never touch. */
+juce::String olderKeyOf (const PresetData& record)
 {
-    auto removed = false;
-
-    for (const auto& line : remove)
-    {
-        if (lines.contains (line))
-        {
-            lines.removeString (line);
-            removed = true;
-        }
-    }
-
-    if (add.isNotEmpty() && (removed || ! onlyIfRemoved) && ! lines.contains (add))
-        lines.add (add);
+    const auto key = record.getUniqueString();
+    return key.startsWithChar ('/') ? juce::String() : key;
 }
 } // namespace
 
+//==============================================================================
+void FavouritesFile::Lines::add (const juce::String& line)
+{
+    if (line.isNotEmpty() && index.emplace (line, order.size()).second)
+        order.push_back (line);
+}
+
+bool FavouritesFile::Lines::remove (const juce::String& line)
+{
+    const auto found = index.find (line);
+
+    if (found == index.end())
+        return false;
+
+    // Left as a gap: moving the lines after it would cost a pass over the file per change.
+    order[found->second] = {};
+    index.erase (found);
+    return true;
+}
+
+void FavouritesFile::Lines::apply (const Change& change)
+{
+    auto removed = false;
+
+    for (const auto& line : change.remove)
+        removed = remove (line) || removed;
+
+    if (change.add.isNotEmpty() && (removed || ! change.onlyIfRemoved))
+        add (change.add);
+}
+
+void FavouritesFile::Lines::addText (const juce::String& text)
+{
+    // One pass, each line copied once.
+    auto start = text.getCharPointer();
+
+    for (auto end = start;; ++end)
+    {
+        const auto c = *end;
+
+        if (c == 0 || c == '\r' || c == '\n')
+        {
+            if (end != start)
+                add (juce::String (start, end));
+
+            if (c == 0)
+                break;
+
+            start = end + 1;
+        }
+    }
+}
+
+juce::String FavouritesFile::Lines::joined() const
+{
+    juce::MemoryOutputStream out;
+    auto first = true;
+
+    for (const auto& line : order)
+    {
+        if (line.isEmpty())
+            continue;
+
+        if (! first)
+            out << "\r\n";
+
+        out << line;
+        first = false;
+    }
+
+    return out.toUTF8();
+}
+
+//==============================================================================
 FavouritesFile::FavouritesFile (const juce::File& directory, const juce::String& fileName)
     : presetsDirectory (directory), file (directory.getChildFile (fileName))
 {
@@ -58,15 +122,18 @@ FavouritesFile::FavouritesFile (const juce::File& directory, const juce::String&
 //==============================================================================
 bool FavouritesFile::Stars::isStarred (const PresetData& record) const
 {
-    return ! lines.empty()
-        && (lines.count (lineFor (presetsDirectory, record)) > 0 || lines.count (record.getUniqueString()) > 0);
+    if (lines.empty())
+        return false;
+
+    const auto olderKey = olderKeyOf (record);
+    return lines.count (lineFor (presetsDirectory, record)) > 0 || (olderKey.isNotEmpty() && lines.count (olderKey) > 0);
 }
 
 FavouritesFile::Reading FavouritesFile::read() const
 {
     Reading reading;
     reading.stars.presetsDirectory = presetsDirectory;
-    juce::StringArray lines;
+    Lines lines;
     reading.problem = readLines (lines);
 
     // What is still waiting for the lock shows as it will be written.
@@ -77,10 +144,14 @@ FavouritesFile::Reading FavouritesFile::read() const
         changes.insert (changes.end(), pending.begin(), pending.end());
 
         for (const auto& change : changes)
-            apply (lines, change.remove, change.add, change.onlyIfRemoved);
+            lines.apply (change);
     }
 
-    reading.stars.lines.insert (lines.begin(), lines.end());
+    reading.stars.lines.reserve (lines.index.size());
+
+    for (const auto& [line, position] : lines.index)
+        reading.stars.lines.insert (line);
+
     return reading;
 }
 
@@ -97,12 +168,12 @@ juce::String FavouritesFile::lineFor (const juce::File& directory, const PresetD
 void FavouritesFile::setStar (const PresetData& record, bool starred)
 {
     const auto line = lineFor (presetsDirectory, record);
-    pending.push_back ({ { line, record.getUniqueString() }, starred ? line : juce::String(), false });
+    pending.push_back ({ { line, olderKeyOf (record) }, starred ? line : juce::String(), false });
 }
 
 void FavouritesFile::moveStar (const PresetData& before, const PresetData& after)
 {
-    pending.push_back ({ { lineFor (presetsDirectory, before), before.getUniqueString() }, lineFor (presetsDirectory, after), true });
+    pending.push_back ({ { lineFor (presetsDirectory, before), olderKeyOf (before) }, lineFor (presetsDirectory, after), true });
 }
 
 juce::Result FavouritesFile::writePendingChanges (int lockTimeoutMs)
@@ -122,7 +193,7 @@ juce::Result FavouritesFile::writePendingChanges (int lockTimeoutMs)
     if (! lock.isLocked())
         return juce::Result::fail ("Stars cannot be saved: " + file.getFileName() + ".lock cannot be made in the presets folder.");
 
-    juce::StringArray lines;
+    Lines lines;
 
     if (const auto read = readLines (lines); read.failed())
         return read;
@@ -133,9 +204,16 @@ juce::Result FavouritesFile::writePendingChanges (int lockTimeoutMs)
     changes.insert (changes.end(), own.begin(), own.end());
 
     for (const auto& change : changes)
-        apply (lines, change.remove, change.add, change.onlyIfRemoved);
+        lines.apply (change);
 
-    const auto written = AtomicFileWriter::replaceWithText (file, lines.joinIntoString ("\r\n"));
+    const auto text = lines.joined();
+
+    // A file over the cap could no longer be read, and every star would show off.
+    if (text.getNumBytesAsUTF8() > maxFileBytes)
+        return juce::Result::fail (file.getFileName() + " has no room for more stars (" + juce::String ((int) (maxFileBytes >> 20))
+                                   + " MiB): take some stars off first.");
+
+    const auto written = AtomicFileWriter::replaceWithText (file, text);
 
     if (written.wasOk())
         for (const auto& pendingFile : pendingFiles)
@@ -170,16 +248,13 @@ void FavouritesFile::leavePendingChanges()
 
     // A name of its own, so it needs no lock; it appears whole or not at all.
     for (int attempt = 0; attempt < 10; ++attempt)
-        if (AtomicFileWriter::createWithText (file.getSiblingFile (file.getFileName() + pendingInfix + juce::Uuid().toString().substring (0, 12)),
-                                              text.joinIntoString ("\r\n")).wasOk())
+        if (AtomicFileWriter::createWithText (PendingFiles::makeName (file), text.joinIntoString ("\r\n")).wasOk())
             return;
 }
 
 juce::Array<juce::File> FavouritesFile::readPendingFiles (std::vector<Change>& changes) const
 {
-    auto files = presetsDirectory.findChildFiles (juce::File::findFiles, false, file.getFileName() + pendingInfix + "*");
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-               { return a.getLastModificationTime() < b.getLastModificationTime(); });
+    const auto files = PendingFiles::findInOrder (file);
 
     for (const auto& pendingFile : files)
     {
@@ -211,7 +286,7 @@ juce::Array<juce::File> FavouritesFile::readPendingFiles (std::vector<Change>& c
     return files;
 }
 
-juce::Result FavouritesFile::readLines (juce::StringArray& lines) const
+juce::Result FavouritesFile::readLines (Lines& lines) const
 {
     struct stat status {};
 
@@ -231,7 +306,6 @@ juce::Result FavouritesFile::readLines (juce::StringArray& lines) const
     if (! bytes.has_value())
         return juce::Result::fail (file.getFileName() + " cannot be read whole: stars are shown off and not saved.");
 
-    lines.addTokens (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize()), "\r\n", "");
-    lines.removeEmptyStrings();
+    lines.addText (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize()));
     return juce::Result::ok();
 }

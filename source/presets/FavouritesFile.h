@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -90,8 +91,27 @@ private:
         bool onlyIfRemoved = false;
     };
 
+    /** The file's lines in order, without empty or repeated ones; each look-up, removal and
+        addition takes constant time, so merging many changes into many stars stays linear. */
+    struct Lines
+    {
+        /** Appends line unless it is empty or already there. */
+        void add (const juce::String& line);
+        /** Removes line; true when it was there. */
+        bool remove (const juce::String& line);
+        void apply (const Change& change);
+        /** Adds each line of text, whatever ends it (CR, LF or both). */
+        void addText (const juce::String& text);
+        /** The lines, separated by CR LF. */
+        [[nodiscard]] juce::String joined() const;
+
+        /** In file order; a removed line leaves an empty gap. */
+        std::vector<juce::String> order;
+        std::unordered_map<juce::String, size_t> index;
+    };
+
     /** The file's lines, or the reason it cannot be read whole. */
-    [[nodiscard]] juce::Result readLines (juce::StringArray& lines) const;
+    [[nodiscard]] juce::Result readLines (Lines& lines) const;
     /** The pending files closed catalogues left, oldest first, with their changes appended to changes. */
     [[nodiscard]] juce::Array<juce::File> readPendingFiles (std::vector<Change>& changes) const;
 

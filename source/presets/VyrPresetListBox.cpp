@@ -168,6 +168,12 @@ void VyrPresetListBox::loadXmlData (PresetData& record)
     // The guarded reader: one damaged file in the presets folder must not stall or crash the scan.
     if (const auto root = VyrStateDocument::parseFile (file))
         loadXmlData (root.get(), record);
+
+    // The document's attribute names went into the framework's process-wide pool of names, which
+    // keeps them until it is next collected, every half minute; a library of presets with names
+    // of their own would grow it by thousands of names per second, and each new name costs a
+    // pass over all of them. The names this document alone used go now.
+    juce::StringPool::getGlobalPool().garbageCollect();
 }
 
 //==============================================================================
