@@ -20,8 +20,8 @@ juce::String starLine (int i)
     return "/Bank " + juce::String (i / 1000) + "/Tag " + juce::String ((i / 100) % 10) + "/P " + juce::String (i) + ".vyreq";
 }
 
-/** A scratch presets folder with the favourites file, and, when asked, a pending file that moves
-    every star to another file, as a closing catalogue leaves it. */
+/** A scratch presets folder with the favourites file, and, when asked, a pending file of 300,000
+    changes, as a closing catalogue leaves it. */
 class StarredFolder
 {
 public:
@@ -32,13 +32,14 @@ public:
         for (int i = 0; i < stars; ++i)
         {
             lines.add (starLine (i));
-            changes.add ("-" + starLine (i));
-            changes.add ("?" + starLine (i).replace (".vyreq", " moved.vyreq"));
+            // Every other star taken off, as many new ones set: a pending file within the cap.
+            changes.add (i % 2 == 0 ? "-" + starLine (i) : "+" + starLine (i).replace (".vyreq", " new.vyreq"));
             changes.add (".");
         }
 
         starsText = lines.joinIntoString ("\r\n");
         pendingText = changes.joinIntoString ("\r\n");
+        jassert ((size_t) pendingText.getNumBytesAsUTF8() <= FavouritesFile::maxFileBytes);
         restore (withPendingChanges);
     }
 

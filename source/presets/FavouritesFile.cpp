@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <utility>
 #include <sys/stat.h>
 
@@ -31,6 +32,35 @@ juce::String escapedPath (const juce::String& path)
     return out.toUTF8();
 }
 
+/** Calls use with the start and end of each non-empty line of text, whatever ends it (CR, LF or
+    both), in one pass. */
+template <typename Use>
+void forEachLine (const juce::String& text, Use&& use)
+{
+    auto start = text.getCharPointer();
+
+    for (auto end = start;; ++end)
+    {
+        const auto c = *end;
+
+        if (c == 0 || c == '\r' || c == '\n')
+        {
+            if (end != start)
+                use (start, end);
+
+            if (c == 0)
+                break;
+
+            start = end + 1;
+        }
+    }
+}
+
+std::string_view bytesOf (const juce::String& text) noexcept
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
 /** The key an earlier version wrote for record, or nothing when it starts like a path line: such a
     key could be the line of another file, which a star or its removal must never touch. */
 juce::String olderKeyOf (const PresetData& record)
@@ -41,6 +71,16 @@ juce::String olderKeyOf (const PresetData& record)
 } // namespace
 
 //==============================================================================
+size_t FavouritesFile::LineHash::operator() (const juce::String& line) const
+{
+    return std::hash<std::string_view>() (bytesOf (line));
+}
+
+bool FavouritesFile::SameLine::operator() (const juce::String& a, const juce::String& b) const noexcept
+{
+    return bytesOf (a) == bytesOf (b);
+}
+
 void FavouritesFile::Lines::add (const juce::String& line)
 {
     if (line.isNotEmpty() && index.emplace (line, order.size()).second)
@@ -73,24 +113,14 @@ void FavouritesFile::Lines::apply (const Change& change)
 
 void FavouritesFile::Lines::addText (const juce::String& text)
 {
-    // One pass, each line copied once.
-    auto start = text.getCharPointer();
+    // Into a table sized for all the lines: growing it would hash every line again.
+    const auto* bytes = text.toRawUTF8();
+    const auto* last = bytes + text.getNumBytesAsUTF8();
+    const auto lineEnds = (size_t) std::max (std::count (bytes, last, '\n'), std::count (bytes, last, '\r'));
+    index.reserve (index.size() + lineEnds + 1);
+    order.reserve (order.size() + lineEnds + 1);
 
-    for (auto end = start;; ++end)
-    {
-        const auto c = *end;
-
-        if (c == 0 || c == '\r' || c == '\n')
-        {
-            if (end != start)
-                add (juce::String (start, end));
-
-            if (c == 0)
-                break;
-
-            start = end + 1;
-        }
-    }
+    forEachLine (text, [this] (auto start, auto end) { add (juce::String (start, end)); });
 }
 
 juce::String FavouritesFile::Lines::joined() const
@@ -139,19 +169,13 @@ FavouritesFile::Reading FavouritesFile::read() const
     // What is still waiting for the lock shows as it will be written.
     if (reading.problem.wasOk())
     {
-        std::vector<Change> changes;
-        [[maybe_unused]] const auto pendingFiles = readPendingFiles (changes);
-        changes.insert (changes.end(), pending.begin(), pending.end());
+        [[maybe_unused]] const auto pendingFiles = applyPendingFiles (lines);
 
-        for (const auto& change : changes)
+        for (const auto& change : pending)
             lines.apply (change);
     }
 
-    reading.stars.lines.reserve (lines.index.size());
-
-    for (const auto& [line, position] : lines.index)
-        reading.stars.lines.insert (line);
-
+    reading.stars.lines = std::move (lines.index);
     return reading;
 }
 
@@ -199,11 +223,9 @@ juce::Result FavouritesFile::writePendingChanges (int lockTimeoutMs)
         return read;
 
     // What closed catalogues still owe the file goes first: it is older.
-    std::vector<Change> changes;
-    const auto pendingFiles = readPendingFiles (changes);
-    changes.insert (changes.end(), own.begin(), own.end());
+    const auto pendingFiles = applyPendingFiles (lines);
 
-    for (const auto& change : changes)
+    for (const auto& change : own)
         lines.apply (change);
 
     const auto text = lines.joined();
@@ -252,7 +274,7 @@ void FavouritesFile::leavePendingChanges()
             return;
 }
 
-juce::Array<juce::File> FavouritesFile::readPendingFiles (std::vector<Change>& changes) const
+juce::Array<juce::File> FavouritesFile::applyPendingFiles (Lines& lines) const
 {
     const auto files = PendingFiles::findInOrder (file);
 
@@ -263,24 +285,35 @@ juce::Array<juce::File> FavouritesFile::readPendingFiles (std::vector<Change>& c
         if (! bytes.has_value())
             continue;
 
-        Change change;
+        // Applied as read: a change's lines to remove come before its line to add, and each
+        // change ends with ".".
+        auto removed = false;
+        juce::String add;
+        auto onlyIfRemoved = false;
 
-        for (const auto& line : juce::StringArray::fromLines (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize())))
+        forEachLine (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize()), [&] (auto start, auto end)
         {
-            if (line == ".")
+            const auto kind = *start;
+            const juce::String line (start + 1, end);
+
+            if (kind == '.' && line.isEmpty())
             {
-                changes.push_back (std::exchange (change, {}));
+                if (add.isNotEmpty() && (removed || ! onlyIfRemoved))
+                    lines.add (add);
+
+                removed = false;
+                add = {};
             }
-            else if (line.startsWithChar ('-'))
+            else if (kind == '-')
             {
-                change.remove.add (line.substring (1));
+                removed = lines.remove (line) || removed;
             }
-            else if (line.startsWithChar ('+') || line.startsWithChar ('?'))
+            else if (kind == '+' || kind == '?')
             {
-                change.add = line.substring (1);
-                change.onlyIfRemoved = line.startsWithChar ('?');
+                add = line;
+                onlyIfRemoved = kind == '?';
             }
-        }
+        });
     }
 
     return files;

@@ -5,7 +5,6 @@
 #include <juce_core/juce_core.h>
 
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 /** "favorite.txt" in the presets directory: which preset files carry a star.
@@ -33,6 +32,23 @@ public:
     /** fileName: "favorite.txt", in presetsDirectory. */
     FavouritesFile (const juce::File& presetsDirectory, const juce::String& fileName);
 
+    /** Lines by their UTF-8 bytes: hashing and comparing the bytes is several times quicker than
+        the framework's character by character, which counts with some hundred thousand stars.
+        Not noexcept on purpose: the standard library then keeps each line's hash in its table
+        entry instead of hashing the neighbours' lines again at every look-up. */
+    struct LineHash
+    {
+        size_t operator() (const juce::String& line) const;
+    };
+
+    struct SameLine
+    {
+        bool operator() (const juce::String& a, const juce::String& b) const noexcept;
+    };
+
+    /** Lines to where they stand in the file. */
+    using LineTable = std::unordered_map<juce::String, size_t, LineHash, SameLine>;
+
     /** The stars of a reading, matched against a record in constant time. */
     class Stars
     {
@@ -42,7 +58,7 @@ public:
     private:
         friend class FavouritesFile;
         juce::File presetsDirectory;
-        std::unordered_set<juce::String> lines;
+        LineTable lines;
     };
 
     struct Reading
@@ -107,13 +123,13 @@ private:
 
         /** In file order; a removed line leaves an empty gap. */
         std::vector<juce::String> order;
-        std::unordered_map<juce::String, size_t> index;
+        LineTable index;
     };
 
     /** The file's lines, or the reason it cannot be read whole. */
     [[nodiscard]] juce::Result readLines (Lines& lines) const;
-    /** The pending files closed catalogues left, oldest first, with their changes appended to changes. */
-    [[nodiscard]] juce::Array<juce::File> readPendingFiles (std::vector<Change>& changes) const;
+    /** Applies the changes of the pending files closed catalogues left, oldest first; returns the files. */
+    [[nodiscard]] juce::Array<juce::File> applyPendingFiles (Lines& lines) const;
 
     const juce::File presetsDirectory;
     const juce::File file;
