@@ -60,9 +60,10 @@ private:
 };
 } // namespace
 
+// A reading of the file alone (argument 0) and with a pending file of as many changes (argument 1).
 static void Favourites_read (benchmark::State& state)
 {
-    const StarredFolder folder (false);
+    const StarredFolder folder (state.range (0) != 0);
     const FavouritesFile favourites (folder.root, "favorite.txt");
 
     for (auto _ : state)
@@ -71,20 +72,7 @@ static void Favourites_read (benchmark::State& state)
         benchmark::DoNotOptimize (reading.problem.wasOk());
     }
 }
-BENCHMARK (Favourites_read)->Unit (benchmark::kMillisecond)->Iterations (5);
-
-static void Favourites_readWithPendingChanges (benchmark::State& state)
-{
-    const StarredFolder folder (true);
-    const FavouritesFile favourites (folder.root, "favorite.txt");
-
-    for (auto _ : state)
-    {
-        const auto reading = favourites.read();
-        benchmark::DoNotOptimize (reading.problem.wasOk());
-    }
-}
-BENCHMARK (Favourites_readWithPendingChanges)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (Favourites_read)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 static void Favourites_starClickMergingPendingChanges (benchmark::State& state)
 {

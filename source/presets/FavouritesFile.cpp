@@ -32,24 +32,19 @@ juce::String escapedPath (const juce::String& path)
     return out.toUTF8();
 }
 
-/** Calls use with the start and end of each non-empty line of text, whatever ends it (CR, LF or
-    both), in one pass. */
+/** Calls use with each non-empty line of the UTF-8 bytes, whatever ends it (CR, LF or both), in
+    one pass; line ends are single bytes in UTF-8. */
 template <typename Use>
-void forEachLine (const juce::String& text, Use&& use)
+void forEachLine (std::string_view bytes, Use&& use)
 {
-    auto start = text.getCharPointer();
+    size_t start = 0;
 
-    for (auto end = start;; ++end)
+    for (size_t end = 0; end <= bytes.size(); ++end)
     {
-        const auto c = *end;
-
-        if (c == 0 || c == '\r' || c == '\n')
+        if (end == bytes.size() || bytes[end] == '\r' || bytes[end] == '\n')
         {
             if (end != start)
-                use (start, end);
-
-            if (c == 0)
-                break;
+                use (bytes.substr (start, end - start));
 
             start = end + 1;
         }
@@ -71,76 +66,95 @@ juce::String olderKeyOf (const PresetData& record)
 } // namespace
 
 //==============================================================================
-size_t FavouritesFile::LineHash::operator() (const juce::String& line) const
+size_t FavouritesFile::Lines::Hash::operator() (std::string_view line) const
 {
-    return std::hash<std::string_view>() (bytesOf (line));
-}
-
-bool FavouritesFile::SameLine::operator() (const juce::String& a, const juce::String& b) const noexcept
-{
-    return bytesOf (a) == bytesOf (b);
-}
-
-void FavouritesFile::Lines::add (const juce::String& line)
-{
-    if (line.isNotEmpty() && index.emplace (line, order.size()).second)
-        order.push_back (line);
-}
-
-bool FavouritesFile::Lines::remove (const juce::String& line)
-{
-    const auto found = index.find (line);
-
-    if (found == index.end())
-        return false;
-
-    // Left as a gap: moving the lines after it would cost a pass over the file per change.
-    order[found->second] = {};
-    index.erase (found);
-    return true;
-}
-
-void FavouritesFile::Lines::apply (const Change& change)
-{
-    auto removed = false;
-
-    for (const auto& line : change.remove)
-        removed = remove (line) || removed;
-
-    if (change.add.isNotEmpty() && (removed || ! change.onlyIfRemoved))
-        add (change.add);
+    return std::hash<std::string_view>() (line);
 }
 
 void FavouritesFile::Lines::addText (const juce::String& text)
 {
-    // Into a table sized for all the lines: growing it would hash every line again.
-    const auto* bytes = text.toRawUTF8();
-    const auto* last = bytes + text.getNumBytesAsUTF8();
-    const auto lineEnds = (size_t) std::max (std::count (bytes, last, '\n'), std::count (bytes, last, '\r'));
+    const auto bytes = bytesOf (texts.emplace_back (text));
+    // A table sized for all the lines at once: growing it would hash every line again.
+    const auto lineEnds = (size_t) std::max (std::count (bytes.begin(), bytes.end(), '\n'), std::count (bytes.begin(), bytes.end(), '\r'));
     index.reserve (index.size() + lineEnds + 1);
     order.reserve (order.size() + lineEnds + 1);
 
-    forEachLine (text, [this] (auto start, auto end) { add (juce::String (start, end)); });
+    forEachLine (bytes, [this] (std::string_view line)
+    {
+        if (const auto [entry, added] = index.emplace (line, order.size()); added || entry->second == removed)
+        {
+            entry->second = order.size();
+            order.push_back (entry->first);
+        }
+    });
+}
+
+void FavouritesFile::Lines::add (std::string_view line)
+{
+    if (line.empty())
+        return;
+
+    // Kept first, so that the table is searched once; taken back when the line is there already.
+    const auto kept = bytesOf (texts.emplace_back (juce::String::fromUTF8 (line.data(), (int) line.size())));
+    const auto [entry, added] = index.emplace (kept, order.size());
+
+    if (added || entry->second == removed)
+    {
+        entry->second = order.size();
+        order.push_back (entry->first);
+    }
+
+    if (! added)
+        texts.pop_back();
+}
+
+bool FavouritesFile::Lines::remove (std::string_view line)
+{
+    const auto found = index.find (line);
+
+    if (found == index.end() || found->second == removed)
+        return false;
+
+    order[found->second] = {};
+    found->second = removed;
+    return true;
+}
+
+bool FavouritesFile::Lines::contains (std::string_view line) const
+{
+    const auto found = index.find (line);
+    return found != index.end() && found->second != removed;
 }
 
 juce::String FavouritesFile::Lines::joined() const
 {
-    juce::MemoryOutputStream out;
+    std::string text;
     auto first = true;
 
     for (const auto& line : order)
     {
-        if (line.isEmpty())
+        if (line.empty())
             continue;
 
         if (! first)
-            out << "\r\n";
+            text += "\r\n";
 
-        out << line;
+        text += line;
         first = false;
     }
 
-    return out.toUTF8();
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+void FavouritesFile::apply (Lines& lines, const Change& change)
+{
+    auto removed = false;
+
+    for (const auto& line : change.remove)
+        removed = lines.remove (bytesOf (line)) || removed;
+
+    if (change.add.isNotEmpty() && (removed || ! change.onlyIfRemoved))
+        lines.add (bytesOf (change.add));
 }
 
 //==============================================================================
@@ -152,11 +166,8 @@ FavouritesFile::FavouritesFile (const juce::File& directory, const juce::String&
 //==============================================================================
 bool FavouritesFile::Stars::isStarred (const PresetData& record) const
 {
-    if (lines.empty())
-        return false;
-
     const auto olderKey = olderKeyOf (record);
-    return lines.count (lineFor (presetsDirectory, record)) > 0 || (olderKey.isNotEmpty() && lines.count (olderKey) > 0);
+    return lines.contains (bytesOf (lineFor (presetsDirectory, record))) || (olderKey.isNotEmpty() && lines.contains (bytesOf (olderKey)));
 }
 
 FavouritesFile::Reading FavouritesFile::read() const
@@ -172,10 +183,10 @@ FavouritesFile::Reading FavouritesFile::read() const
         [[maybe_unused]] const auto pendingFiles = applyPendingFiles (lines);
 
         for (const auto& change : pending)
-            lines.apply (change);
+            apply (lines, change);
     }
 
-    reading.stars.lines = std::move (lines.index);
+    reading.stars.lines = std::move (lines);
     return reading;
 }
 
@@ -226,7 +237,7 @@ juce::Result FavouritesFile::writePendingChanges (int lockTimeoutMs)
     const auto pendingFiles = applyPendingFiles (lines);
 
     for (const auto& change : own)
-        lines.apply (change);
+        apply (lines, change);
 
     const auto text = lines.joined();
 
@@ -287,18 +298,18 @@ juce::Array<juce::File> FavouritesFile::applyPendingFiles (Lines& lines) const
 
         // Applied as read: a change's lines to remove come before its line to add, and each
         // change ends with ".".
-        auto removed = false;
-        juce::String add;
-        auto onlyIfRemoved = false;
+        const auto text = DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize());
+        auto removed = false, onlyIfRemoved = false;
+        std::string_view add;
 
-        forEachLine (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize()), [&] (auto start, auto end)
+        forEachLine (bytesOf (text), [&] (std::string_view line)
         {
-            const auto kind = *start;
-            const juce::String line (start + 1, end);
+            const auto kind = line.front();
+            line.remove_prefix (1);
 
-            if (kind == '.' && line.isEmpty())
+            if (kind == '.' && line.empty())
             {
-                if (add.isNotEmpty() && (removed || ! onlyIfRemoved))
+                if (! add.empty() && (removed || ! onlyIfRemoved))
                     lines.add (add);
 
                 removed = false;

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <deque>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -32,22 +34,39 @@ public:
     /** fileName: "favorite.txt", in presetsDirectory. */
     FavouritesFile (const juce::File& presetsDirectory, const juce::String& fileName);
 
-    /** Lines by their UTF-8 bytes: hashing and comparing the bytes is several times quicker than
-        the framework's character by character, which counts with some hundred thousand stars.
-        Not noexcept on purpose: the standard library then keeps each line's hash in its table
-        entry instead of hashing the neighbours' lines again at every look-up. */
-    struct LineHash
+    /** The lines of a reading, as UTF-8 bytes in the texts they came from: some hundred thousand
+        stars are read, merged and looked up without a string of their own each. Each look-up,
+        removal and addition takes constant time. Lines keep their order; none is empty or
+        repeated. */
+    class Lines
     {
-        size_t operator() (const juce::String& line) const;
-    };
+    public:
+        /** Adds each line of text, whatever ends it (CR, LF or both). */
+        void addText (const juce::String& text);
+        /** Appends line (copied) unless it is empty or already there. */
+        void add (std::string_view line);
+        /** Removes line; true when it was there. */
+        bool remove (std::string_view line);
+        [[nodiscard]] bool contains (std::string_view line) const;
+        /** The lines, separated by CR LF. */
+        [[nodiscard]] juce::String joined() const;
 
-    struct SameLine
-    {
-        bool operator() (const juce::String& a, const juce::String& b) const noexcept;
-    };
+    private:
+        /** Not noexcept on purpose: the standard library then keeps each line's hash in its table
+            entry instead of hashing the neighbours' lines again at every look-up. */
+        struct Hash
+        {
+            size_t operator() (std::string_view line) const;
+        };
 
-    /** Lines to where they stand in the file. */
-    using LineTable = std::unordered_map<juce::String, size_t, LineHash, SameLine>;
+        /** The texts the lines lie in; a deque never moves what it holds. */
+        std::deque<juce::String> texts;
+        /** In file order; a removed line leaves an empty gap, as closing it would cost a pass. */
+        std::vector<std::string_view> order;
+        /** Each line ever added to its place in order, or to removed: one look-up a change. */
+        std::unordered_map<std::string_view, size_t, Hash> index;
+        static constexpr size_t removed = ~(size_t) 0;
+    };
 
     /** The stars of a reading, matched against a record in constant time. */
     class Stars
@@ -58,7 +77,7 @@ public:
     private:
         friend class FavouritesFile;
         juce::File presetsDirectory;
-        LineTable lines;
+        Lines lines;
     };
 
     struct Reading
@@ -107,24 +126,8 @@ private:
         bool onlyIfRemoved = false;
     };
 
-    /** The file's lines in order, without empty or repeated ones; each look-up, removal and
-        addition takes constant time, so merging many changes into many stars stays linear. */
-    struct Lines
-    {
-        /** Appends line unless it is empty or already there. */
-        void add (const juce::String& line);
-        /** Removes line; true when it was there. */
-        bool remove (const juce::String& line);
-        void apply (const Change& change);
-        /** Adds each line of text, whatever ends it (CR, LF or both). */
-        void addText (const juce::String& text);
-        /** The lines, separated by CR LF. */
-        [[nodiscard]] juce::String joined() const;
-
-        /** In file order; a removed line leaves an empty gap. */
-        std::vector<juce::String> order;
-        LineTable index;
-    };
+    /** Applies change to lines. */
+    static void apply (Lines& lines, const Change& change);
 
     /** The file's lines, or the reason it cannot be read whole. */
     [[nodiscard]] juce::Result readLines (Lines& lines) const;
