@@ -1,8 +1,13 @@
 #include "TemporaryFileName.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
