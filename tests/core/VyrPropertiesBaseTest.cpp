@@ -789,13 +789,16 @@ TEST_F (VyrPropertiesBaseTest, APendingFileThatIsALinkIsNeitherReadNorRemoved)
     EXPECT_TRUE (elsewhere.loadFileAsString().contains ("500"));
 }
 
-TEST_F (VyrPropertiesBaseTest, AValueWithoutAnyUtf8FormNeverChangesAnotherValue)
+TEST_F (VyrPropertiesBaseTest, AValueTheFileCannotHoldNeverChangesAnotherValue)
 {
     const juce::String home (juce::CharPointer_UTF8 ("/home/J\xc3\xbcrgen"));
     const struct { const char* name; juce::juce_wchar bad; } cases[] = {
         { "lone high surrogate", 0xd800 },
         { "lone low surrogate", 0xdfff },
         { "above U+10FFFF", 0x110000 },
+        // No XML characters, not even as references.
+        { "a control character", 0x01 },
+        { "U+FFFE", 0xfffe },
     };
 
     for (const auto& c : cases)
