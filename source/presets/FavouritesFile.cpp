@@ -76,6 +76,9 @@ void FavouritesFile::Lines::addText (const juce::String& text)
     const auto bytes = bytesOf (texts.emplace_back (text));
     // A table sized for all the lines at once: growing it would hash every line again.
     const auto lineEnds = (size_t) std::max (std::count (bytes.begin(), bytes.end(), '\n'), std::count (bytes.begin(), bytes.end(), '\r'));
+    // Half-full buckets: a look-up then mostly meets no other line's entry, each of which costs
+    // a cache miss at these sizes.
+    index.max_load_factor (0.5f);
     index.reserve (index.size() + lineEnds + 1);
     order.reserve (order.size() + lineEnds + 1);
 
