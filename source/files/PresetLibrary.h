@@ -19,7 +19,8 @@
     listing as it stands (or none while the first walk runs) and never waits for a walk. Opening the
     menu or the browser starts a new walk in the background, and so does a step with a listing over
     a minute old; the browser's scan waits for that walk on its own thread. Presets this plug-in
-    saves, renames, duplicates or deletes are put into (or taken out of) every listing at once.
+    saves, renames, duplicates or deletes are put into (or taken out of) every listing at once,
+    with the folders a save has made, and into the listing of any walk that was already under way.
 
     Thread-safe. Obtain it with forFolder and keep the pointer while its listing is wanted: the
     library, its thread and its listing go with the last pointer.
