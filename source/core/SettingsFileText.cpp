@@ -11,7 +11,8 @@ namespace
 {
 const juce::String fileTag { "PROPERTIES" }, valueTag { "VALUE" }, nameAttribute { "name" }, valueAttribute { "val" };
 
-/** text as an attribute value: markup characters and control characters as references. */
+/** text as an attribute value: markup characters, tab and line ends as references, and what
+    has no UTF-8 or XML form as U+FFFD. */
 juce::String escaped (const juce::String& text)
 {
     juce::MemoryOutputStream out;
@@ -26,8 +27,15 @@ juce::String escaped (const juce::String& text)
             case '<':  out << "&lt;"; break;
             case '>':  out << "&gt;"; break;
             default:
-                if (c < 0x20)
+                // A surrogate or a code point past Unicode has no UTF-8 form: written raw, it would
+                // make the next read take the whole file for Windows-1252 and garble every other
+                // value. Other control characters than tab and line ends, and U+FFFE and U+FFFF,
+                // are no XML characters, not even as references: a strict reader refuses the
+                // whole document for one of them.
+                if (c == '\t' || c == '\n' || c == '\r')
                     out << "&#" << (int) c << ";";
+                else if (c < 0x20 || (c >= 0xd800 && c <= 0xdfff) || c == 0xfffe || c == 0xffff || c > 0x10ffff)
+                    out.appendUTF8Char (0xfffd);
                 else
                     out.appendUTF8Char (c);
         }

@@ -3,6 +3,7 @@
 #include "files/SettingsFileLock.h"
 #include "SettingsFileText.h"
 #include "files/AtomicFileWriter.h"
+#include "files/PendingFiles.h"
 #include "files/PresetFolderLister.h"
 #include "files/PresetLibrary.h"
 
@@ -19,7 +20,8 @@ constexpr int autoSaveIntervalMs = 3000;
 constexpr int uniqueNameCandidates = 1000;
 /** Off the message thread, a save waits this long for another instance's merge. */
 constexpr int settingsLockTimeoutMs = 2000;
-const juce::String pendingFileInfix { ".pending-" };
+/** Pending files an instance shows at its creation, the latest ones: some milliseconds of reading. */
+constexpr int maxPendingFilesReadAtStart = 32;
 } // namespace
 
 VyrPropertiesBase::VyrPropertiesBase()
@@ -37,11 +39,13 @@ VyrPropertiesBase::VyrPropertiesBase()
         lastSyncedValues = values;
 
         // What instances that closed while the lock was held still owe the file: this instance
-        // shows it at once and its first save writes it.
+        // shows the latest of it at once, and its first save, on the message thread, merges all
+        // of it in order. The host's thread reads no more than a few: thousands of pending files
+        // must not hold up the creation of an instance.
         if (const auto pending = findPendingFiles(); ! pending.isEmpty())
         {
-            for (const auto& file : pending)
-                values.addMap (toStdMap (SettingsFileText::read (file).values));
+            for (auto i = std::max (0, pending.size() - maxPendingFilesReadAtStart); i < pending.size(); ++i)
+                values.addMap (toStdMap (SettingsFileText::read (pending.getReference (i)).values));
 
             userSettings.setNeedsToBeSaved (true);
         }
@@ -52,7 +56,10 @@ VyrPropertiesBase::VyrPropertiesBase()
     // Leaves a hint in the file for users who want their presets somewhere else.
     const auto userPresetsDirectory = getProperty (specialPresetsDirectoryKey, {});
 
-    if (! (userPresetsDirectory.startsWithChar ('/') || userPresetsDirectory.startsWithChar ('~')))
+    // Only when it changes anything: with pending files shown, any save here would merge them all
+    // on the host's thread.
+    if (! (userPresetsDirectory.startsWithChar ('/') || userPresetsDirectory.startsWithChar ('~'))
+        && userPresetsDirectory != specialPresetsDirectoryPlaceholder)
         setProperty (specialPresetsDirectoryKey, specialPresetsDirectoryPlaceholder);
 
     const juce::File presetsDirectory (getDefaultPresetDirectory());
@@ -328,22 +335,13 @@ void VyrPropertiesBase::leaveChangesPending()
 
     // A name of its own, so it needs no lock; it appears whole or not at all.
     for (int attempt = 0; attempt < 10; ++attempt)
-    {
-        const auto file = settingsFile.getSiblingFile (settingsFile.getFileName() + pendingFileInfix
-                                                       + juce::Uuid().toString().substring (0, 12));
-
-        if (AtomicFileWriter::createWithText (file, SettingsFileText::write (changes)).wasOk())
+        if (AtomicFileWriter::createWithText (PendingFiles::makeName (settingsFile), SettingsFileText::write (changes)).wasOk())
             return;
-    }
 }
 
 juce::Array<juce::File> VyrPropertiesBase::findPendingFiles() const
 {
-    auto files = settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false,
-                                                                   settingsFile.getFileName() + pendingFileInfix + "*");
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-               { return a.getLastModificationTime() < b.getLastModificationTime(); });
-    return files;
+    return PendingFiles::findInOrder (settingsFile);
 }
 
 void VyrPropertiesBase::timerCallback()

@@ -18,8 +18,9 @@
     the file atomically. Nothing writes the file without that lock. On the message thread a save
     never waits for it: while another process holds it, the changes stay pending for the next
     attempt. An instance that closes while the lock stays held leaves its changes in a pending file
-    beside the settings file ("VYR-EQ.xml.pending-..."), which the next save merges and removes, and
-    the next instance reads at once. A settings file that cannot be read as a whole keeps every
+    beside the settings file ("VYR-EQ.xml.pending-...", PendingFiles), which the next save merges,
+    in the order the changes were made, and removes; the next instance shows the latest of them at
+    once. A pending file that is a link is never read or removed. A settings file that cannot be read as a whole keeps every
     entry that can, and is moved aside (dated) before anything is written over it; a read-only
     settings file, and one that is (or links to) a pipe, device or socket, is never replaced.
 

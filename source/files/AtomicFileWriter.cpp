@@ -1,11 +1,11 @@
 #include "AtomicFileWriter.h"
 
 #include "DocumentText.h"
+#include "TemporaryFileName.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,11 +13,6 @@
 
 namespace
 {
-constexpr const char* temporaryPrefix = ".vyr-";
-constexpr const char* temporaryLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-/** No save leaves its temporary file untouched this long: one older than that was abandoned. */
-constexpr time_t abandonedAfterSeconds = 60;
-
 juce::Result failure (const juce::File& target, const juce::String& reason)
 {
     return juce::Result::fail ("Cannot write " + target.getFileName() + ": " + reason);
@@ -54,20 +49,13 @@ juce::File fileBehindLinks (const juce::File& target)
     return target;
 }
 
-/** Creates a new hidden file in folder under a random name, exclusively, with the mode a new
-    file gets; -1 with errno set when that fails. */
+/** Creates a new hidden file in folder under a name that carries this process, exclusively, with
+    the mode a new file gets; -1 with errno set when that fails. */
 int createTemporary (const juce::File& folder, juce::String& path)
 {
-    juce::Random random;
-
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        juce::String name (temporaryPrefix);
-
-        while (name.length() < AtomicFileWriter::temporaryNameBytes)
-            name << juce::String::charToString ((juce::juce_wchar) temporaryLetters[random.nextInt ((int) std::strlen (temporaryLetters))]);
-
-        path = folder.getChildFile (name).getFullPathName();
+        path = folder.getChildFile (TemporaryFileName::make (TemporaryFileName::thisProcess())).getFullPathName();
         const auto descriptor = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
         if (descriptor >= 0 || errno != EEXIST)
@@ -217,21 +205,17 @@ int AtomicFileWriter::renameWithoutReplacing (const juce::File& from, const juce
 
 bool AtomicFileWriter::removeIfAbandoned (int folderDescriptor, const char* name)
 {
-    const auto prefixLength = std::strlen (temporaryPrefix);
+    const auto writer = TemporaryFileName::parse (name);
 
-    if (std::strlen (name) != (size_t) temporaryNameBytes || std::strncmp (name, temporaryPrefix, prefixLength) != 0)
+    // A save under way keeps its file however long its disk takes; a link or another user's file
+    // is none of ours.
+    if (! writer.has_value() || ! TemporaryFileName::isGone (*writer))
         return false;
 
-    for (auto* c = name + prefixLength; *c != 0; ++c)
-        if (std::strchr (temporaryLetters, *c) == nullptr)
-            return false;
-
-    // Only plain files of this user that no save wrote to for a while: a save under way keeps
-    // writing its file, and a link or another user's file is none of ours.
     struct stat status {};
 
     if (::fstatat (folderDescriptor, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISREG (status.st_mode)
-        || status.st_uid != ::geteuid() || std::time (nullptr) - status.st_mtime < abandonedAfterSeconds)
+        || status.st_uid != ::geteuid())
         return false;
 
     return ::unlinkat (folderDescriptor, name, 0) == 0;

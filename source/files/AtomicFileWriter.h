@@ -4,11 +4,11 @@
 
 /** Writes files so that a crash, a full disk or another process saving the same file never leaves
     a half-written, mixed or missing file under the target's name: the bytes go to a new hidden
-    temporary file beside the target, created exclusively under a unique short name (so it never
-    meets another writer's, and never ends in the target's extension, so a scan for presets never
-    lists it), and are renamed over the target only when complete. The target is never deleted
-    first; on failure it keeps its bytes, the temporary file is removed and the system's reason is
-    reported.
+    temporary file beside the target, created exclusively under a unique name that carries its
+    writer (TemporaryFileName: so it never meets another writer's, a leftover can be told from a
+    save under way, and it never ends in the target's extension, so a scan for presets never lists
+    it), and are renamed over the target only when complete. The target is never deleted first; on
+    failure it keeps its bytes, the temporary file is removed and the system's reason is reported.
 
     A target that is a symbolic link is written through: the file it points to is replaced and the
     link stays. Only a regular file is ever replaced: a named pipe, device or socket (or a link to
@@ -34,12 +34,9 @@ public:
         0, or the system's error (EEXIST when to exists). */
     static int renameWithoutReplacing (const juce::File& from, const juce::File& to);
 
-    /** Bytes the temporary name takes: hidden prefix and random part, whatever the target's name. */
-    static constexpr int temporaryNameBytes = 11;
-
     /** Removes the entry name of the folder open as folderDescriptor when it is a temporary file of
-        this writer, of this user, that nothing wrote to for a minute: what a save that was killed
-        leaves behind. True when it was removed. */
+        this writer, of this user, whose writer is provably gone (TemporaryFileName): what a save
+        that was killed leaves behind. True when it was removed. */
     static bool removeIfAbandoned (int folderDescriptor, const char* name);
 
     /** removeIfAbandoned for every entry directly in folder. */

@@ -4,8 +4,10 @@
 #include "DocumentText.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,6 +60,8 @@ PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& fol
     }
 
     const auto prefix = juce::File::addTrailingSeparator (folder.getFullPathName());
+    // Asked only when a folder holds a name like a temporary file's.
+    std::optional<bool> cleansHere;
 
     while (const auto* entry = ::readdir (stream))
     {
@@ -71,7 +75,10 @@ PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& fol
         const auto hidden = name[0] == '.';
 
         // Every walk passes the folders saves write into: what a killed save left goes here.
-        if (hidden && AtomicFileWriter::removeIfAbandoned (::dirfd (stream), name))
+        if (hidden && ! cleansHere.has_value() && std::strncmp (name, ".vyr-", 5) == 0)
+            cleansHere = removesLeftoversIn (folder);
+
+        if (hidden && cleansHere.value_or (false) && AtomicFileWriter::removeIfAbandoned (::dirfd (stream), name))
             continue;
 
         if (contents == Contents::foldersOnly && entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
@@ -112,10 +119,35 @@ PresetFolderLister::Folder PresetFolderLister::listFolder (const juce::File& fol
     return result;
 }
 
+void PresetFolderLister::removeLeftoversBelow (const juce::File& folder)
+{
+    if (char* resolved = ::realpath (folder.getFullPathName().toRawUTF8(), nullptr))
+    {
+        leftoversRoot = juce::File::addTrailingSeparator (juce::String::fromUTF8 (resolved));
+        std::free (resolved);
+    }
+}
+
+bool PresetFolderLister::removesLeftoversIn (const juce::File& folder) const
+{
+    if (leftoversRoot.isEmpty())
+        return false;
+
+    char* resolved = ::realpath (folder.getFullPathName().toRawUTF8(), nullptr);
+
+    if (resolved == nullptr)
+        return false;
+
+    const auto real = juce::File::addTrailingSeparator (juce::String::fromUTF8 (resolved));
+    std::free (resolved);
+    return real.startsWith (leftoversRoot);
+}
+
 juce::Array<juce::File> PresetFolderLister::listTree (const juce::File& folder)
 {
     juce::Array<juce::File> files;
     std::deque<juce::File> pending { folder };
+    removeLeftoversBelow (folder);
 
     // Breadth first, so a folder is listed under its shortest path rather than through a link.
     while (! pending.empty())

@@ -16,8 +16,8 @@
     whatever links lead there), and offers only regular files (links followed), so a FIFO or a
     device never reaches a reader. Hidden files (starting with '.') are left out: an interrupted
     atomic save leaves its temporary file hidden beside the target, and the lister removes such a
-    file once it is abandoned (AtomicFileWriter::removeIfAbandoned). Hidden folders are given apart
-    and not entered by listTree.
+    file once it is abandoned (AtomicFileWriter::removeIfAbandoned), but only in the folders
+    removeLeftoversBelow names. Hidden folders are given apart and not entered by listTree.
 
     One lister remembers the folders it has listed: use a fresh one for each walk.
 */
@@ -50,6 +50,11 @@ public:
         this lister (under any path) or one that cannot be opened gives nothing. */
     Folder listFolder (const juce::File& folder, Contents contents = Contents::foldersAndPresets);
 
+    /** Abandoned temporary files are removed from the folders listed whose real path lies in
+        folder's (folder included): the plug-in saves there. Folders a link leads to from elsewhere
+        are the user's, and nothing is removed there. */
+    void removeLeftoversBelow (const juce::File& folder);
+
     /** Every visible preset file below folder, each real folder listed once under its shortest
         path, in no particular order. Never recurses, so folder depth cannot exhaust the stack. */
     juce::Array<juce::File> listTree (const juce::File& folder);
@@ -70,8 +75,12 @@ public:
 
 private:
     //==============================================================================
+    [[nodiscard]] bool removesLeftoversIn (const juce::File& folder) const;
+
     const juce::String extension;
     std::set<std::pair<dev_t, ino_t>> listedFolders;
+    /** The real path of removeLeftoversBelow's folder with a trailing separator; empty: nowhere. */
+    juce::String leftoversRoot;
     juce::StringArray skippedNames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetFolderLister)

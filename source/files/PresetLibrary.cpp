@@ -65,6 +65,45 @@ void insertInPathOrder (juce::Array<juce::File>& files, const juce::File& file)
     if (position == files.end() || *position != file)
         files.insert ((int) std::distance (files.begin(), position), file);
 }
+
+/** The index of folder (at or below the listing's first folder) in listing.folders; a folder the
+    walk did not meet, such as one a save has just made, goes in with the folders between, each in
+    path order among its parent's sub-folders, so the menu shows it as a walk would. */
+size_t folderIndex (PresetLibrary::Listing& listing, const juce::File& folder)
+{
+    const auto find = [&listing] (const juce::File& wanted)
+    {
+        for (size_t i = 0; i < listing.folders.size(); ++i)
+            if (listing.folders[i].folder == wanted)
+                return i;
+
+        return listing.folders.size();
+    };
+
+    juce::Array<juce::File> missing;
+    auto parent = folder;
+    auto index = find (parent);
+
+    while (index == listing.folders.size() && parent != listing.folders.front().folder)
+    {
+        missing.insert (0, parent);
+        parent = parent.getParentDirectory();
+        index = find (parent);
+    }
+
+    for (const auto& subFolder : missing)
+    {
+        const auto subIndex = listing.folders.size();
+        listing.folders.push_back ({ subFolder, {}, {} });
+        auto& siblings = listing.folders[index].subFolders;
+        const auto position = std::lower_bound (siblings.begin(), siblings.end(), subFolder, [&listing] (size_t sibling, const juce::File& f)
+                                                { return PresetFolderLister::precedes (listing.folders[sibling].folder, f); });
+        siblings.insert (position, subIndex);
+        index = subIndex;
+    }
+
+    return index;
+}
 } // namespace
 
 //==============================================================================
@@ -246,8 +285,7 @@ std::shared_ptr<const PresetLibrary::Listing> PresetLibrary::walkOnTheSpot (cons
         return nullptr;
     }
 
-    publish (listing);
-    return listing;
+    return publish (std::move (listing));
 }
 
 juce::uint64 PresetLibrary::requestWalk()
@@ -265,24 +303,47 @@ juce::uint64 PresetLibrary::requestWalk()
     return ticket;
 }
 
-void PresetLibrary::publish (std::shared_ptr<const Listing> listing)
+std::shared_ptr<const PresetLibrary::Listing> PresetLibrary::publish (std::shared_ptr<const Listing> listing)
 {
     const std::lock_guard<std::mutex> guard (lock);
 
-    if (current == nullptr || listing->sequence >= current->sequence)
+    if (current != nullptr && listing->sequence < current->sequence)
+        return current;
+
+    // A walk that started after a change saw it on disk; those made during the walk it may not have.
+    ownChanges.erase (std::remove_if (ownChanges.begin(), ownChanges.end(),
+                                      [&] (const auto& change) { return change.first < listing->sequence; }),
+                      ownChanges.end());
+
+    if (ownChanges.empty())
+    {
         current = std::move (listing);
+    }
+    else
+    {
+        auto amended = std::make_shared<Listing> (*listing);
+
+        for (const auto& change : ownChanges)
+            change.second (*amended);
+
+        current = std::move (amended);
+    }
+
+    return current;
 }
 
-void PresetLibrary::amend (const std::function<void (Listing&)>& change)
+void PresetLibrary::amend (std::function<void (Listing&)> change)
 {
     const std::lock_guard<std::mutex> guard (lock);
 
-    if (current == nullptr)
-        return;
+    if (current != nullptr)
+    {
+        auto amended = std::make_shared<Listing> (*current);
+        change (*amended);
+        current = std::move (amended);
+    }
 
-    auto amended = std::make_shared<Listing> (*current);
-    change (*amended);
-    current = std::move (amended);
+    ownChanges.emplace_back (++walkSequence, std::move (change));
 }
 
 //==============================================================================
@@ -294,13 +355,10 @@ void PresetLibrary::presetWritten (const juce::File& file)
             || ! PresetFolderLister (library->extension).isPresetName (file.getFileName()))
             continue;
 
-        library->amend ([&file] (Listing& listing)
+        library->amend ([file] (Listing& listing)
         {
             insertInPathOrder (listing.files, file);
-
-            for (auto& entry : listing.folders)
-                if (entry.folder == file.getParentDirectory())
-                    insertInPathOrder (entry.presetFiles, file);
+            insertInPathOrder (listing.folders[folderIndex (listing, file.getParentDirectory())].presetFiles, file);
         });
     }
 }
@@ -312,7 +370,7 @@ void PresetLibrary::presetRemoved (const juce::File& file)
         if (! file.isAChildOf (library->folder))
             continue;
 
-        library->amend ([&file] (Listing& listing)
+        library->amend ([file] (Listing& listing)
         {
             listing.files.removeFirstMatchingValue (file);
 
@@ -405,6 +463,7 @@ std::shared_ptr<PresetLibrary::Listing> PresetLibrary::walk (const juce::File& f
     listing->folders.push_back ({ folder, {}, {} });
 
     PresetFolderLister lister (extension);
+    lister.removeLeftoversBelow (folder);
     // Visible folders first, so that a hidden folder linking to a visible one cannot take its place.
     std::deque<size_t> visible { 0 }, hidden;
 

@@ -19,7 +19,8 @@
     listing as it stands (or none while the first walk runs) and never waits for a walk. Opening the
     menu or the browser starts a new walk in the background, and so does a step with a listing over
     a minute old; the browser's scan waits for that walk on its own thread. Presets this plug-in
-    saves, renames, duplicates or deletes are put into (or taken out of) every listing at once.
+    saves, renames, duplicates or deletes are put into (or taken out of) every listing at once,
+    with the folders a save has made, and into the listing of any walk that was already under way.
 
     Thread-safe. Obtain it with forFolder and keep the pointer while its listing is wanted: the
     library, its thread and its listing go with the last pointer.
@@ -121,12 +122,14 @@ private:
 
     class WalkThread;
 
-    /** Publishes a listing unless a later walk is already published. */
-    void publish (std::shared_ptr<const Listing> listing);
+    /** Publishes a listing unless a later walk is already published, with the changes this
+        process made since the walk started applied to it; returns the listing now published. */
+    std::shared_ptr<const Listing> publish (std::shared_ptr<const Listing> listing);
     /** Asks the thread for a walk that starts after this call; returns its ticket. */
     juce::uint64 requestWalk();
-    /** A copy of the listing with change applied to it, published at once (no new walk). */
-    void amend (const std::function<void (Listing&)>& change);
+    /** A copy of the listing with change applied to it, published at once (no new walk); the change
+        is also kept for any walk that started before it and is published later. */
+    void amend (std::function<void (Listing&)> change);
     /** Lists on the calling thread if the library is small; null (and the library large) otherwise. */
     [[nodiscard]] std::shared_ptr<const Listing> walkOnTheSpot (const std::function<bool()>& shouldStop);
     [[nodiscard]] static std::vector<std::shared_ptr<PresetLibrary>> allAlive();
@@ -137,6 +140,10 @@ private:
     std::mutex lock;
     std::condition_variable walked;
     std::shared_ptr<const Listing> current;
+    /** Changes this process made, by the walk sequence they took, until a walk that started after
+        them is published: a walk that read a folder before a save, rename or delete there would
+        otherwise undo it. */
+    std::vector<std::pair<juce::uint64, std::function<void (Listing&)>>> ownChanges;
     /** Tickets: each request takes the next one; a walk serves every ticket taken before it started. */
     juce::uint64 requestedTicket = 0, servedTicket = 0;
     /** The last walk came to more than onTheSpotEntryLimit entries. */

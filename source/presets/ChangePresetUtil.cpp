@@ -37,6 +37,7 @@ juce::Array<juce::File> ChangePresetUtil::findPresetFiles (const juce::File& fol
     }
 
     PresetFolderLister lister (extension);
+    lister.removeLeftoversBelow (folder);
     auto files = lister.listFolder (folder).presetFiles;
     PresetFolderLister::sortByPath (files);
 

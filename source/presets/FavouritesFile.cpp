@@ -2,10 +2,12 @@
 
 #include "files/AtomicFileWriter.h"
 #include "files/DocumentText.h"
+#include "files/PendingFiles.h"
 #include "files/SettingsFileLock.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <utility>
 #include <sys/stat.h>
 
@@ -30,26 +32,135 @@ juce::String escapedPath (const juce::String& path)
     return out.toUTF8();
 }
 
-const juce::String pendingInfix { ".pending-" };
-
-void apply (juce::StringArray& lines, const juce::StringArray& remove, const juce::String& add, bool onlyIfRemoved)
+/** Calls use with each non-empty line of the UTF-8 bytes, whatever ends it (CR, LF or both), in
+    one pass; line ends are single bytes in UTF-8. */
+template <typename Use>
+void forEachLine (std::string_view bytes, Use&& use)
 {
-    auto removed = false;
+    size_t start = 0;
 
-    for (const auto& line : remove)
+    for (size_t end = 0; end <= bytes.size(); ++end)
     {
-        if (lines.contains (line))
+        if (end == bytes.size() || bytes[end] == '\r' || bytes[end] == '\n')
         {
-            lines.removeString (line);
-            removed = true;
+            if (end != start)
+                use (bytes.substr (start, end - start));
+
+            start = end + 1;
         }
     }
+}
 
-    if (add.isNotEmpty() && (removed || ! onlyIfRemoved) && ! lines.contains (add))
-        lines.add (add);
+std::string_view bytesOf (const juce::String& text) noexcept
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+/** The key an earlier version wrote for record, or nothing when it starts like a path line: such a
+    key could be the line of another file, which a star or its removal must never touch. */
+juce::String olderKeyOf (const PresetData& record)
+{
+    const auto key = record.getUniqueString();
+    return key.startsWithChar ('/') ? juce::String() : key;
 }
 } // namespace
 
+//==============================================================================
+size_t FavouritesFile::Lines::Hash::operator() (std::string_view line) const
+{
+    return std::hash<std::string_view>() (line);
+}
+
+void FavouritesFile::Lines::addText (const juce::String& text)
+{
+    const auto bytes = bytesOf (texts.emplace_back (text));
+    // A table sized for all the lines at once: growing it would hash every line again.
+    const auto lineEnds = (size_t) std::max (std::count (bytes.begin(), bytes.end(), '\n'), std::count (bytes.begin(), bytes.end(), '\r'));
+    // Half-full buckets: a look-up then mostly meets no other line's entry, each of which costs
+    // a cache miss at these sizes.
+    index.max_load_factor (0.5f);
+    index.reserve (index.size() + lineEnds + 1);
+    order.reserve (order.size() + lineEnds + 1);
+
+    forEachLine (bytes, [this] (std::string_view line)
+    {
+        if (const auto [entry, added] = index.emplace (line, order.size()); added || entry->second == removed)
+        {
+            entry->second = order.size();
+            order.push_back (entry->first);
+        }
+    });
+}
+
+void FavouritesFile::Lines::add (std::string_view line)
+{
+    if (line.empty())
+        return;
+
+    // Kept first, so that the table is searched once; taken back when the line is there already.
+    const auto kept = bytesOf (texts.emplace_back (juce::String::fromUTF8 (line.data(), (int) line.size())));
+    const auto [entry, added] = index.emplace (kept, order.size());
+
+    if (added || entry->second == removed)
+    {
+        entry->second = order.size();
+        order.push_back (entry->first);
+    }
+
+    if (! added)
+        texts.pop_back();
+}
+
+bool FavouritesFile::Lines::remove (std::string_view line)
+{
+    const auto found = index.find (line);
+
+    if (found == index.end() || found->second == removed)
+        return false;
+
+    order[found->second] = {};
+    found->second = removed;
+    return true;
+}
+
+bool FavouritesFile::Lines::contains (std::string_view line) const
+{
+    const auto found = index.find (line);
+    return found != index.end() && found->second != removed;
+}
+
+juce::String FavouritesFile::Lines::joined() const
+{
+    std::string text;
+    auto first = true;
+
+    for (const auto& line : order)
+    {
+        if (line.empty())
+            continue;
+
+        if (! first)
+            text += "\r\n";
+
+        text += line;
+        first = false;
+    }
+
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+void FavouritesFile::apply (Lines& lines, const Change& change)
+{
+    auto removed = false;
+
+    for (const auto& line : change.remove)
+        removed = lines.remove (bytesOf (line)) || removed;
+
+    if (change.add.isNotEmpty() && (removed || ! change.onlyIfRemoved))
+        lines.add (bytesOf (change.add));
+}
+
+//==============================================================================
 FavouritesFile::FavouritesFile (const juce::File& directory, const juce::String& fileName)
     : presetsDirectory (directory), file (directory.getChildFile (fileName))
 {
@@ -58,29 +169,27 @@ FavouritesFile::FavouritesFile (const juce::File& directory, const juce::String&
 //==============================================================================
 bool FavouritesFile::Stars::isStarred (const PresetData& record) const
 {
-    return ! lines.empty()
-        && (lines.count (lineFor (presetsDirectory, record)) > 0 || lines.count (record.getUniqueString()) > 0);
+    const auto olderKey = olderKeyOf (record);
+    return lines.contains (bytesOf (lineFor (presetsDirectory, record))) || (olderKey.isNotEmpty() && lines.contains (bytesOf (olderKey)));
 }
 
 FavouritesFile::Reading FavouritesFile::read() const
 {
     Reading reading;
     reading.stars.presetsDirectory = presetsDirectory;
-    juce::StringArray lines;
+    Lines lines;
     reading.problem = readLines (lines);
 
     // What is still waiting for the lock shows as it will be written.
     if (reading.problem.wasOk())
     {
-        std::vector<Change> changes;
-        [[maybe_unused]] const auto pendingFiles = readPendingFiles (changes);
-        changes.insert (changes.end(), pending.begin(), pending.end());
+        [[maybe_unused]] const auto pendingFiles = applyPendingFiles (lines);
 
-        for (const auto& change : changes)
-            apply (lines, change.remove, change.add, change.onlyIfRemoved);
+        for (const auto& change : pending)
+            apply (lines, change);
     }
 
-    reading.stars.lines.insert (lines.begin(), lines.end());
+    reading.stars.lines = std::move (lines);
     return reading;
 }
 
@@ -97,12 +206,12 @@ juce::String FavouritesFile::lineFor (const juce::File& directory, const PresetD
 void FavouritesFile::setStar (const PresetData& record, bool starred)
 {
     const auto line = lineFor (presetsDirectory, record);
-    pending.push_back ({ { line, record.getUniqueString() }, starred ? line : juce::String(), false });
+    pending.push_back ({ { line, olderKeyOf (record) }, starred ? line : juce::String(), false });
 }
 
 void FavouritesFile::moveStar (const PresetData& before, const PresetData& after)
 {
-    pending.push_back ({ { lineFor (presetsDirectory, before), before.getUniqueString() }, lineFor (presetsDirectory, after), true });
+    pending.push_back ({ { lineFor (presetsDirectory, before), olderKeyOf (before) }, lineFor (presetsDirectory, after), true });
 }
 
 juce::Result FavouritesFile::writePendingChanges (int lockTimeoutMs)
@@ -122,20 +231,25 @@ juce::Result FavouritesFile::writePendingChanges (int lockTimeoutMs)
     if (! lock.isLocked())
         return juce::Result::fail ("Stars cannot be saved: " + file.getFileName() + ".lock cannot be made in the presets folder.");
 
-    juce::StringArray lines;
+    Lines lines;
 
     if (const auto read = readLines (lines); read.failed())
         return read;
 
     // What closed catalogues still owe the file goes first: it is older.
-    std::vector<Change> changes;
-    const auto pendingFiles = readPendingFiles (changes);
-    changes.insert (changes.end(), own.begin(), own.end());
+    const auto pendingFiles = applyPendingFiles (lines);
 
-    for (const auto& change : changes)
-        apply (lines, change.remove, change.add, change.onlyIfRemoved);
+    for (const auto& change : own)
+        apply (lines, change);
 
-    const auto written = AtomicFileWriter::replaceWithText (file, lines.joinIntoString ("\r\n"));
+    const auto text = lines.joined();
+
+    // A file over the cap could no longer be read, and every star would show off.
+    if (text.getNumBytesAsUTF8() > maxFileBytes)
+        return juce::Result::fail (file.getFileName() + " has no room for more stars (" + juce::String ((int) (maxFileBytes >> 20))
+                                   + " MiB): take some stars off first.");
+
+    const auto written = AtomicFileWriter::replaceWithText (file, text);
 
     if (written.wasOk())
         for (const auto& pendingFile : pendingFiles)
@@ -170,16 +284,13 @@ void FavouritesFile::leavePendingChanges()
 
     // A name of its own, so it needs no lock; it appears whole or not at all.
     for (int attempt = 0; attempt < 10; ++attempt)
-        if (AtomicFileWriter::createWithText (file.getSiblingFile (file.getFileName() + pendingInfix + juce::Uuid().toString().substring (0, 12)),
-                                              text.joinIntoString ("\r\n")).wasOk())
+        if (AtomicFileWriter::createWithText (PendingFiles::makeName (file), text.joinIntoString ("\r\n")).wasOk())
             return;
 }
 
-juce::Array<juce::File> FavouritesFile::readPendingFiles (std::vector<Change>& changes) const
+juce::Array<juce::File> FavouritesFile::applyPendingFiles (Lines& lines) const
 {
-    auto files = presetsDirectory.findChildFiles (juce::File::findFiles, false, file.getFileName() + pendingInfix + "*");
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-               { return a.getLastModificationTime() < b.getLastModificationTime(); });
+    const auto files = PendingFiles::findInOrder (file);
 
     for (const auto& pendingFile : files)
     {
@@ -188,30 +299,41 @@ juce::Array<juce::File> FavouritesFile::readPendingFiles (std::vector<Change>& c
         if (! bytes.has_value())
             continue;
 
-        Change change;
+        // Applied as read: a change's lines to remove come before its line to add, and each
+        // change ends with ".".
+        const auto text = DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize());
+        auto removed = false, onlyIfRemoved = false;
+        std::string_view add;
 
-        for (const auto& line : juce::StringArray::fromLines (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize())))
+        forEachLine (bytesOf (text), [&] (std::string_view line)
         {
-            if (line == ".")
+            const auto kind = line.front();
+            line.remove_prefix (1);
+
+            if (kind == '.' && line.empty())
             {
-                changes.push_back (std::exchange (change, {}));
+                if (! add.empty() && (removed || ! onlyIfRemoved))
+                    lines.add (add);
+
+                removed = false;
+                add = {};
             }
-            else if (line.startsWithChar ('-'))
+            else if (kind == '-')
             {
-                change.remove.add (line.substring (1));
+                removed = lines.remove (line) || removed;
             }
-            else if (line.startsWithChar ('+') || line.startsWithChar ('?'))
+            else if (kind == '+' || kind == '?')
             {
-                change.add = line.substring (1);
-                change.onlyIfRemoved = line.startsWithChar ('?');
+                add = line;
+                onlyIfRemoved = kind == '?';
             }
-        }
+        });
     }
 
     return files;
 }
 
-juce::Result FavouritesFile::readLines (juce::StringArray& lines) const
+juce::Result FavouritesFile::readLines (Lines& lines) const
 {
     struct stat status {};
 
@@ -231,7 +353,6 @@ juce::Result FavouritesFile::readLines (juce::StringArray& lines) const
     if (! bytes.has_value())
         return juce::Result::fail (file.getFileName() + " cannot be read whole: stars are shown off and not saved.");
 
-    lines.addTokens (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize()), "\r\n", "");
-    lines.removeEmptyStrings();
+    lines.addText (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize()));
     return juce::Result::ok();
 }

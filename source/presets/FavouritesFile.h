@@ -4,7 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
-#include <unordered_set>
+#include <deque>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 /** "favorite.txt" in the presets directory: which preset files carry a star.
@@ -32,6 +34,40 @@ public:
     /** fileName: "favorite.txt", in presetsDirectory. */
     FavouritesFile (const juce::File& presetsDirectory, const juce::String& fileName);
 
+    /** The lines of a reading, as UTF-8 bytes in the texts they came from: some hundred thousand
+        stars are read, merged and looked up without a string of their own each. Each look-up,
+        removal and addition takes constant time. Lines keep their order; none is empty or
+        repeated. */
+    class Lines
+    {
+    public:
+        /** Adds each line of text, whatever ends it (CR, LF or both). */
+        void addText (const juce::String& text);
+        /** Appends line (copied) unless it is empty or already there. */
+        void add (std::string_view line);
+        /** Removes line; true when it was there. */
+        bool remove (std::string_view line);
+        [[nodiscard]] bool contains (std::string_view line) const;
+        /** The lines, separated by CR LF. */
+        [[nodiscard]] juce::String joined() const;
+
+    private:
+        /** Not noexcept on purpose: the standard library then keeps each line's hash in its table
+            entry instead of hashing the neighbours' lines again at every look-up. */
+        struct Hash
+        {
+            size_t operator() (std::string_view line) const;
+        };
+
+        /** The texts the lines lie in; a deque never moves what it holds. */
+        std::deque<juce::String> texts;
+        /** In file order; a removed line leaves an empty gap, as closing it would cost a pass. */
+        std::vector<std::string_view> order;
+        /** Each line ever added to its place in order, or to removed: one look-up a change. */
+        std::unordered_map<std::string_view, size_t, Hash> index;
+        static constexpr size_t removed = ~(size_t) 0;
+    };
+
     /** The stars of a reading, matched against a record in constant time. */
     class Stars
     {
@@ -41,7 +77,7 @@ public:
     private:
         friend class FavouritesFile;
         juce::File presetsDirectory;
-        std::unordered_set<juce::String> lines;
+        Lines lines;
     };
 
     struct Reading
@@ -90,10 +126,13 @@ private:
         bool onlyIfRemoved = false;
     };
 
+    /** Applies change to lines. */
+    static void apply (Lines& lines, const Change& change);
+
     /** The file's lines, or the reason it cannot be read whole. */
-    [[nodiscard]] juce::Result readLines (juce::StringArray& lines) const;
-    /** The pending files closed catalogues left, oldest first, with their changes appended to changes. */
-    [[nodiscard]] juce::Array<juce::File> readPendingFiles (std::vector<Change>& changes) const;
+    [[nodiscard]] juce::Result readLines (Lines& lines) const;
+    /** Applies the changes of the pending files closed catalogues left, oldest first; returns the files. */
+    [[nodiscard]] juce::Array<juce::File> applyPendingFiles (Lines& lines) const;
 
     const juce::File presetsDirectory;
     const juce::File file;

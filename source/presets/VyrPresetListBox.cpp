@@ -10,10 +10,35 @@
 #include <BinaryData.h>
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
+/** Names a scan may add to the framework's pool before it is collected: a pass over that many
+    pooled names stays in the microseconds. */
+constexpr size_t namesBetweenPoolCollections = 4096;
+
+/** The attributes of the document below root, each of which names a pooled string. */
+size_t countAttributes (const juce::XmlElement& root)
+{
+    size_t count = 0;
+    std::vector<const juce::XmlElement*> pending { &root };
+
+    while (! pending.empty())
+    {
+        const auto* element = pending.back();
+        pending.pop_back();
+        count += (size_t) element->getNumAttributes();
+
+        for (const auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
+
+    return count;
+}
+
 const juce::Colour favouriteStarColour { 0xff0ba9e3 };
 const juce::Colour plainStarColour { 0xff565656 };
 
@@ -166,8 +191,24 @@ void VyrPresetListBox::loadXmlData (PresetData& record)
         return;
 
     // The guarded reader: one damaged file in the presets folder must not stall or crash the scan.
-    if (const auto root = VyrStateDocument::parseFile (file))
-        loadXmlData (root.get(), record);
+    const auto root = VyrStateDocument::parseFile (file);
+
+    if (root == nullptr)
+        return;
+
+    loadXmlData (root.get(), record);
+
+    // The document's attribute names went into the framework's process-wide pool of names, which
+    // keeps them until it is next collected, every half minute: a library of presets with names
+    // of their own would grow it by thousands of names per second, and each new name costs a
+    // pass over all of them. Names that only read documents held go every few thousand names.
+    static std::atomic<size_t> namesSinceCollection { 0 };
+
+    if ((namesSinceCollection += countAttributes (*root)) > namesBetweenPoolCollections)
+    {
+        namesSinceCollection = 0;
+        juce::StringPool::getGlobalPool().garbageCollect();
+    }
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "core/VyrProperties.h"
 #include "../presets/ScopedFileSizeLimit.h"
 #include "core/SettingsFileText.h"
+#include "files/DocumentText.h"
 
 #include <gtest/gtest.h>
 
@@ -721,6 +722,109 @@ TEST_F (VyrPropertiesBaseTest, ALockHeldElsewhereNeverBlocksTheMessageThread)
     ::close (descriptor);
     properties.reset();
     EXPECT_EQ (settingsOnDisk()["BrowserScale"], "80");
+}
+
+TEST_F (VyrPropertiesBaseTest, ChangesLeftPendingInTheSameSecondAreMergedInTheOrderTheyWereMade)
+{
+    {
+        VyrProperties firstRun;
+    }
+
+    const auto pendingFiles = [this] { return settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "VYR-EQ.xml.pending-*"); };
+
+    // Four rounds, so that no order of the pending files' names lets the older value win by chance.
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto descriptor = ::open ((settingsFile().getFullPathName() + ".lock").toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE (descriptor, 0);
+        ASSERT_EQ (::flock (descriptor, LOCK_EX), 0);
+
+        // Two instances close while another process holds the lock, the later one with the later value.
+        for (const auto* value : { "older", "newer" })
+        {
+            VyrProperties closing;
+            closing.setProperty ("BrowserScale", value + juce::String (round));
+        }
+
+        // Both from the same second, as a quick user makes them.
+        const auto now = juce::Time::getCurrentTime();
+        ASSERT_EQ (pendingFiles().size(), 2);
+        for (const auto& pending : pendingFiles())
+            pending.setLastModificationTime (now);
+
+        ::flock (descriptor, LOCK_UN);
+        ::close (descriptor);
+
+        {
+            VyrProperties next;
+            EXPECT_EQ (next.getProperty ("BrowserScale", {}), "newer" + juce::String (round)) << "shown at once";
+        }
+
+        EXPECT_EQ (settingsOnDisk()["BrowserScale"], "newer" + juce::String (round)) << "and written so";
+        EXPECT_TRUE (pendingFiles().isEmpty());
+    }
+}
+
+TEST_F (VyrPropertiesBaseTest, APendingFileThatIsALinkIsNeitherReadNorRemoved)
+{
+    {
+        VyrProperties firstRun;
+        firstRun.setProperty ("BrowserScale", "80");
+    }
+
+    const auto elsewhere = home.getChildFile ("elsewhere.xml");
+    ASSERT_TRUE (elsewhere.replaceWithText ("<PROPERTIES>\n  <VALUE name=\"BrowserScale\" val=\"500\"/>\n</PROPERTIES>\n"));
+    const auto link = settingsFile().getSiblingFile ("VYR-EQ.xml.pending-linked");
+    ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+    {
+        VyrProperties next;
+        EXPECT_EQ (next.getProperty ("BrowserScale", {}), "80");
+        next.setProperty ("Colors", "dark");
+    }
+
+    EXPECT_EQ (settingsOnDisk()["BrowserScale"], "80");
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (elsewhere.loadFileAsString().contains ("500"));
+}
+
+TEST_F (VyrPropertiesBaseTest, AValueTheFileCannotHoldNeverChangesAnotherValue)
+{
+    const juce::String home (juce::CharPointer_UTF8 ("/home/J\xc3\xbcrgen"));
+    const struct { const char* name; juce::juce_wchar bad; } cases[] = {
+        { "lone high surrogate", 0xd800 },
+        { "lone low surrogate", 0xdfff },
+        { "above U+10FFFF", 0x110000 },
+        // No XML characters, not even as references.
+        { "a control character", 0x01 },
+        { "U+FFFE", 0xfffe },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::juce_wchar badText[] = { 'a', c.bad, 'b', 0 };
+
+        {
+            VyrProperties properties;
+            properties.setProperty ("PreviousSampleSavePathKey", home);
+            properties.setProperty ("Colors", juce::String (juce::CharPointer_UTF32 (badText)));
+        }
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (settingsFile().loadFileAsData (bytes));
+        EXPECT_TRUE (DocumentText::isStrictUtf8 (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize()));
+
+        // Read and saved again: nothing else changes.
+        for (int round = 0; round < 2; ++round)
+        {
+            VyrProperties properties;
+            EXPECT_EQ (properties.getProperty ("PreviousSampleSavePathKey", {}), home);
+            EXPECT_EQ (properties.getProperty ("Colors", {}), juce::String (juce::CharPointer_UTF8 ("a\xef\xbf\xbd" "b")));
+            properties.setProperty ("BrowserScale", juce::String (round));
+        }
+    }
 }
 
 TEST_F (VyrPropertiesBaseTest, AReadOnlySettingsFileIsLeftAsTheUserMadeIt)

@@ -215,3 +215,127 @@ TEST (Favourites, AStarWaitsForAnotherProcessesLockAndIsWrittenAfterIt)
     EXPECT_EQ (fixture.favourites.loadFileAsString(), "/Other.vyreq\r\n/Top.vyreq\r\n/Drums/Kick.vyreq");
     EXPECT_EQ (fixture.root.getNumberOfChildFiles (juce::File::findFiles, "favorite.txt.pending-*"), 0);
 }
+
+TEST (Favourites, AStarOnAFileJustUnderTheCapNeverMakesItUnreadable)
+{
+    const FavouritesFixture fixture ({ "Drums/Kick.vyreq", "Top.vyreq" });
+
+    // Just under the cap: a long list of stars, the first of them one of ours.
+    {
+        juce::FileOutputStream out (fixture.favourites);
+        out << "/Top.vyreq";
+        const auto padding = juce::String::repeatedString ("x", 1000);
+
+        for (int i = 0;; ++i)
+        {
+            const auto line = "\r\n/Elsewhere/" + juce::String (i).paddedLeft ('0', 8) + padding + ".vyreq";
+
+            if (out.getPosition() + line.length() > (juce::int64) FavouritesFile::maxFileBytes - 8)
+                break;
+
+            out << line;
+        }
+
+        // Eight bytes short of it: no room for another line.
+        if (const auto fill = (int) ((juce::int64) FavouritesFile::maxFileBytes - 8 - out.getPosition()) - 9; fill > 0)
+            out << "\r\n/" << juce::String::repeatedString ("z", fill) << ".vyreq";
+    }
+
+    const auto before = bytesOf (fixture.favourites);
+    juce::StringArray problems;
+    auto list = std::make_unique<VyrPresetListBox> (1.0f, fixture.root.getFullPathName());
+    list->onFavouritesProblem = [&problems] (const juce::Result& problem) { problems.add (problem.getErrorMessage()); };
+    CatalogueFixture::scan (*list, fixture.root);
+    ASSERT_TRUE (problems.isEmpty()) << problems[0];
+    ASSERT_EQ (fixture.starred (*list), juce::StringArray ({ "Top.vyreq" }));
+
+    fixture.clickStar (*list, "Drums/Kick.vyreq");
+    ASSERT_EQ (problems.size(), 1) << "a star the file has no room for is refused with the reason";
+    EXPECT_TRUE (problems[0].contains ("favorite.txt")) << problems[0];
+    EXPECT_EQ (bytesOf (fixture.favourites), before);
+
+    // Every star the file holds still shows, and one taken off makes room again.
+    const auto next = fixture.scanned();
+    EXPECT_EQ (fixture.starred (*next), juce::StringArray ({ "Top.vyreq" }));
+    fixture.clickStar (*next, "Top.vyreq");
+    fixture.clickStar (*next, "Drums/Kick.vyreq");
+    EXPECT_EQ (fixture.starred (*fixture.scanned()), juce::StringArray ({ "Drums/Kick.vyreq" }));
+}
+
+TEST (Favourites, ChangesLeftPendingInTheSameSecondAreWrittenInTheOrderTheyWereMade)
+{
+    const FavouritesFixture fixture ({ "Kick.vyreq" });
+
+    // Four rounds, so that no order of the pending files' names lets the older change win by chance.
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto descriptor = ::open ((fixture.favourites.getFullPathName() + ".lock").toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE (descriptor, 0);
+        ASSERT_EQ (::flock (descriptor, LOCK_EX), 0);
+
+        const auto starredBefore = fixture.starred (*fixture.scanned()).contains ("Kick.vyreq");
+
+        // Two catalogues close while another process holds the lock: the first flips the star,
+        // the second flips it back.
+        for (const auto starred : { ! starredBefore, starredBefore })
+        {
+            auto closing = fixture.scanned();
+            ASSERT_NE (fixture.starred (*closing).contains ("Kick.vyreq"), starred);
+            fixture.clickStar (*closing, "Kick.vyreq");
+        }
+
+        // Both from the same second, as a quick user makes them.
+        const auto now = juce::Time::getCurrentTime();
+        for (const auto& pending : fixture.root.findChildFiles (juce::File::findFiles, false, "favorite.txt.pending-*"))
+            pending.setLastModificationTime (now);
+
+        EXPECT_EQ (fixture.starred (*fixture.scanned()).contains ("Kick.vyreq"), starredBefore) << "as they will be written";
+
+        ::flock (descriptor, LOCK_UN);
+        ::close (descriptor);
+
+        // The next write merges them, in order; a third change ends the round on the other side.
+        auto next = fixture.scanned();
+        fixture.clickStar (*next, "Kick.vyreq");
+        ASSERT_EQ (fixture.root.getNumberOfChildFiles (juce::File::findFiles, "favorite.txt.pending-*"), 0);
+        EXPECT_EQ (fixture.starred (*fixture.scanned()).contains ("Kick.vyreq"), ! starredBefore);
+    }
+}
+
+TEST (Favourites, AnOlderKeyLineNeverStandsForAnotherFilesPath)
+{
+    // "Q.vyreq.vyreq" in soundbank "/Dir/F" with tag "T" had the key "/Dir/F T Q.vyreq", which is
+    // also the line of the file "Dir/F T Q.vyreq".
+    const FavouritesFixture fixture ({ "Dir/F T Q.vyreq", "Q.vyreq.vyreq" });
+    fixture.root.getChildFile ("Q.vyreq.vyreq").replaceWithText (R"(<vyr soundbank="/Dir/F" tags="T"/>)");
+
+    auto list = fixture.scanned();
+    fixture.clickStar (*list, "Dir/F T Q.vyreq");
+    EXPECT_EQ (fixture.starred (*fixture.scanned()), juce::StringArray ({ "Dir/F T Q.vyreq" }));
+
+    // Starring and unstarring the other file leaves the first one's star alone.
+    fixture.clickStar (*list, "Q.vyreq.vyreq");
+    EXPECT_EQ (fixture.starred (*fixture.scanned()), juce::StringArray ({ "Dir/F T Q.vyreq", "Q.vyreq.vyreq" }));
+    fixture.clickStar (*list, "Q.vyreq.vyreq");
+    EXPECT_EQ (fixture.starred (*fixture.scanned()), juce::StringArray ({ "Dir/F T Q.vyreq" }));
+}
+
+TEST (Favourites, APendingFileThatIsALinkIsNeitherReadNorRemoved)
+{
+    const FavouritesFixture fixture ({ "Kick.vyreq", "Snare.vyreq" });
+    const auto elsewhere = makeUniqueTemporaryFolder ("vyreq-elsewhere");
+    const auto target = elsewhere.getChildFile ("changes");
+    ASSERT_TRUE (target.replaceWithText ("+/Kick.vyreq\r\n."));
+    const auto link = fixture.root.getChildFile ("favorite.txt.pending-linked");
+    ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+    auto list = fixture.scanned();
+    EXPECT_EQ (fixture.starred (*list), juce::StringArray());
+    fixture.clickStar (*list, "Snare.vyreq");
+    EXPECT_EQ (fixture.starred (*fixture.scanned()), juce::StringArray ({ "Snare.vyreq" }));
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (target.loadFileAsString(), "+/Kick.vyreq\r\n.");
+
+    elsewhere.deleteRecursively (false);
+}

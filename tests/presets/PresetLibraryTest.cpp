@@ -164,6 +164,89 @@ TEST (PresetLibrary, SavesRenamesAndDeletesThroughThePlugInShowInTheNextStepAtOn
     EXPECT_EQ (stepFrom (directory, library.path ("Bank 3/P 49.vyreq"), 1), library.path ("Bank 3/P 52.vyreq"));
 }
 
+TEST (PresetLibrary, SavesRenamesAndDeletesMadeDuringAWalkOutliveThatWalk)
+{
+    const auto root = makeUniqueTemporaryFolder ("vyreq-walk-race");
+    const auto write = [&root] (const juce::String& relative)
+    {
+        const auto file = root.getChildFile (relative);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<vyr/>");
+        return file;
+    };
+
+    const auto deleted = write ("Deleted.vyreq"), renamed = write ("Old name.vyreq");
+    write ("Bank/Kept.vyreq");
+    const auto saved = root.getChildFile ("Saved.vyreq"), newName = root.getChildFile ("New name.vyreq");
+    const auto library = PresetLibrary::forFolder (root, presetFileNameExtension);
+    ASSERT_NE (library->getNewListing (nullptr), nullptr);
+
+    // The walk asks before each folder: the second time, it has read the top folder already.
+    int asked = 0;
+    const auto listing = library->getNewListing ([&]
+    {
+        if (++asked == 2)
+        {
+            write ("Saved.vyreq");
+            PresetLibrary::presetWritten (saved);
+            deleted.deleteFile();
+            PresetLibrary::presetRemoved (deleted);
+            renamed.moveFileTo (newName);
+            PresetLibrary::presetRemoved (renamed);
+            PresetLibrary::presetWritten (newName);
+        }
+
+        return false;
+    });
+
+    ASSERT_NE (listing, nullptr);
+    ASSERT_GE (asked, 2);
+    const juce::Array<juce::File> expected { root.getChildFile ("Bank/Kept.vyreq"), newName, saved };
+    EXPECT_EQ (listing->files, expected);
+    EXPECT_EQ (listing->folders.front().presetFiles, (juce::Array<juce::File> { newName, saved }));
+
+    root.deleteRecursively (false);
+}
+
+TEST (PresetLibrary, ASaveIntoANewSubFolderOfALargeLibraryShowsInTheMenu)
+{
+    LargeLibraryFixture library;
+    const auto shared = PresetLibrary::forFolder (library.root, presetFileNameExtension);
+    ASSERT_NE (shared->getNewListing (nullptr), nullptr);
+
+    {
+        VyrCore processor;
+        ASSERT_TRUE (library.root.getChildFile ("Bank 1/New/Deeper").createDirectory().wasOk());
+        ASSERT_TRUE (processor.savePreset (library.path ("Bank 1/New/Deeper/Mine.vyreq")).wasOk());
+    }
+
+    std::map<int, juce::String> ids;
+    juce::PopupMenu menu;
+    int folders = 0, items = 0;
+    PopupMenuPresets::addFilesToMenu (&menu, ids, library.directory(), "vyreq", {}, folders, items);
+
+    const auto subMenu = [] (const juce::PopupMenu& parent, const juce::String& name) -> const juce::PopupMenu*
+    {
+        for (juce::PopupMenu::MenuItemIterator item (parent); item.next();)
+            if (item.getItem().text == name)
+                return item.getItem().subMenu.get();
+
+        return nullptr;
+    };
+
+    const auto* bank = subMenu (menu, "Bank 1");
+    ASSERT_NE (bank, nullptr);
+    // The new folder goes after the presets, among the sub-folders as a walk lists them.
+    const auto* fresh = subMenu (*bank, "New");
+    ASSERT_NE (fresh, nullptr);
+    const auto* deeper = subMenu (*fresh, "Deeper");
+    ASSERT_NE (deeper, nullptr);
+    juce::PopupMenu::MenuItemIterator item (*deeper);
+    ASSERT_TRUE (item.next());
+    EXPECT_EQ (item.getItem().text, "Mine");
+    EXPECT_EQ (ids.at (item.getItem().itemID), library.path ("Bank 1/New/Deeper/Mine.vyreq"));
+}
+
 TEST (PresetLibrary, TheBrowserScansALargeLibraryFromTheSharedWalk)
 {
     LargeLibraryFixture library;
