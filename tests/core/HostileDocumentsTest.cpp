@@ -67,6 +67,12 @@ struct ReadingPath
     std::function<void (const std::string& text, bool refused, const juce::File& home)> read;
 };
 
+// Named, not dumped byte by byte: the dump reads the struct's padding, which valgrind reports.
+void PrintTo (const ReadingPath& path, std::ostream* out)
+{
+    *out << path.name;
+}
+
 std::vector<ReadingPath> readingPaths()
 {
     const auto presetsFolder = [] (const juce::File& home) { return home.getChildFile (".mavo/VYR-EQ/presets/Mine"); };
