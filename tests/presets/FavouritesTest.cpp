@@ -339,3 +339,31 @@ TEST (Favourites, APendingFileThatIsALinkIsNeitherReadNorRemoved)
 
     elsewhere.deleteRecursively (false);
 }
+
+TEST (Favourites, AFileInAnotherEncodingKeepsItsStars)
+{
+    const juce::String cafe (juce::CharPointer_UTF8 ("Caf\xc3\xa9.vyreq"));
+    const FavouritesFixture fixture ({ cafe, "Plain.vyreq" });
+
+    const struct { const char* name; std::string bytes; } cases[] = {
+        { "UTF-8", "/Plain.vyreq\r\n/Caf\xc3\xa9.vyreq" },
+        { "UTF-8 with a byte-order mark", "\xef\xbb\xbf/Plain.vyreq\r\n/Caf\xc3\xa9.vyreq" },
+        { "Windows-1252, as older editors save it", "/Plain.vyreq\n/Caf\xe9.vyreq\n" },
+        { "line ends of every kind and empty lines", "\r\n/Plain.vyreq\r\r\n\n/Caf\xc3\xa9.vyreq\r" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (fixture.favourites.replaceWithData (c.bytes.data(), c.bytes.size()));
+        auto list = fixture.scanned();
+        juce::StringArray both;
+        both.add (cafe);
+        both.add ("Plain.vyreq");
+        EXPECT_EQ (fixture.starred (*list), both);
+
+        // A click writes the stars it keeps back as UTF-8.
+        fixture.clickStar (*list, "Plain.vyreq");
+        EXPECT_EQ (fixture.favourites.loadFileAsString(), "/" + cafe);
+    }
+}
