@@ -56,7 +56,7 @@ struct DynamicChain
         dynamics.prepare (block, sampleRate);
         dynamics.setSampleRate (sampleRate);
         for (int i = 0; i < numBands; ++i)
-            chain.getFilter (i).setGainBuffer (dynamics.getBand (i).getGainBuffer());
+            chain.setGainBuffer (i, dynamics.getBand (i).getGainBuffer());
     }
 
     void fill (std::minstd_rand& random)

@@ -158,7 +158,7 @@ struct ChainRig
         chain.setSampleRate (fs);
         detectors.prepare (blockSize, fs);
         chain.prepare (blockSize);
-        chain.getFilter (0).setGainBuffer (detectors.getBand (0).getGainBuffer());
+        chain.setGainBuffer (0, detectors.getBand (0).getGainBuffer());
     }
 
     /** One block; between the detector stage and the band chain runs betweenStages, as another
