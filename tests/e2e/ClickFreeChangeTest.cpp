@@ -137,6 +137,9 @@ const std::vector<ClickCase>& clickCases()
         { "band-pass slope 12 to 96 dB/oct", with (plusTwelve, { band (typeParameter, 6.0f / 7.0f) }), { band (octaveParameter, 1.0f) } },
         { "band-pass 48 dB/oct frequency 100 to 200 Hz", with (plusTwelve, { band (typeParameter, 6.0f / 7.0f), band (octaveParameter, 0.6f) }), { band (frequencyParameter, normalisedFrequency (200.0f)) }, false },
         { "band-pass 96 dB/oct Q 1 to 4", with (plusTwelve, { band (typeParameter, 6.0f / 7.0f), band (octaveParameter, 1.0f) }), { band (qParameter, normalisedQ (4.0f)) } },
+        { "bell 50 Hz to 15 kHz", with (plusTwelve, { band (frequencyParameter, normalisedFrequency (50.0f)) }), { band (frequencyParameter, normalisedFrequency (15000.0f)) } },
+        { "high-pass 96 dB/oct 50 Hz to 15 kHz", with (plusTwelve, { band (typeParameter, 4.0f / 7.0f), band (octaveParameter, 1.0f), band (frequencyParameter, normalisedFrequency (50.0f)) }), { band (frequencyParameter, normalisedFrequency (15000.0f)) } },
+        { "high-pass 12 dB/oct 50 Hz to 15 kHz", with (plusTwelve, { band (typeParameter, 4.0f / 7.0f), band (frequencyParameter, normalisedFrequency (50.0f)) }), { band (frequencyParameter, normalisedFrequency (15000.0f)) } },
         { "high-pass 48 dB/oct to band-pass", with (plusTwelve, { band (typeParameter, 4.0f / 7.0f), band (octaveParameter, 0.6f) }), { band (typeParameter, 6.0f / 7.0f) } },
     };
     return cases;
@@ -224,7 +227,10 @@ ChangeMeasures measureChange (const BuiltModule& module, const ClickCase& c, int
                 settledFrom = std::max (settledFrom, i + period);
         }
         m.settledMs = std::max (m.settledMs, 1000.0 * (double) (settledFrom - stepAt) / rate);
-        m.holeDb = std::min (m.holeDb, 20.0 * std::log10 (std::max (lowest, 1.0e-12) / std::min (before, after)));
+        // A level the change takes below -120 dBFS (a tone far in a steep stop band) is the float
+        // noise floor's, not one to hold.
+        if (std::min (before, after) > 1.0e-6)
+            m.holeDb = std::min (m.holeDb, 20.0 * std::log10 (std::max (lowest, 1.0e-12) / std::min (before, after)));
         m.excursionDb = std::max (m.excursionDb, 20.0 * std::log10 (highest / std::max (before, after)));
     }
     m.clickDb = 20.0 * std::log10 (std::max (click, 1.0e-12) / std::max (steady, 1.0e-12));

@@ -44,8 +44,19 @@ template <typename BandFilter>
 typename VyrParametricEq<BandFilter>::Structure VyrParametricEq<BandFilter>::structureOf (int band) const noexcept
 {
     const EqSetting& b = bands[band];
-    const bool slopedBandPass = b.type == EqSetting::BandPass && b.dbOctave != 0;
-    return { b.mode, b.type, b.dbOctave, b.q, slopedBandPass ? (float) b.frequency : 0.0f };
+    return { b.mode, b.type, b.dbOctave, b.q, b.frequency, b.type == EqSetting::BandPass && b.dbOctave != 0 };
+}
+
+template <typename BandFilter>
+bool VyrParametricEq<BandFilter>::Structure::differsFrom (const Structure& o) const noexcept
+{
+    if (mode != o.mode || type != o.type || dbOctave != o.dbOctave || q != o.q)
+        return true;
+
+    if (frequency == o.frequency)
+        return false;
+
+    return slopedBandPass || std::abs (std::log2 (frequency / o.frequency)) > 1.0f;
 }
 
 template <typename BandFilter>
@@ -127,9 +138,16 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         const EqSetting& band = bands[i];
         const bool on = band.enabled && band.on;
         auto& fade = bandFades[(size_t) i];
-        const Structure previous = soundingStructures[(size_t) i];
-        soundingStructures[(size_t) i] = structureOf (i);
-        const bool restructured = previous != soundingStructures[(size_t) i];
+        // Every change of the record raises its changed flag, which the band's filter takes later
+        // in the block: a steady band costs no more than that flag's load.
+        const int previousMode = soundingStructures[(size_t) i].mode;
+        bool restructured = false;
+        if (band.changed.load (std::memory_order_relaxed))
+        {
+            const Structure previous = soundingStructures[(size_t) i];
+            soundingStructures[(size_t) i] = structureOf (i);
+            restructured = soundingStructures[(size_t) i].differsFrom (previous);
+        }
         if ((! on && fade.isSettledAt (false)) || leftOut (i, auditioned))
         {
             switchFades[(size_t) i].snapTo (true);
@@ -142,7 +160,7 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         if (! settled || ! canSplit)
             switchFades[(size_t) i].snapTo (true); // a band fading on or off fades as one
         else if (restructured && switchFades[(size_t) i].isSettledAt (true))
-            beginSwitch (i, previous.mode);
+            beginSwitch (i, previousMode);
 
         const bool switching = ! switchFades[(size_t) i].isSettledAt (true);
         if (settled && ! switching && band.mode == EqSetting::Stereo && filters[(size_t) i]->addSteadySections (steadySections))

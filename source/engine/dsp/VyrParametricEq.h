@@ -17,8 +17,8 @@
     bandFadeSeconds: switched off it runs on as it sounded until it has faded out, switched on it
     starts from a clear state.
 
-    A sounding band whose structure (channel mode, type or slope) or Q (or a sloped band-pass's
-    frequency) changes switches from the old
+    A sounding band whose structure (channel mode, type or slope) or Q changes, or whose frequency
+    leaps by more than an octave (or a sloped band-pass's frequency at all), switches from the old
     filter, which runs on as it sounded, to a second filter that starts clear on the new settings:
     the new one first runs unheard until its start from silence has died down (see
     shortestWarmUpSeconds), then the two crossfade over bandFadeSeconds; the second filter is the band's from then on.
@@ -72,15 +72,14 @@ private:
     [[nodiscard]] bool leftOut (int band, int auditioned) noexcept;
     /** What a band's filter state is fit for: a filter's structure (channel mode, type, slope) and
         its Q, whose resonance holds energy that a glide to another Q releases or lacks for a while;
-        for a sloped band-pass, whose corners hold much energy between them, its frequency too. */
+        its frequency within an octave (a glide further sweeps audibly through the spectrum), and a
+        sloped band-pass's, whose corners hold much energy between them, exactly. */
     struct Structure
     {
         int mode, type, dbOctave;
         float q, frequency;
-        bool operator!= (const Structure& o) const noexcept
-        {
-            return mode != o.mode || type != o.type || dbOctave != o.dbOctave || q != o.q || frequency != o.frequency;
-        }
+        bool slopedBandPass;
+        bool differsFrom (const Structure& o) const noexcept;
     };
     [[nodiscard]] Structure structureOf (int band) const noexcept;
 
