@@ -126,8 +126,8 @@ private:
     /** Handles the block's MIDI events positioned at or before this sample index. Audio thread. */
     void processMidiPerSample (int sampleIndex) noexcept { midiProcessor->processSample (sampleIndex, isNonRealtime()); }
 
-    /** Hands a host rate (> 100 Hz) that differs from the last one to the engine, which restarts
-        its ramps and redesigns its bands. */
+    /** Hands a host rate (> 100 Hz) that differs from the last one to the engine, which redesigns
+        its bands (and fades in if they sounded at the old rate). */
     void applySampleRate (double rate);
     /** One block through the engine; handleMidi: its MIDI events are handled too. */
     void processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool handleMidi);

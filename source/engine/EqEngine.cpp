@@ -109,8 +109,10 @@ void EqEngine::prepare (int maximumBlockSize, double expectedSampleRate)
 
     // The gain buffers are reallocated: every band filter is handed its band's buffer again.
     dynamics->prepare (maximumBlockSize, std::max (static_cast<float> (expectedSampleRate), sampleRate));
+    std::array<float*, numBands> gainBuffers {};
     for (int i = 0; i < numBands; ++i)
-        bandChain->setGainBuffer (i, dynamics->getBand (i).getGainBuffer());
+        gainBuffers[(size_t) i] = dynamics->getBand (i).getGainBuffer();
+    bandChain->setGainBuffers (gainBuffers.data());
 
     // The loudness windows only grow; sizing them here for the coming rate keeps the rate change at
     // the next block free of allocation. The current rate is restored at once.

@@ -22,11 +22,13 @@ VyrParametricEq<BandFilter>::VyrParametricEq (EqSetting* bandRecords, int count)
       warmUpsRemaining ((size_t) std::max (count, 0), 0),
       wasLeftOut ((size_t) std::max (count, 0), 0)
 {
+    // The sounding filters first, then the spares: a steady chain's filters lie together in memory.
     filters.reserve ((size_t) std::max (count, 0));
     spareFilters.reserve ((size_t) std::max (count, 0));
     for (int i = 0; i < count; ++i)
-    {
         filters.push_back (std::make_unique<BandFilter> (bands[i]));
+    for (int i = 0; i < count; ++i)
+    {
         spareFilters.push_back (std::make_unique<BandFilter> (bands[i]));
         soundingStructures[(size_t) i] = structureOf (i);
         switchFades[(size_t) i].snapTo (true);
@@ -34,10 +36,12 @@ VyrParametricEq<BandFilter>::VyrParametricEq (EqSetting* bandRecords, int count)
 }
 
 template <typename BandFilter>
-void VyrParametricEq<BandFilter>::setGainBuffer (int i, float* buffer)
+void VyrParametricEq<BandFilter>::setGainBuffers (float* const* buffers)
 {
-    filters[(size_t) i]->setGainBuffer (buffer);
-    spareFilters[(size_t) i]->setGainBuffer (buffer);
+    // As in the constructor, the sounding filters' tables first.
+    for (auto* set : { &filters, &spareFilters })
+        for (size_t i = 0; i < set->size(); ++i)
+            (*set)[i]->setGainBuffer (buffers[i]);
 }
 
 template <typename BandFilter>

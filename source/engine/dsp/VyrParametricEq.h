@@ -64,8 +64,9 @@ public:
         rings for longer, up to the longest). */
     static constexpr float shortestWarmUpSeconds = 0.02f, longestWarmUpSeconds = 0.1f;
 
-    /** Hands band i's (0 .. getNumBands() - 1) filters its dynamic gain offsets (see EqFilterBase::setGainBuffer); prepare time. */
-    void setGainBuffer (int i, float* buffer);
+    /** Hands each band's filters its dynamic gain offsets, buffers[i] to band i (see
+        EqFilterBase::setGainBuffer); prepare time. */
+    void setGainBuffers (float* const* buffers);
 
 private:
     void processPiece (float* left, float* right, int n);
