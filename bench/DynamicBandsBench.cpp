@@ -55,8 +55,10 @@ struct DynamicChain
         chain.setSampleRate (sampleRate);
         dynamics.prepare (block, sampleRate);
         dynamics.setSampleRate (sampleRate);
+        std::vector<float*> gainBuffers;
         for (int i = 0; i < numBands; ++i)
-            chain.getFilter (i).setGainBuffer (dynamics.getBand (i).getGainBuffer());
+            gainBuffers.push_back (dynamics.getBand (i).getGainBuffer());
+        chain.setGainBuffers (gainBuffers.data());
     }
 
     void fill (std::minstd_rand& random)

@@ -99,13 +99,22 @@ void VyrCore::reset()
     engine->reset();
 }
 
-void VyrCore::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void VyrCore::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    processedBlocks.fetch_add (1, std::memory_order_relaxed);
-    resetRequested = true;
+    // The host's own bypass crossfades to the input like the plug-in's, with the bands running on:
+    // passing the input at once, and later resuming from reset filters, would click both ways.
+    // Its MIDI is not handled.
+    engine->setHostBypassed (true);
+    processAudio (buffer, midi, false);
 }
 
 void VyrCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    engine->setHostBypassed (false);
+    processAudio (buffer, midi, true);
+}
+
+void VyrCore::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool handleMidi)
 {
     processedBlocks.fetch_add (1, std::memory_order_relaxed);
 
@@ -117,7 +126,8 @@ void VyrCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     // Some hosts change the rate without preparing again.
     applySampleRate (getSampleRate());
 
-    midiProcessor->beginBlock (midi);
+    if (handleMidi)
+        midiProcessor->beginBlock (midi);
     updateTransport();
 
     const auto numSamples = buffer.getNumSamples();
@@ -144,7 +154,7 @@ void VyrCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
         processPiece (offset, juce::jmin (preparedBlockSize, numSamples - offset), inCount, outCount);
 
     // After the whole block: controller changes affect the audio from the next block on.
-    if (! midi.isEmpty())
+    if (handleMidi && ! midi.isEmpty())
         for (int i = 0; i < numSamples; ++i)
             processMidiPerSample (i);
 }
@@ -157,12 +167,9 @@ void VyrCore::updateTransport()
         if (const auto position = playHead->getPosition())
             playing = position->getIsPlaying();
 
-    // Filters start from a cleared state when the transport starts and after any bypassed block.
-    if ((playing && ! wasPlaying) || resetRequested)
-    {
+    // Filters start from a cleared state when the transport starts.
+    if (playing && ! wasPlaying)
         engine->reset();
-        resetRequested = false;
-    }
 
     wasPlaying = playing;
 }

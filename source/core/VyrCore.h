@@ -126,10 +126,12 @@ private:
     /** Handles the block's MIDI events positioned at or before this sample index. Audio thread. */
     void processMidiPerSample (int sampleIndex) noexcept { midiProcessor->processSample (sampleIndex, isNonRealtime()); }
 
-    /** Hands a host rate (> 100 Hz) that differs from the last one to the engine, which restarts
-        its ramps and redesigns its bands. */
+    /** Hands a host rate (> 100 Hz) that differs from the last one to the engine, which redesigns
+        its bands (and fades in if they sounded at the old rate). */
     void applySampleRate (double rate);
-    /** Reads the play head; resets the engine when the transport starts or after a bypassed block. */
+    /** One block through the engine; handleMidi: its MIDI events are handled too. */
+    void processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool handleMidi);
+    /** Reads the play head; resets the engine when the transport starts. */
     void updateTransport();
     /** Points sideChain at the side-chain channels of this block, or at nothing. */
     void updateSideChainPointers (juce::AudioBuffer<float>& buffer);
@@ -150,7 +152,6 @@ private:
         exactly would otherwise look like a change on every block. */
     double lastSampleRate = -1.0;
     bool wasPlaying = false;
-    bool resetRequested = false;
     float* channelPointers[2] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrCore)

@@ -109,8 +109,10 @@ void EqEngine::prepare (int maximumBlockSize, double expectedSampleRate)
 
     // The gain buffers are reallocated: every band filter is handed its band's buffer again.
     dynamics->prepare (maximumBlockSize, std::max (static_cast<float> (expectedSampleRate), sampleRate));
+    std::array<float*, numBands> gainBuffers {};
     for (int i = 0; i < numBands; ++i)
-        bandChain->getFilter (i).setGainBuffer (dynamics->getBand (i).getGainBuffer());
+        gainBuffers[(size_t) i] = dynamics->getBand (i).getGainBuffer();
+    bandChain->setGainBuffers (gainBuffers.data());
 
     // The loudness windows only grow; sizing them here for the coming rate keeps the rate change at
     // the next block free of allocation. The current rate is restored at once.
@@ -126,6 +128,7 @@ void EqEngine::reset() noexcept
         meter.reset();
     bandChain->reset();
     solo->reset();
+    fade.noteFreshStart();
 }
 
 //==============================================================================
@@ -158,13 +161,18 @@ void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, fl
     const auto show = editorShowing.load (std::memory_order_relaxed);
     const auto analysing = show && showSpectrum.load (std::memory_order_relaxed);
 
-    // The output fades in from silence at a new rate. The balance, the bypass and the polarity start
-    // where their parameters stand by then: a fade-in that began lopsided, or with a switch
-    // crossfading, would be heard as such.
+    // At a new rate the output starts at full level, or fades in from silence if filters still hold
+    // the old rate's states. The levels, the balance, the bypass and the polarity start where their
+    // parameters stand by then: a start that glided up, began lopsided or with a switch
+    // crossfading would be heard as such.
     if (soundStartsAnew)
     {
-        panRamp.current = midSideMode.load (std::memory_order_relaxed) ? 0.5f : panPosition.load (std::memory_order_relaxed);
-        processedFade.snapTo (! bypassed.load (std::memory_order_relaxed));
+        const auto midSide = midSideMode.load (std::memory_order_relaxed);
+        panRamp.current = midSide ? 0.5f : panPosition.load (std::memory_order_relaxed);
+        midRamp.current = midSide ? midGain.load (std::memory_order_relaxed) : 1.0f;
+        sideRamp.current = midSide ? sideGain.load (std::memory_order_relaxed) : 1.0f;
+        volumeRamp.current = volumeGain.load (std::memory_order_relaxed);
+        processedFade.snapTo (! bypassed.load (std::memory_order_relaxed) && ! hostBypassed);
         inversionFade.snapTo (polarity.load (std::memory_order_relaxed) < 0.0f);
         soundStartsAnew = false;
     }
@@ -199,10 +207,14 @@ void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, fl
     if (left != right)
         processStereoStage (n);
 
-    // Bypassed once its crossfade is over, the host channels keep the input bit for bit.
-    const auto processed = ! bypassed.load (std::memory_order_relaxed);
+    // Bypassed once its crossfade is over, the host channels keep the input bit for bit; a fade
+    // runs out unheard meanwhile, so that the output comes back at full level.
+    const auto processed = ! bypassed.load (std::memory_order_relaxed) && ! hostBypassed;
     if (processed || ! processedFade.isSettledAt (false))
         writeOutput (left, right, n, processed);
+    else
+        fade.skip (n);
+    fade.noteSound();
 
     analyzers->getAnalyzer().pushBlock ({ dryLeft.data(), dryRight.data(), sideChainLeft, sideChainRight, left, right },
                                         n,
@@ -220,10 +232,16 @@ void EqEngine::processStereoStage (int n) noexcept
     auto* l = workLeft.data();
     auto* r = workRight.data();
 
-    if (midSideMode.load (std::memory_order_relaxed))
+    // Outside mid/side mode the mid and side gains stand at unity, where the mid/side matrix gives
+    // back L and R: switching the mode glides those gains rather than jumping, and the balance
+    // glides between the centre (mid/side) and its own position.
+    const auto midSide = midSideMode.load (std::memory_order_relaxed);
+    const auto midTarget = midSide ? midGain.load (std::memory_order_relaxed) : 1.0f;
+    const auto sideTarget = midSide ? sideGain.load (std::memory_order_relaxed) : 1.0f;
+    const auto panTarget = midSide ? 0.5f : panPosition.load (std::memory_order_relaxed);
+
+    if (midSide || midRamp.current != 1.0f || sideRamp.current != 1.0f)
     {
-        const auto midTarget = midGain.load (std::memory_order_relaxed);
-        const auto sideTarget = sideGain.load (std::memory_order_relaxed);
         auto* meter0 = midSideMeterSignals[0].data();
         auto* meter1 = midSideMeterSignals[1].data();
         auto* meter2 = midSideMeterSignals[2].data();
@@ -239,14 +257,11 @@ void EqEngine::processStereoStage (int n) noexcept
             meter1[j] = m;
             meter2[j] = s * r[j];
 
-            // Mid/side replaces the balance: it glides back to the centre.
-            applyBalance (l[j], r[j], panRamp.stepToward (0.5f));
+            applyBalance (l[j], r[j], panRamp.stepToward (panTarget));
         }
 
         return;
     }
-
-    const auto panTarget = panPosition.load (std::memory_order_relaxed);
 
     // A settled centre leaves both channels as they are.
     if (panRamp.current == panTarget && std::abs (2.0f * panTarget - 1.0f) < 1.0e-6f)
@@ -307,9 +322,9 @@ void EqEngine::writeOutput (float* left, float* right, int n, bool processed) no
 
     for (int j = 0; j < n; ++j)
     {
-        // Crossfading to the bypass, the volume and the fade hold as they will while bypassed.
+        // Crossfading to the bypass, the volume holds as it will while bypassed.
         const auto g = processed ? volumeRamp.stepToward (volumeTarget) : volumeRamp.current;
-        const auto fadeGain = processed ? fade.nextGain() : fade.heldGain();
+        const auto fadeGain = fade.nextGain();
         // The polarity turns over through silence; settled, this is exactly +1 or -1.
         const auto s = 1.0f - 2.0f * inversionFade.nextAmount (inverted);
         const auto amount = processedFade.nextAmount (processed);

@@ -38,7 +38,8 @@ public:
     ~EqEngine() override;
 
     //==============================================================================
-    /** New sample rate in Hz (> 100): restarts the ramps and the fade-in from silence. May allocate
+    /** New sample rate in Hz (> 100): the ramps start where their targets stand, and the output
+        fades in from silence if anything sounded since the last reset. May allocate
         only when fs is above every rate given to prepare(). Audio thread. */
     void setSampleRate (float fs);
 
@@ -51,13 +52,17 @@ public:
         their values. */
     void reset() noexcept;
 
+    /** The host bypasses the plug-in (a format's own bypass): the output crossfades to the input as
+        with the "bypass" parameter, while the bands keep running. Audio thread, before process(). */
+    void setHostBypassed (bool shouldBeBypassed) noexcept { hostBypassed = shouldBeBypassed; }
+
     /** Processes numSamples samples in place. left == right means mono; the side-chain pointers may
         be null. Blocks longer than the prepared size are processed in pieces; before prepare()
         nothing is processed. Audio thread, allocation-free. */
     void process (float* left, float* right, float* sideChainLeft, float* sideChainRight, int numSamples) noexcept;
 
-    /** Mutes the output for 100 ms, then fades it in over 0.1 s. While bypassed the mute waits
-        until bypass is switched off. */
+    /** Mutes the output for 100 ms, then fades it in over 0.1 s, unless nothing sounded since the
+        last reset (there is no old state to hide). While bypassed the mute runs out unheard. */
     void triggerFade() noexcept { fade.trigger(); }
 
     /** A state restore rewrites the band records from now until endRestore(): the output is muted
@@ -129,6 +134,7 @@ private:
     SwitchFade processedFade { switchFadeSeconds }; ///< how much of the processed output sounds
     SwitchFade inversionFade { switchFadeSeconds }; ///< how far the polarity has turned over
     bool soundStartsAnew = true;                     ///< no block has run since the rate was set
+    bool hostBypassed = false;                       ///< the host's own bypass, set per block
     std::unique_ptr<VyrEqStateHandler> stateHandler;
     std::unique_ptr<VyrParametricEq<EqFilterAdvanced>> bandChain; ///< the 16 bands in series
     std::unique_ptr<EqSoloProcessor> solo;                         ///< audition of a soloed band

@@ -4,10 +4,16 @@ void VyrFadeOutAndIn::setSampleRate (float newSampleRate) noexcept
 {
     sampleRate.store (newSampleRate, std::memory_order_relaxed);
     ramp.setSampleRate (newSampleRate);
+
+    if (! soundSinceFreshStart.load (std::memory_order_relaxed))
+        ramp.current = 1.0f;
 }
 
 void VyrFadeOutAndIn::trigger() noexcept
 {
+    if (! soundSinceFreshStart.load (std::memory_order_relaxed))
+        return;
+
     muteSamplesRemaining.exchange (static_cast<int> (lengthMs * 0.001f * sampleRate.load (std::memory_order_relaxed)));
 }
 
@@ -40,4 +46,10 @@ float VyrFadeOutAndIn::nextGain() noexcept
     }
 
     return ramp.stepToward (1.0f);
+}
+
+void VyrFadeOutAndIn::skip (int n) noexcept
+{
+    for (int i = 0; i < n && ! isIdle(); ++i)
+        nextGain();
 }

@@ -5,10 +5,12 @@
 #include <atomic>
 
 /** Mutes the engine's output for a while and then fades it in linearly; used after a state load so
-    the jump to the new settings is not heard.
+    the jump to the new settings is not heard, and at a new rate while filters still hold the old
+    rate's states. Only such old state can click: from a fresh or reset start there is nothing to
+    hide, and the output sounds at full level from its first sample.
 
-    trigger(), hold() and release() run on any thread, nextGain() and setSampleRate() on the audio
-    thread; the only fields both sides touch are the atomic mute and hold counters.
+    trigger(), hold() and release() run on any thread, nextGain(), skip(), setSampleRate() and the
+    sound notes on the audio thread; the only fields both sides touch are atomics.
 */
 class VyrFadeOutAndIn
 {
@@ -17,10 +19,18 @@ public:
     virtual ~VyrFadeOutAndIn() = default;
 
     //==============================================================================
-    /** Takes a new rate (Hz, > 0); the fade-in restarts from silence. Audio thread. */
+    /** Takes a new rate (Hz, > 0); the fade-in restarts from silence if anything sounded since the
+        last fresh start. Audio thread. */
     void setSampleRate (float newSampleRate) noexcept;
 
-    /** Starts a mute of lengthMs followed by the fade-in. Any thread. */
+    /** The output sounded: the filters hold state that a jump would click with. Audio thread. */
+    void noteSound() noexcept { soundSinceFreshStart.store (true, std::memory_order_relaxed); }
+
+    /** The filters start clear (a reset): nothing old is left to hide. Audio thread. */
+    void noteFreshStart() noexcept { soundSinceFreshStart.store (false, std::memory_order_relaxed); }
+
+    /** Starts a mute of lengthMs followed by the fade-in, if anything sounded since the last fresh
+        start. Any thread. */
     void trigger() noexcept;
 
     /** Mutes from now until the matching release(), which then starts the mute of lengthMs and the
@@ -34,11 +44,9 @@ public:
     /** The gain for the next output sample: 0 while muting, then the fade-in ramp toward 1. Audio thread. */
     float nextGain() noexcept;
 
-    /** The gain as it stands, without moving on: 0 while a mute is pending or under way. Audio thread. */
-    [[nodiscard]] float heldGain() const noexcept
-    {
-        return muteSamplesRemaining.load (std::memory_order_relaxed) > 0 ? 0.0f : ramp.current;
-    }
+    /** Moves on by n samples that nobody hears (the output is bypassed): a mute and a fade-in run
+        out meanwhile instead of waiting. Audio thread. */
+    void skip (int n) noexcept;
 
     /** No mute pending and the fade-in complete: nextGain() would return 1 and change nothing. */
     [[nodiscard]] bool isIdle() const noexcept
@@ -53,5 +61,6 @@ private:
     std::atomic<float> sampleRate { 44100.0f }; ///< written by the audio thread, read by trigger()
     std::atomic<int> muteSamplesRemaining { 0 };
     std::atomic<int> holds { 0 };
+    std::atomic<bool> soundSinceFreshStart { false };
     LinearRamp ramp;
 };

@@ -211,7 +211,7 @@ TEST (VyrCoreAudio, SampleRateChanges)
         const auto out = f.run ({ std::vector<float> (512, 0.5f), std::vector<float> (512, 0.5f) }, {}, 512);
 
         EXPECT_EQ (f.core.engine->getSampleRate(), c.expectedEngineRate);
-        EXPECT_EQ (out[0][0] < 1.0e-6f, c.restartsFromSilence);
+        EXPECT_EQ (out[0][0] < 1.0e-3f, c.restartsFromSilence);
     }
 }
 
@@ -312,22 +312,25 @@ TEST (VyrCoreAudio, BlockLengthsDoNotChangeTheResult)
 }
 
 //==============================================================================
-TEST (VyrCoreAudio, BypassedBlocksPassUntouchedAndTheNextBlockStartsReset)
+TEST (VyrCoreAudio, HostBypassCrossfadesToTheInputAndBack)
 {
     CoreFixture f;
-    f.core.engine->editorShowing = true;
-    f.set ("volume", 0.2f);
+    f.set ("volume", 0.25f); // -12 dB
     f.settle();
 
-    const auto in = whiteNoise (512, 8, 0.5f);
-    const auto bypassed = f.run ({ in, in }, {}, 512, true);
-    EXPECT_EQ (bypassed[0], in);
-    EXPECT_EQ (bypassed[1], in);
-    EXPECT_GT (f.core.engine->outputPeaks[0].getPeak(), 0.0f);
+    // 10 ms (480 samples) from the output to the input, then the input exactly.
+    const std::vector<float> one (1024, 1.0f);
+    const auto bypassed = f.run ({ one, one }, {}, 512, true);
+    EXPECT_NEAR (bypassed[0][0], 0.25f, 0.01f);
+    EXPECT_NEAR (bypassed[0][240], 0.625f, 0.01f);
+    EXPECT_TRUE (std::all_of (bypassed[0].begin() + 481, bypassed[0].end(), [] (float x) { return x == 1.0f; }));
+    EXPECT_EQ (bypassed[1], bypassed[0]);
 
-    const std::vector<float> silence (512, 0.0f);
-    f.run ({ silence, silence }, {}, 512);
-    EXPECT_EQ (f.core.engine->outputPeaks[0].getPeak(), 0.0f) << "reset clears the output peaks";
+    // Back the same way: the bands ran on, nothing restarts.
+    const auto resumed = f.run ({ one, one }, {}, 512);
+    EXPECT_NEAR (resumed[0][0], 1.0f, 0.01f);
+    EXPECT_NEAR (resumed[0][240], 0.625f, 0.01f);
+    EXPECT_EQ (resumed[0].back(), 0.25f);
 }
 
 TEST (VyrCoreAudio, TransportStartResetsTheEngineOnce)

@@ -20,22 +20,20 @@ struct OutputCase
     const char* name;
     std::vector<std::pair<const char*, float>> parameters; ///< ID, normalised value
     float gain;
-    bool exactFromTheStart; ///< no start-up fade (bypass)
 };
 
 TEST_P (OutputStageTest, VolumePolarityAndBypass)
 {
     const OutputCase cases[] = {
-        { "defaults pass the signal", {}, 1.0f, false },
-        { "volume at the top is +12 dB", { { "volume", 1.0f } }, 4.0f, false },
-        { "volume at a quarter is -12 dB", { { "volume", 0.25f } }, 0.25f, false },
-        { "phase inverts", { { "phase", 1.0f } }, -1.0f, false },
-        { "bypass passes the input untouched", { { "volume", 1.0f }, { "phase", 1.0f }, { "bypass", 1.0f } }, 1.0f, true },
+        { "defaults pass the signal", {}, 1.0f },
+        { "volume at the top is +12 dB", { { "volume", 1.0f } }, 4.0f },
+        { "volume at a quarter is -12 dB", { { "volume", 0.25f } }, 0.25f },
+        { "phase inverts", { { "phase", 1.0f } }, -1.0f },
+        { "bypass passes the input untouched", { { "volume", 1.0f }, { "phase", 1.0f }, { "bypass", 1.0f } }, 1.0f },
     };
 
+    // A fresh instance has no old state that could click: it sounds as set from its first sample.
     constexpr double rate = 48000.0;
-    // The output fades in over 0.1 s after the first block; a volume ramp to +12 dB takes 0.4 s.
-    constexpr int settled = 21000;
 
     for (const auto& c : cases)
     {
@@ -55,9 +53,36 @@ TEST_P (OutputStageTest, VolumePolarityAndBypass)
         ASSERT_EQ (output.getNumSamples(), input->getNumSamples());
 
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = c.exactFromTheStart ? 0 : settled; i < output.getNumSamples(); ++i)
+            for (int i = 0; i < output.getNumSamples(); ++i)
                 ASSERT_EQ (output.getSample (ch, i), c.gain * input->getSample (ch, i)) << "channel " << ch << " sample " << i;
     }
+}
+
+TEST_P (OutputStageTest, StateLoadedBeforePlaySoundsAsSetByHand)
+{
+    constexpr double rate = 48000.0;
+    const auto input = vyrhost::makeTestSignal ("noise:-18", 2, 9600, rate);
+
+    auto byHand = loadModule (GetParam());
+    ASSERT_NE (byHand, nullptr);
+    auto& parameters = byHand->getInstance().getParameters();
+    constexpr int firstBand = 22; // band 1: type, Q, gain, frequency, .., on, enabled
+    parameters[firstBand + 6]->setValueNotifyingHost (1.0f);
+    parameters[firstBand + 7]->setValueNotifyingHost (0.0f);
+    parameters[firstBand + 7]->setValueNotifyingHost (1.0f);
+    parameters[firstBand + 2]->setValueNotifyingHost (0.75f); // +18 dB
+    ASSERT_TRUE (byHand->setParameter (vyrhost::getParameterId (*findGlobal (*byHand, "volume")), 0.25f));
+
+    auto restored = loadModule (GetParam());
+    ASSERT_NE (restored, nullptr);
+    restored->setState (byHand->getState());
+
+    const auto expected = byHand->process (*input, nullptr, rate, { 512 });
+    const auto output = restored->process (*input, nullptr, rate, { 512 });
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_NEAR (output.getSample (ch, i), expected.getSample (ch, i), 1.0e-6f) << "channel " << ch << " sample " << i;
+    EXPECT_LT (expected.getRMSLevel (0, 0, 9600), 0.5f * input->getRMSLevel (0, 0, 9600)) << "the volume holds from the start";
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, OutputStageTest, testing::ValuesIn (builtModules()), moduleName);

@@ -253,16 +253,45 @@ TEST (EqEngine, RampsMoveAFullRangeStepIn100Milliseconds)
     }
 }
 
-TEST (EqEngine, OutputRisesFromSilenceAfterASampleRateChange)
+TEST (EqEngine, OutputFadesInOnlyWhereOldStateCouldClick)
 {
-    EngineFixture f (48000.0f);
-    f.settle();
-    f.engine.setSampleRate (44100.0f);
+    struct Case
+    {
+        const char* name;
+        bool soundFirst, resetFirst;
+        bool fades;
+    };
+    // Filters that sounded at the old rate hold states that would click at the new one; fresh or
+    // reset ones hold nothing, and the output starts at full level.
+    const Case cases[] = {
+        { "rate change while running", true, false, true },
+        { "rate change after a reset", true, true, false },
+        { "fresh engine", false, false, false },
+    };
 
-    const auto [left, right] = f.runConstant (1.0f, 1.0f, 8820);
-    EXPECT_LT (left.front(), 1.0e-6f);
-    EXPECT_LT (left[2204], 0.3f); // volume and fade both rise: well below half at half the time
-    EXPECT_NEAR (settledFrom (left, 1.0f), 4410, 2);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EngineFixture f (48000.0f);
+        f.set ("volume", 0.25f);
+        if (c.soundFirst)
+            f.settle();
+        if (c.resetFirst)
+            f.engine.reset();
+        f.engine.setSampleRate (44100.0f);
+
+        const auto [left, right] = f.runConstant (1.0f, 1.0f, 8820);
+        if (c.fades)
+        {
+            EXPECT_LT (left.front(), 1.0e-3f);
+            EXPECT_NEAR (left[2204], 0.125f, 0.001f) << "linear, with the volume where it stands";
+            EXPECT_NEAR (settledFrom (left, 0.25f), 4410, 2);
+        }
+        else
+        {
+            EXPECT_EQ (settledFrom (left, 0.25f), 0);
+        }
+    }
 }
 
 //==============================================================================
@@ -288,7 +317,7 @@ TEST (EqEngine, FadeAfterAStateLoadMutesThenFadesIn)
     }
 }
 
-TEST (EqEngine, FadeTriggeredWhileBypassedWaitsForBypassOff)
+TEST (EqEngine, FadeTriggeredWhileBypassedRunsOutUnheard)
 {
     EngineFixture f (48000.0f);
     f.settle();
@@ -299,10 +328,18 @@ TEST (EqEngine, FadeTriggeredWhileBypassedWaitsForBypassOff)
     const auto bypassed = f.runConstant (0.5f, 0.5f, 9600);
     EXPECT_LE (settledFrom (bypassed.first, 0.5f), 481);
 
-    // The mute starts with the crossfade back: the input fades to silence, which lasts 100 ms.
+    // Mute and fade-in are over: switched back, the output is at full level at once.
     f.set ("bypass", 0.0f);
     const auto [left, right] = f.runConstant (0.5f, 0.5f, 9600);
-    EXPECT_EQ (std::find_if (left.begin() + 481, left.end(), [] (float x) { return x != 0.0f; }) - left.begin(), 4800);
+    EXPECT_EQ (settledFrom (left, 0.5f), 0);
+}
+
+TEST (EqEngine, FadeIsNotTriggeredBeforeAnythingSounded)
+{
+    EngineFixture f (48000.0f);
+    f.engine.triggerFade(); // a state loaded into a fresh engine
+    const auto [left, right] = f.runConstant (0.5f, 0.5f, 4800);
+    EXPECT_EQ (settledFrom (left, 0.5f), 0);
 }
 
 //==============================================================================
@@ -491,7 +528,8 @@ TEST (EqEngine, APreparedEngineHoldsOnlyTheGainTablesItsBandsCanRead)
     // Gain tables are read only by the bands' own filters, and only once a band turns dynamic; every
     // filter once held tables for all its sections (detectors, solo stage and sloped filters too),
     // 35 MB an engine, which a session of many instances multiplied. What remains at 96 kHz is
-    // mostly the analyser, the loudness and level windows and the filters themselves (4.5 MB).
+    // mostly the analyser, the loudness and level windows and the filters themselves (4.5 MB), and
+    // the second filter each band keeps for a switch of its structure (1.5 MB).
     const auto heapInUse = [] {
         const auto info = mallinfo2();
         return (double) (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
@@ -504,5 +542,5 @@ TEST (EqEngine, APreparedEngineHoldsOnlyTheGainTablesItsBandsCanRead)
     engine.setSampleRate (96000.0f);
     engine.prepare (2048, 96000.0);
 
-    EXPECT_LT (heapInUse() - before, 6.0) << "MB";
+    EXPECT_LT (heapInUse() - before, 7.5) << "MB";
 }

@@ -9,8 +9,9 @@
 #include <cmath>
 #include <vector>
 
-// The processor resets the engine when the transport starts and after a bypassed block. A band change
-// right after that must glide as it does without them: the reset clears states, not the designs.
+// The processor resets the engine when the transport starts; a host may also reset it or bypass a
+// block. A band change right after that must glide as it does without them: a reset clears states,
+// not the designs.
 namespace
 {
 constexpr double rate = 48000.0;

@@ -249,6 +249,7 @@ void EqDynamicBand::processBuffer (float* detector, float* detector2, int n) noe
     if (! isActive())
     {
         clearGains (n);
+        rangeSounded = false;
         return;
     }
 
@@ -273,15 +274,49 @@ void EqDynamicBand::processBuffer (float* detector, float* detector2, int n) noe
     const BlockSettings settings { b.dynamicAutoThreshold, range, std::abs (range) };
     updateCompressor (settings);
 
+    if (! rangeSounded || range != targetRangeDb)
+    {
+        rangeGlideFromDb = soundingRangeDb;
+        rangeGlidePosition = 0;
+        rangeGlideLength = rangeSounded ? std::max (1, (int) std::ceil (EqFilterAdvanced::Filter::glideSeconds * sampleRate)) : 0;
+        soundingRangeDb = targetRangeDb = range;
+        rangeSounded = true;
+    }
+
     for (int start = 0; start < n; start += gainChunk)
-        computeGains (detector + start, detector2 != nullptr ? detector2 + start : nullptr, gainBuffer.data() + start,
-                      std::min (gainChunk, n - start), settings);
+    {
+        const int m = std::min (gainChunk, n - start);
+        float ranges[gainChunk];
+        const bool gliding = isRangeGliding();
+        if (gliding)
+            glideRange (ranges, m);
+        computeGains (detector + start, detector2 != nullptr ? detector2 + start : nullptr, gainBuffer.data() + start, m, settings,
+                      gliding ? ranges : nullptr);
+    }
 
     gainsAreZero = false;
     band->currentDynamicGainDb = gainBuffer[(size_t) n - 1];
 }
 
-void EqDynamicBand::computeGains (const float* detector, const float* detector2, float* gains, int n, const BlockSettings& s) noexcept
+void EqDynamicBand::glideRange (float* rangesDb, int n) noexcept
+{
+    // Along an S curve that leaves and reaches its ends flat, as the band's gain glides.
+    for (int i = 0; i < n; ++i)
+    {
+        if (isRangeGliding())
+        {
+            ++rangeGlidePosition;
+            const float p = (float) rangeGlidePosition / (float) rangeGlideLength;
+            soundingRangeDb = rangeGlideFromDb + p * p * (3.0f - 2.0f * p) * (targetRangeDb - rangeGlideFromDb);
+            if (! isRangeGliding())
+                soundingRangeDb = targetRangeDb;
+        }
+        rangesDb[i] = soundingRangeDb;
+    }
+}
+
+void EqDynamicBand::computeGains (const float* detector, const float* detector2, float* gains, int n, const BlockSettings& s,
+                                  const float* rangesDb) noexcept
 {
     assert (n <= gainChunk);
     // Zeroed, or the compiler cannot tell that the first loop fills what the level window reads.
@@ -354,6 +389,17 @@ void EqDynamicBand::computeGains (const float* detector, const float* detector2,
     for (int i = 0; i < n; ++i)
         work[i] = (x[i] > -100.0f ? work[i] : 0.0f) + 0.000001f;
     GainComputerMath::log10 (work, work, n);
+
+    if (rangesDb != nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float gainDb = 20.0f * work[i];
+            const float g = rangesDb[i] > 0.0f ? -gainDb : gainDb;
+            gains[i] = std::clamp (g, -std::abs (rangesDb[i]), std::abs (rangesDb[i]));
+        }
+        return;
+    }
 
     for (int i = 0; i < n; ++i)
     {

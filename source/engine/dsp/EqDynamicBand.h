@@ -78,8 +78,13 @@ private:
     void configureDetectors() noexcept;
     void updateCompressor (const BlockSettings& s) noexcept;
     /** The gain computer over n <= gainChunk samples of the filtered detector signal(s) (detector2 may
-        be null): writes the gain changes in dB to gains. */
-    void computeGains (const float* detector, const float* detector2, float* gains, int n, const BlockSettings& s) noexcept;
+        be null): writes the gain changes in dB to gains, limited to the range of s or, while the
+        range glides, to rangesDb's per sample. */
+    void computeGains (const float* detector, const float* detector2, float* gains, int n, const BlockSettings& s,
+                       const float* rangesDb) noexcept;
+    /** The range for each of the next n <= gainChunk samples of a glide under way. */
+    void glideRange (float* rangesDb, int n) noexcept;
+    [[nodiscard]] bool isRangeGliding() const noexcept { return rangeGlidePosition < rangeGlideLength; }
     void resetDetectors() noexcept;
 
     //==============================================================================
@@ -99,4 +104,12 @@ private:
     std::vector<float> gainBuffer;
     bool gainsAreZero = true;
     float sampleRate = 100.0f;
+
+    // A change of the range glides like a change of the band's gain: the limit jumping would click.
+    bool rangeSounded = false;   ///< the dynamics ran since they came on
+    float targetRangeDb = 0.0f;  ///< gainScale x dynamicRange as last read
+    float soundingRangeDb = 0.0f;
+    float rangeGlideFromDb = 0.0f;
+    int rangeGlideLength = 0;
+    int rangeGlidePosition = 0;
 };

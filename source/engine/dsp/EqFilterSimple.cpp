@@ -649,8 +649,9 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
 
     if (changed && ! dynamic)
     {
-        // A first design lands at once: its ramp over this block runs on it alone. A block longer
-        // than the glide ramps over all of it. A glide from rest leaves it along an S curve; one
+        // A first design lands at once: its ramp over this block runs on it alone. A glide takes
+        // glideSeconds whatever the block: a longer block runs the rest on the new design. A glide
+        // from rest leaves it along an S curve; one
         // that takes over from a glide under way (automation, block after block) goes straight,
         // so that the band keeps up with the automation.
         glideShaped = glide && ! isGliding();
@@ -658,7 +659,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
         std::copy (target, target + rampedSections, glideTo);
         glideSections = rampedSections;
         glideTargetSections = numSections;
-        glideLength = glide ? std::max (glideSamples, n) : n;
+        glideLength = glide ? glideSamples : n;
         glidePosition = 0;
     }
     else if (dynamic)
@@ -683,6 +684,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     }
     if (! dynamic || ! isStaticGliding())
         soundingStaticDb = scaledSectionGainDb;
+    const bool dynamicBefore = dynamicSounded;
     dynamicSounded = dynamic;
 
     if (isGliding())
@@ -704,6 +706,14 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
                 lo = std::min ({ lo, from, fromReach });
                 hi = std::max ({ hi, from, fromReach });
             }
+            if (dynamicBefore && tableRangeDb != snapshot.dynamicRange)
+            {
+                // The detector glides to a new range: until it arrives, the offsets reach as far as
+                // the old one let them.
+                const float oldReach = std::clamp (tableRangeDb * bufferFactor * snapshot.gainScale + scaledSectionGainDb, -sectionLimit, sectionLimit);
+                lo = std::min (lo, oldReach);
+                hi = std::max (hi, oldReach);
+            }
             table->setSampleRate (sampleRate);
             table->buildTable (snapshot.frequency, qValues[j], shape, lo, hi);
         }
@@ -711,6 +721,8 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
 
     if (dynamic)
     {
+        tableRangeDb = snapshot.dynamicRange;
+
         // Coefficients per sample, looked up a piece at a time ahead of the sections; sections whose
         // tables read the same rows get the same coefficients, so they share one lookup.
         int rowOf[maxSections];

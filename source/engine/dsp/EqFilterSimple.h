@@ -18,9 +18,8 @@ class EqSetting;
     The section count follows the record's slope index, the section Qs a Butterworth (or crossover)
     table, and a gain is split evenly over the sections. Two paths:
     - block path (processBuffer / processBufferSub): coefficients are redesigned once after a change
-      and ramped linearly over glideSeconds (or over the whole block, if that is longer), across as
-      many blocks as that takes; with the band's dynamics on, every sample takes its coefficients
-      from the per-section gain tables.
+      and ramped over glideSeconds at any block size, across as many blocks as that takes; with
+      the band's dynamics on, every sample takes its coefficients from the per-section gain tables.
     - per-sample path (process): frequency, gain and Q glide through ParameterSmoothers, with a 10 ms
       fade-in after a restart or a change of slope, type or channel mode.
 
@@ -34,8 +33,7 @@ class EqFilterSimple : public EqFilterBase
 public:
     static constexpr int maxSections = 8;
 
-    /** Shortest glide of the block path after a change: whatever the host's block size, a change
-        moves no faster than this. */
+    /** Time of the block path's glide after a change, whatever the host's block size. */
     static constexpr float glideSeconds = 512.0f / 48000.0f;
 
     /** Butterworth section Qs per slope index (orders 2, 4, 6, 8, 12, 16); unused columns are 0. */
@@ -254,6 +252,7 @@ private:
     int staticGlideLength = 0;
     int staticGlidePosition = 0;
     bool staticGlideShaped = false;
+    float tableRangeDb = 0.0f;     ///< the dynamic range the gain tables were last built for
     int lastDbOctave = 0, lastType = 0, lastMode = 0;
     float fadeGain = 1.0f;
     float fadeStep = 1.0f;

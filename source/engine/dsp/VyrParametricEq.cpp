@@ -5,14 +5,62 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+
+namespace
+{
+constexpr float pi = 3.14159265f;
+}
 
 template <typename BandFilter>
 VyrParametricEq<BandFilter>::VyrParametricEq (EqSetting* bandRecords, int count)
-    : bands (bandRecords), bandFades ((size_t) std::max (count, 0), SwitchFade (bandFadeSeconds)), wasLeftOut ((size_t) std::max (count, 0), 0)
+    : bands (bandRecords),
+      bandFades ((size_t) std::max (count, 0), SwitchFade (bandFadeSeconds)),
+      soundingStructures ((size_t) std::max (count, 0)),
+      switchedFromModes ((size_t) std::max (count, 0), 0),
+      switchFades ((size_t) std::max (count, 0), SwitchFade (bandFadeSeconds)),
+      warmUpsRemaining ((size_t) std::max (count, 0), 0),
+      wasLeftOut ((size_t) std::max (count, 0), 0)
 {
+    // The sounding filters first, then the spares: a steady chain's filters lie together in memory.
     filters.reserve ((size_t) std::max (count, 0));
+    spareFilters.reserve ((size_t) std::max (count, 0));
     for (int i = 0; i < count; ++i)
         filters.push_back (std::make_unique<BandFilter> (bands[i]));
+    for (int i = 0; i < count; ++i)
+    {
+        spareFilters.push_back (std::make_unique<BandFilter> (bands[i]));
+        soundingStructures[(size_t) i] = structureOf (i);
+        switchFades[(size_t) i].snapTo (true);
+    }
+}
+
+template <typename BandFilter>
+void VyrParametricEq<BandFilter>::setGainBuffers (float* const* buffers)
+{
+    // As in the constructor, the sounding filters' tables first.
+    for (auto* set : { &filters, &spareFilters })
+        for (size_t i = 0; i < set->size(); ++i)
+            (*set)[i]->setGainBuffer (buffers[i]);
+}
+
+template <typename BandFilter>
+typename VyrParametricEq<BandFilter>::Structure VyrParametricEq<BandFilter>::structureOf (int band) const noexcept
+{
+    const EqSetting& b = bands[band];
+    return { b.mode, b.type, b.dbOctave, b.q, b.frequency, b.type == EqSetting::BandPass && b.dbOctave != 0 };
+}
+
+template <typename BandFilter>
+bool VyrParametricEq<BandFilter>::Structure::differsFrom (const Structure& o) const noexcept
+{
+    if (mode != o.mode || type != o.type || dbOctave != o.dbOctave || q != o.q)
+        return true;
+
+    if (frequency == o.frequency)
+        return false;
+
+    return slopedBandPass || std::abs (std::log2 (frequency / o.frequency)) > 1.0f;
 }
 
 template <typename BandFilter>
@@ -23,24 +71,30 @@ void VyrParametricEq<BandFilter>::prepare (int maximumBlockSize)
     sideBuffer.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
     inputLeft.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
     inputRight.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
+    outgoingLeft.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
+    outgoingRight.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
 }
 
 template <typename BandFilter>
 void VyrParametricEq<BandFilter>::setSampleRate (float fs)
 {
-    for (auto& f : filters)
-        f->setSampleRate (fs);
+    for (auto* set : { &filters, &spareFilters })
+        for (auto& f : *set)
+            f->setSampleRate (fs);
 
-    for (auto& fade : bandFades)
-        fade.setSampleRate (fs);
+    for (auto* set : { &bandFades, &switchFades })
+        for (auto& fade : *set)
+            fade.setSampleRate (fs);
+    sampleRate = fs;
     soundStartsAnew = true;
 }
 
 template <typename BandFilter>
 void VyrParametricEq<BandFilter>::reset()
 {
-    for (auto& f : filters)
-        f->reset();
+    for (auto* set : { &filters, &spareFilters })
+        for (auto& f : *set)
+            f->reset();
 }
 
 //==============================================================================
@@ -75,7 +129,11 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
     if (soundStartsAnew)
     {
         for (int i = 0; i < count; ++i)
+        {
             bandFades[(size_t) i].snapTo (bands[i].enabled && bands[i].on);
+            switchFades[(size_t) i].snapTo (true);
+            soundingStructures[(size_t) i] = structureOf (i);
+        }
         soundStartsAnew = false;
     }
 
@@ -84,15 +142,40 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         const EqSetting& band = bands[i];
         const bool on = band.enabled && band.on;
         auto& fade = bandFades[(size_t) i];
+        // Every change of the record raises its changed flag, which the band's filter takes later
+        // in the block: a steady band costs no more than that flag's load.
+        const int previousMode = soundingStructures[(size_t) i].mode;
+        bool restructured = false;
+        if (band.changed.load (std::memory_order_relaxed))
+        {
+            const Structure previous = soundingStructures[(size_t) i];
+            soundingStructures[(size_t) i] = structureOf (i);
+            restructured = soundingStructures[(size_t) i].differsFrom (previous);
+        }
         if ((! on && fade.isSettledAt (false)) || leftOut (i, auditioned))
+        {
+            switchFades[(size_t) i].snapTo (true);
             continue;
+        }
 
         // Consecutive stereo bands on fixed coefficients run as one cascade; any other band first
         // lets the collected ones run, to keep the order of the chain.
         const bool settled = on && fade.isSettledAt (true);
-        if (settled && band.mode == EqSetting::Stereo && filters[(size_t) i]->addSteadySections (steadySections))
+        if (! settled || ! canSplit)
+            switchFades[(size_t) i].snapTo (true); // a band fading on or off fades as one
+        else if (restructured && switchFades[(size_t) i].isSettledAt (true))
+            beginSwitch (i, previousMode);
+
+        const bool switching = ! switchFades[(size_t) i].isSettledAt (true);
+        if (settled && ! switching && band.mode == EqSetting::Stereo && filters[(size_t) i]->addSteadySections (steadySections))
             continue;
         steadySections.process (left, right, n);
+
+        if (switching)
+        {
+            switchBand (i, left, right, n);
+            continue;
+        }
 
         if (settled || ! canSplit)
         {
@@ -112,7 +195,54 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
 template <typename BandFilter>
 void VyrParametricEq<BandFilter>::processBand (int i, float* left, float* right, int n, bool frozen)
 {
-    auto& filter = *filters[(size_t) i];
+    processBandWith (*filters[(size_t) i], bands[i].mode, left, right, n, frozen);
+}
+
+template <typename BandFilter>
+void VyrParametricEq<BandFilter>::beginSwitch (int i, int previousMode)
+{
+    // The old filter runs on as it sounded, on its old channels; the spare starts clear and designs
+    // the new settings at once.
+    std::swap (filters[(size_t) i], spareFilters[(size_t) i]);
+    switchedFromModes[(size_t) i] = previousMode;
+    filters[(size_t) i]->restart();
+    bands[i].changed.exchange (true);
+    switchFades[(size_t) i].snapTo (false);
+
+    // Three time constants of the band's resonance (2 Q A / w for a boost of A² at Q), by which its
+    // start from silence is down to 5 %; a cascade of steep slopes rings for longer.
+    const EqSetting& b = bands[i];
+    const float a = std::exp2 (0.0830482f * std::abs (b.gain * b.gainScale)); // 10^(|dB| / 40)
+    const float cascade = (float) std::max (1, EqFilterBase::stagesForDbOctave (b.dbOctave) / 2);
+    const float seconds = 3.0f * cascade * b.q * a / (pi * std::max ((float) b.frequency, EqSetting::minFrequencyHz));
+    warmUpsRemaining[(size_t) i] = (int) std::ceil (std::clamp (seconds, shortestWarmUpSeconds, longestWarmUpSeconds) * sampleRate);
+}
+
+template <typename BandFilter>
+void VyrParametricEq<BandFilter>::switchBand (int i, float* left, float* right, int n)
+{
+    std::copy (left, left + n, outgoingLeft.begin());
+    std::copy (right, right + n, outgoingRight.begin());
+    processBandWith (*spareFilters[(size_t) i], switchedFromModes[(size_t) i], outgoingLeft.data(), outgoingRight.data(), n, true);
+    processBand (i, left, right, n, false);
+
+    auto& fade = switchFades[(size_t) i];
+    auto& warmUp = warmUpsRemaining[(size_t) i];
+    for (int j = 0; j < n; ++j)
+    {
+        float amount = 0.0f;
+        if (warmUp > 0)
+            --warmUp;
+        else
+            amount = fade.nextAmount (true);
+        left[j] = outgoingLeft[(size_t) j] + amount * (left[j] - outgoingLeft[(size_t) j]);
+        right[j] = outgoingRight[(size_t) j] + amount * (right[j] - outgoingRight[(size_t) j]);
+    }
+}
+
+template <typename BandFilter>
+void VyrParametricEq<BandFilter>::processBandWith (BandFilter& filter, int mode, float* left, float* right, int n, bool frozen)
+{
     const auto run = [&filter, n, frozen] (float* l, float* r) {
         if (frozen)
             filter.processFrozen (l, r, n);
@@ -122,7 +252,6 @@ void VyrParametricEq<BandFilter>::processBand (int i, float* left, float* right,
             filter.processBuffer (l, n);
     };
 
-    const int mode = bands[i].mode;
     switch (mode)
     {
         case EqSetting::Stereo: run (left, right); break;

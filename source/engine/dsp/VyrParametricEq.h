@@ -17,6 +17,13 @@
     bandFadeSeconds: switched off it runs on as it sounded until it has faded out, switched on it
     starts from a clear state.
 
+    A sounding band whose structure (channel mode, type or slope) or Q changes, or whose frequency
+    leaps by more than an octave (or a sloped band-pass's frequency at all), switches from the old
+    filter, which runs on as it sounded, to a second filter that starts clear on the new settings:
+    the new one first runs unheard until its start from silence has died down (see
+    shortestWarmUpSeconds), then the two crossfade over bandFadeSeconds; the second filter is the band's from then on.
+    Changes during a switch go to the new filter alone. Only a switching band runs both.
+
     Audio thread for processing; the constructor, prepare and setSampleRate allocate and run off it.
 */
 template <typename BandFilter>
@@ -52,14 +59,39 @@ public:
     /** Time of a band's crossfade when it is switched on or off. */
     static constexpr float bandFadeSeconds = 0.01f;
 
-    /** The filter of band i (0 .. getNumBands() - 1). */
-    [[nodiscard]] BandFilter& getFilter (int i) noexcept { return *filters[(size_t) i]; }
+    /** Shortest and longest time a band's new filter runs unheard when it switches: long enough for
+        its start from silence to die down (the steepest slopes take the shortest; a narrow boost
+        rings for longer, up to the longest). */
+    static constexpr float shortestWarmUpSeconds = 0.02f, longestWarmUpSeconds = 0.1f;
+
+    /** Hands each band's filters its dynamic gain offsets, buffers[i] to band i (see
+        EqFilterBase::setGainBuffer); prepare time. */
+    void setGainBuffers (float* const* buffers);
 
 private:
     void processPiece (float* left, float* right, int n);
     [[nodiscard]] bool leftOut (int band, int auditioned) noexcept;
+    /** What a band's filter state is fit for: a filter's structure (channel mode, type, slope) and
+        its Q, whose resonance holds energy that a glide to another Q releases or lacks for a while;
+        its frequency within an octave (a glide further sweeps audibly through the spectrum), and a
+        sloped band-pass's, whose corners hold much energy between them, exactly. */
+    struct Structure
+    {
+        int mode, type, dbOctave;
+        float q, frequency;
+        bool slopedBandPass;
+        bool differsFrom (const Structure& o) const noexcept;
+    };
+    [[nodiscard]] Structure structureOf (int band) const noexcept;
+
     /** Band i on the channels its mode selects; frozen as it sounded last (a band fading out). */
     void processBand (int i, float* left, float* right, int n, bool frozen);
+    /** filter on the channels mode selects; frozen as it sounded last. */
+    void processBandWith (BandFilter& filter, int mode, float* left, float* right, int n, bool frozen);
+    /** Band i's structure changed while it sounds: the spare filter takes over from clear states. */
+    void beginSwitch (int i, int previousMode);
+    /** Band i while it switches: the old filter frozen and the new one, crossfaded. */
+    void switchBand (int i, float* left, float* right, int n);
     /** Band i switched on or off and not yet faded: its result crossfaded with its input. */
     void crossfadeBand (int i, bool on, float* left, float* right, int n);
 
@@ -69,6 +101,13 @@ private:
     std::vector<float> midBuffer, sideBuffer;
     std::vector<float> inputLeft, inputRight; ///< a crossfading band's input
     std::vector<SwitchFade> bandFades;        ///< per band: how much of it sounds
+    std::vector<std::unique_ptr<BandFilter>> spareFilters; ///< per band: the old filter while switching
+    std::vector<Structure> soundingStructures;             ///< per band: what its filter is built for
+    std::vector<int> switchedFromModes;                    ///< per band: the old filter's channel mode
+    std::vector<SwitchFade> switchFades;                   ///< per band: how much of the new filter sounds
+    std::vector<int> warmUpsRemaining;                     ///< per band: samples the new filter still runs unheard
+    float sampleRate = 44100.0f;
+    std::vector<float> outgoingLeft, outgoingRight;        ///< a switching band's old filter's output
     bool soundStartsAnew = true;              ///< no block has run since the rate was set
     std::vector<char> wasLeftOut; ///< per band: skipped for the solo audition in the last block
     StereoSectionChain steadySections; ///< consecutive steady stereo bands of the current block

@@ -158,7 +158,8 @@ struct ChainRig
         chain.setSampleRate (fs);
         detectors.prepare (blockSize, fs);
         chain.prepare (blockSize);
-        chain.getFilter (0).setGainBuffer (detectors.getBand (0).getGainBuffer());
+        float* gainBuffers[] = { detectors.getBand (0).getGainBuffer() };
+        chain.setGainBuffers (gainBuffers);
     }
 
     /** One block; between the detector stage and the band chain runs betweenStages, as another

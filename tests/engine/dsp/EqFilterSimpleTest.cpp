@@ -230,12 +230,13 @@ TEST (EqFilterSimpleTest, AfterAChangeTheGlideEndsOnTheNewDesignAfterItsTimeWhat
     }
 }
 
-TEST (EqFilterSimpleTest, BlockPathGlidesAcrossTheBlock)
+TEST (EqFilterSimpleTest, BlockPathGlidesOverItsOwnTimeInALongBlock)
 {
-    // A bell jumping from -24 to +24 dB under a sine at its centre: the level rises through the block
-    // instead of jumping at its start.
+    // A bell jumping from -24 to +24 dB under a sine at its centre, in one block of 100 ms: the level
+    // rises over the glide's 10.7 ms instead of jumping at the block's start, and holds from then on
+    // rather than stretching the glide over the block.
     const float fs = 48000.0f;
-    const int n = 4800;
+    const int n = 4800, glide = (int) std::ceil (BandFilter::glideSeconds * fs);
     EqSetting s;
     setBand (s, EqSetting::Bell, 1000.0f, -24.0f, 1.0f);
     BandFilter f (s);
@@ -254,23 +255,24 @@ TEST (EqFilterSimpleTest, BlockPathGlidesAcrossTheBlock)
     sine (n);
     f.processBuffer (l.data(), r.data(), n);
 
-    double previous = 0.0, first = 0.0;
-    const int segments = 10, length = n / segments;
-    for (int k = 0; k < segments; ++k)
-    {
+    const auto peakOver = [&l] (int from, int to) {
         double peak = 0.0;
-        for (int i = k * length; i < (k + 1) * length; ++i)
+        for (int i = from; i < to; ++i)
             peak = std::max (peak, (double) std::abs (l[(size_t) i]));
+        return peak;
+    };
+    const int quarter = glide / 4;
+    double previous = 0.0;
+    for (int k = 0; k < 4; ++k)
+    {
         SCOPED_TRACE (k);
-        if (k > 0)
-        {
-            EXPECT_GT (peak, previous); // rising segment by segment
-        }
+        const double peak = peakOver (k * quarter, (k + 1) * quarter);
+        EXPECT_GT (peak, previous); // rising through the glide
         previous = peak;
-        if (k == 0)
-            first = peak;
     }
-    EXPECT_LT (first, 0.25 * previous); // far from the new level at the start of the block
+    const double settled = peakOver (n - 480, n);
+    EXPECT_LT (peakOver (0, quarter), 0.25 * settled); // far from the new level at the start
+    EXPECT_NEAR (peakOver (3 * glide, 3 * glide + 480), settled, 0.01 * settled); // there soon after the glide
 }
 
 TEST (EqFilterSimpleTest, PerSampleGainGlideNeverStepsFurtherThanTheSmootherAllows)
