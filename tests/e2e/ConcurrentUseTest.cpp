@@ -1,6 +1,7 @@
 #include "BackgroundProcessing.h"
 #include "BuiltModules.h"
 #include "EditorScreenshot.h"
+#include "HostStateBlocks.h"
 #include "ParameterStorm.h"
 #include "TestSignals.h"
 
@@ -252,6 +253,95 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
     }
 
     instance.releaseResources();
+}
+
+/** The user's own colours as a saved document holds them: "background/text", or empty for none. */
+juce::String colourPairOf (const juce::XmlElement& document)
+{
+    if (! document.hasAttribute ("customBackgroundColor") && ! document.hasAttribute ("customTextColor"))
+        return {};
+
+    return document.getStringAttribute ("customBackgroundColor") + "/" + document.getStringAttribute ("customTextColor");
+}
+
+TEST_P (ConcurrentUseTest, ColoursRestoredWhileTheEditorBuildsArriveAsAPair)
+{
+    const auto& module = GetParam();
+    auto session = loadModule (module);
+    ASSERT_NE (session, nullptr);
+    auto document = pluginDocument (module, *session);
+    ASSERT_NE (document, nullptr);
+
+    // Two pairs that share no colour: any half of one with half of the other is a pair no one set.
+    const juce::StringArray pairs { "ff102030/ffe0d0c0", "ff605040/ff0a0b0c" };
+    std::vector<juce::MemoryBlock> states;
+
+    for (const auto& pair : pairs)
+    {
+        document->setAttribute ("customBackgroundColor", pair.upToFirstOccurrenceOf ("/", false, false));
+        document->setAttribute ("customTextColor", pair.fromFirstOccurrenceOf ("/", false, false));
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*document, block);
+        states.push_back (hostStateFor (module, *session, block));
+    }
+
+    // One host thread restores the pairs in turn while another saves (an LV2 host does neither
+    // beside other calls of the instance: there the restores alone), and the editor opens and
+    // builds its colours from what it finds meanwhile.
+    const auto saveMeanwhile = juce::String (module.format) != "LV2";
+    std::atomic<bool> running { true };
+    std::atomic<long> restores { 0 }, saves { 0 };
+    juce::StringArray mixed;
+    std::thread restorer ([&] {
+        for (size_t i = 0; running; ++i, ++restores)
+        {
+            session->setState (states[i % states.size()]);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    });
+    std::thread saver ([&] {
+        for (; running && saveMeanwhile; ++saves)
+        {
+            const auto saved = pluginBlockOf (module, session->getState());
+            const auto savedDocument = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+            const auto pair = savedDocument == nullptr ? juce::String ("no document") : colourPairOf (*savedDocument);
+
+            if (pair.isNotEmpty() && ! pairs.contains (pair))
+                mixed.addIfNotAlreadyThere (pair);
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        }
+    });
+
+    const auto hasDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+
+    for (int cycle = 0; cycle < 6; ++cycle)
+    {
+        if (hasDisplay)
+        {
+            juce::String error;
+            EXPECT_TRUE (vyrhost::showEditor (*session, 150, {}, error)) << error;
+        }
+        else
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+        }
+    }
+
+    running = false;
+    // A restore may be waiting for this thread to take a state: serve it until both threads end.
+    runOnHostThread ([&] {
+        restorer.join();
+        saver.join();
+    });
+
+    EXPECT_GT (restores, 1);
+    EXPECT_TRUE (mixed.isEmpty()) << "saved with a pair no one set: " << mixed.joinIntoString (", ");
+
+    // Whatever the editor did meanwhile, the last pair restored is the one saved.
+    const auto last = pluginDocument (module, *session);
+    ASSERT_NE (last, nullptr);
+    EXPECT_EQ (colourPairOf (*last), pairs[(int) ((restores - 1) % pairs.size())]);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, ConcurrentUseTest, testing::ValuesIn (builtModules()), moduleName);
