@@ -103,6 +103,13 @@ void runOnHostThread (const std::function<void()>& work)
     host.join();
 }
 
+/** How often a stress case repeats: short in the test run, VYREQ_STRESS_COUNT (say 1000) by hand. */
+int stressCount (int inTheTestRun)
+{
+    const auto given = juce::SystemStats::getEnvironmentVariable ("VYREQ_STRESS_COUNT", {}).getIntValue();
+    return given > 0 ? given : inTheTestRun;
+}
+
 std::vector<float> parameterValues (juce::AudioPluginInstance& instance)
 {
     std::vector<float> values;
@@ -253,6 +260,47 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
     }
 
     instance.releaseResources();
+}
+
+TEST_P (ConcurrentUseTest, InstancesCreatedOnHostThreadsWhileTheMessageThreadRuns)
+{
+    // One instance stays open, so that the module's message thread runs its timers throughout, as
+    // in a project that already holds the plug-in; two host threads add more meanwhile, each of
+    // which must come up with every parameter at its default.
+    auto open = loadModule (GetParam());
+    ASSERT_NE (open, nullptr);
+    const auto defaults = parameterValues (open->getInstance());
+    const auto count = stressCount (20);
+    std::atomic<int> created { 0 }, failed { 0 }, notDefault { 0 };
+
+    runOnHostThread ([&] {
+        const auto create = [&] {
+            for (int i = 0; i < count / 2; ++i)
+            {
+                juce::String error;
+                auto session = vyrhost::PluginSession::load (juce::File (GetParam().path), error);
+
+                if (session == nullptr)
+                {
+                    ++failed;
+                    continue;
+                }
+
+                ++created;
+
+                if (parameterValues (session->getInstance()) != defaults)
+                    ++notDefault;
+            }
+        };
+
+        std::thread other (create);
+        create();
+        other.join();
+    });
+
+    EXPECT_EQ (created, count / 2 * 2);
+    EXPECT_EQ (failed, 0);
+    EXPECT_EQ (notDefault, 0);
 }
 
 /** The user's own colours as a saved document holds them: "background/text", or empty for none. */
