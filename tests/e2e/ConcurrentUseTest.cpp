@@ -262,6 +262,28 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
     instance.releaseResources();
 }
 
+TEST_P (ConcurrentUseTest, EditorOpensAndClosesWhileProcessing)
+{
+    // The VST3 client builds its editor on the host's thread with the plug-in's own message thread
+    // locked, which hands the lock over while the audio thread and the editor's timers post to it.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    auto session = loadModule (GetParam());
+    ASSERT_NE (session, nullptr);
+    const auto count = stressCount (50);
+    int shown = 0;
+
+    for (juce::String error; shown < count; ++shown)
+        if (! vyrhost::showEditor (*session, 0, {}, error, true))
+        {
+            ADD_FAILURE() << "opening " << shown + 1 << ": " << error;
+            break;
+        }
+
+    EXPECT_EQ (shown, count);
+}
+
 TEST_P (ConcurrentUseTest, InstancesCreatedOnHostThreadsWhileTheMessageThreadRuns)
 {
     // One instance stays open, so that the module's message thread runs its timers throughout, as
