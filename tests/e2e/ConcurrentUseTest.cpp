@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -284,20 +285,25 @@ TEST_P (ConcurrentUseTest, EditorOpensAndClosesWhileProcessing)
     EXPECT_EQ (shown, count);
 }
 
-TEST_P (ConcurrentUseTest, InstancesCreatedOnHostThreadsWhileTheMessageThreadRuns)
+TEST_P (ConcurrentUseTest, InstancesCreatedOnAHostThreadWhileTheMessageThreadRuns)
 {
     // One instance stays open, so that the module's message thread runs its timers throughout, as
-    // in a project that already holds the plug-in; two host threads add more meanwhile, each of
-    // which must come up with every parameter at its default.
+    // in a project that already holds the plug-in; a host thread adds more meanwhile, one after
+    // the other (no format lets a host create two at once), each of which must come up with every
+    // parameter at its default. They are deleted on this thread, in batches, as hosts must.
     auto open = loadModule (GetParam());
     ASSERT_NE (open, nullptr);
     const auto defaults = parameterValues (open->getInstance());
     const auto count = stressCount (20);
-    std::atomic<int> created { 0 }, failed { 0 }, notDefault { 0 };
+    constexpr int batchSize = 10;
+    int created = 0, failed = 0, notDefault = 0;
 
-    runOnHostThread ([&] {
-        const auto create = [&] {
-            for (int i = 0; i < count / 2; ++i)
+    for (int first = 0; first < count; first += batchSize)
+    {
+        std::vector<std::unique_ptr<vyrhost::PluginSession>> batch;
+
+        runOnHostThread ([&] {
+            for (int i = first; i < juce::jmin (count, first + batchSize); ++i)
             {
                 juce::String error;
                 auto session = vyrhost::PluginSession::load (juce::File (GetParam().path), error);
@@ -312,15 +318,13 @@ TEST_P (ConcurrentUseTest, InstancesCreatedOnHostThreadsWhileTheMessageThreadRun
 
                 if (parameterValues (session->getInstance()) != defaults)
                     ++notDefault;
+
+                batch.push_back (std::move (session));
             }
-        };
+        });
+    }
 
-        std::thread other (create);
-        create();
-        other.join();
-    });
-
-    EXPECT_EQ (created, count / 2 * 2);
+    EXPECT_EQ (created, count);
     EXPECT_EQ (failed, 0);
     EXPECT_EQ (notDefault, 0);
 }
