@@ -104,6 +104,20 @@ void runOnHostThread (const std::function<void()>& work)
     host.join();
 }
 
+/** Opens the editor, lets it settle for settleMs and closes it, where there is a display to open it
+    on; elsewhere handles messages for as long. */
+void showEditorOnce (vyrhost::PluginSession& session, int settleMs)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
+        return;
+    }
+
+    juce::String error;
+    EXPECT_TRUE (vyrhost::showEditor (session, settleMs, {}, error)) << error;
+}
+
 /** How often a stress case repeats: short in the test run, VYREQ_STRESS_COUNT (say 1000) by hand. */
 int stressCount (int inTheTestRun)
 {
@@ -211,25 +225,14 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
             }
         });
 
-        // The editor opens and closes meanwhile, where there is a display to open it on.
-        const auto hasDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+        // The editor opens and closes meanwhile.
         const auto end = juce::Time::getMillisecondCounter() + 3000;
 
         const auto deadline = end + 20000;
 
         for (int cycle = 0; (juce::Time::getMillisecondCounter() < end || cycle < 2 || restored < 4)
                             && cycle < 40 && juce::Time::getMillisecondCounter() < deadline; ++cycle)
-        {
-            if (hasDisplay)
-            {
-                juce::String error;
-                EXPECT_TRUE (vyrhost::showEditor (*session, 300, {}, error)) << error;
-            }
-            else
-            {
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-            }
-        }
+            showEditorOnce (*session, 300);
 
         restoring = false;
 
@@ -387,20 +390,8 @@ TEST_P (ConcurrentUseTest, ColoursRestoredWhileTheEditorBuildsArriveAsAPair)
         }
     });
 
-    const auto hasDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-
     for (int cycle = 0; cycle < 6; ++cycle)
-    {
-        if (hasDisplay)
-        {
-            juce::String error;
-            EXPECT_TRUE (vyrhost::showEditor (*session, 150, {}, error)) << error;
-        }
-        else
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
-        }
-    }
+        showEditorOnce (*session, 150);
 
     running = false;
     // A restore may be waiting for this thread to take a state: serve it until both threads end.
