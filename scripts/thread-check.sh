@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The thread cases under ThreadSanitizer: each module processes audio while another thread sets
 # parameters, a host thread restores states and presets and the editor opens and closes, all at
-# once. Any report fails the run, except the framework's own ones listed, each with the reason it
+# once; the editor opens and closes while the module processes; instances are created on host
+# threads while the module's message thread runs; colours are restored and saved while the editor
+# builds. Any report fails the run, except the framework's own ones listed, each with the reason it
 # is harmless, in scripts/tsan-suppressions.txt.
 # Usage: scripts/thread-check.sh. Needs the test dependencies (scripts/dependencies.sh test); builds
 # only the modules, the test host and the thread tests, into build-tsan (or VYREQ_TSAN_BUILD_DIR).
+# The stress cases (editor openings, instance creations) repeat a few dozen times here; for a long
+# run, start the test binary by hand with VYREQ_STRESS_COUNT=1000 in the environment and this
+# script's TSAN_OPTIONS (it takes far longer than this script's time limit).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VYREQ_TSAN_BUILD_DIR:-$root/build-tsan}"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AtomicString.h"
+#include "AtomicValue.h"
 #include "IVyrHostStateReader.h"
 #include "IVyrProcessorInterface.h"
 #include "Params.h"
@@ -15,6 +15,14 @@
 
 #include <atomic>
 #include <optional>
+
+/** The user's own pair of editor colours, which replaces the colour scheme's. */
+struct CustomColours
+{
+    juce::Colour background, text;
+
+    bool operator== (const CustomColours& other) const noexcept { return background == other.background && text == other.text; }
+};
 
 /** The plug-in's audio processor: the one object every format layer creates and drives. */
 class VyrCore : public juce::AudioProcessor,
@@ -102,8 +110,8 @@ public:
     //==============================================================================
     /** Built first: everything else that needs parameters is built on it. */
     std::unique_ptr<Params> params;
-    AtomicString programName { "Default" };
-    AtomicString programFullPath;
+    AtomicValue<juce::String> programName { "Default" };
+    AtomicValue<juce::String> programFullPath;
     /** User settings, presets directory and factory presets; built after the parameters. */
     std::unique_ptr<VyrProperties> properties;
     /** The band strip's position: the editor moves it, a restore on any thread reads it in. */
@@ -111,8 +119,9 @@ public:
     bool abStateBActive = false;
     std::unique_ptr<juce::XmlElement> abStateB;
     std::unique_ptr<juce::XmlElement> abStateA;
-    std::optional<juce::Colour> customBackgroundColor;
-    std::optional<juce::Colour> customTextColor;
+    /** The user's own colours, or none: the editor and the colour picker on the message thread, a
+        restore or a save on a host thread each take or give the pair whole. */
+    AtomicValue<std::optional<CustomColours>> customColours;
     /** The equalizer engine; built after the properties. */
     std::unique_ptr<EqEngine> engine;
     /** Writer and reader of the state document; built after the engine. */

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AtomicString.h"
+#include "AtomicValue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -85,7 +85,7 @@ private:
 
     std::array<std::atomic<int>, numControllers> parameterIndices;
     /** The ID of a slot that holds foreignParameter; written only by setParameterId. */
-    std::array<AtomicString, numControllers> foreignIds;
+    std::array<AtomicValue<juce::String>, numControllers> foreignIds;
     /** Slot value: a parameter this version doesn't have, named in foreignIds. */
     static constexpr int foreignParameter = -2;
     std::atomic<int> learnTarget { noParameter };

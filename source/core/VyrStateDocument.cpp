@@ -380,10 +380,10 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::write (bool withColours) con
     root->setAttribute ("version", 3);
     root->setAttribute ("mainPosX", core.mainPosX);
 
-    if (withColours && core.customBackgroundColor.has_value() && core.customTextColor.has_value())
+    if (const auto custom = withColours ? core.customColours.load() : std::nullopt)
     {
-        root->setAttribute ("customBackgroundColor", juce::String::toHexString ((int) core.customBackgroundColor->getARGB()));
-        root->setAttribute ("customTextColor", juce::String::toHexString ((int) core.customTextColor->getARGB()));
+        root->setAttribute ("customBackgroundColor", juce::String::toHexString ((int) custom->background.getARGB()));
+        root->setAttribute ("customTextColor", juce::String::toHexString ((int) custom->text.getARGB()));
     }
 
     // One whole record, even while a state restore on another thread stores a new one. Only what
@@ -515,8 +515,8 @@ void VyrStateDocument::readRootAttributes (const juce::XmlElement& root)
 
     if (background.isNotEmpty() && text.isNotEmpty())
     {
-        core.customBackgroundColor = juce::Colour ((juce::uint32) background.getHexValue32());
-        core.customTextColor = juce::Colour ((juce::uint32) text.getHexValue32());
+        core.customColours.store (CustomColours { juce::Colour ((juce::uint32) background.getHexValue32()),
+                                                  juce::Colour ((juce::uint32) text.getHexValue32()) });
     }
 }
 

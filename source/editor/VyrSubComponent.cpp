@@ -224,8 +224,7 @@ void VyrSubComponent::installActions()
     colourPicker->onColourPicked = [this] (juce::Colour colour) {
         // The picked colour becomes the background and keeps the current text colour; both are
         // stored with the processor's state as the user's own colours.
-        processor.customBackgroundColor = colour;
-        processor.customTextColor = textColour;
+        processor.customColours.store (CustomColours { colour, textColour });
         updateColours (presetPopupMenu->getColourDialog().colours, false);
     };
 
@@ -520,13 +519,12 @@ void VyrSubComponent::updateColours (juce::Array<juce::Colour> colours, bool fro
     // A scheme chosen in the dialog replaces the user's own colours; otherwise they win.
     if (fromDialog)
     {
-        processor.customBackgroundColor.reset();
-        processor.customTextColor.reset();
+        processor.customColours.store (std::nullopt);
     }
-    else if (processor.customBackgroundColor.has_value() && processor.customTextColor.has_value())
+    else if (const auto custom = processor.customColours.load())
     {
-        background = *processor.customBackgroundColor;
-        text = *processor.customTextColor;
+        background = custom->background;
+        text = custom->text;
     }
 
     colourPicker->setCurrentColour (background);

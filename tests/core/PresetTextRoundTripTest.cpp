@@ -165,8 +165,7 @@ TEST (PresetTextRoundTrip, AsciiStatesAreWrittenAsTheFrameworkWritesThemAndOther
     const juce::ScopeGuard removeFolder { [folder] { folder.deleteRecursively(); } };
     VyrCore core;
     volumeOf (core).setValueNotifyingHost (savedVolume);
-    core.customBackgroundColor = juce::Colour (0xff102030);
-    core.customTextColor = juce::Colour (0xffeeddcc);
+    core.customColours.store (CustomColours { juce::Colour (0xff102030), juce::Colour (0xffeeddcc) });
 
     PresetData ascii;
     ascii.author = "Bea & Co <studio>";

@@ -227,8 +227,7 @@ protected:
         core.params->midiMap.setParameterId (7, "volume");
         core.params->midiMap.setParameterId (64, "Eq03BandGain");
         core.mainPosX = 321;
-        core.customBackgroundColor = juce::Colour (0xff102030);
-        core.customTextColor = juce::Colour (0x80a0b0c0);
+        core.customColours.store (CustomColours { juce::Colour (0xff102030), juce::Colour (0x80a0b0c0) });
         auto metadata = core.params->presetData.load();
         metadata.author = "Someone";
         metadata.description = "All over the place";
@@ -330,8 +329,7 @@ TEST_F (VyrStateDocumentTest, HostStateRoundTripRestoresEverySavedValue)
     EXPECT_EQ (target.params->midiMap.getParameterId (7), "volume");
     EXPECT_EQ (target.params->midiMap.getParameterId (64), "Eq03BandGain");
     EXPECT_EQ (target.mainPosX, 321);
-    EXPECT_EQ (target.customBackgroundColor, source.customBackgroundColor);
-    EXPECT_EQ (target.customTextColor, source.customTextColor);
+    EXPECT_EQ (target.customColours.load(), source.customColours.load());
     EXPECT_EQ (target.programName.load(), "Busy");
     EXPECT_EQ (target.params->presetData.load().author, "Someone");
     EXPECT_EQ (target.params->presetData.load().soundbank, "Tests");
@@ -562,7 +560,7 @@ TEST_F (VyrStateDocumentTest, ReaderFollowsTheDocumentRules)
     EXPECT_FALSE (bands.getReference (4).dynamicAutoThreshold);
     EXPECT_EQ (core.programName.load(), "default");
     EXPECT_EQ (core.mainPosX, 12);
-    EXPECT_EQ (core.customBackgroundColor, juce::Colour (0xff102030)); // one colour alone changes neither
+    EXPECT_EQ (core.customColours.load(), (CustomColours { juce::Colour (0xff102030), juce::Colour (0x80a0b0c0) })); // one colour alone changes neither
     EXPECT_FLOAT_EQ (core.params->getParameter ("volume")->getValue(), 0.5f);
     EXPECT_TRUE (core.params->presetData.load().author.isEmpty());
 
@@ -638,7 +636,7 @@ TEST_F (VyrStateDocumentTest, PresetFilesRoundTripAndNameTheProgram)
     expectSameBands (source, target);
     EXPECT_EQ (target.programName.load(), "My Preset");
     EXPECT_EQ (target.programFullPath.load(), file.getFullPathName());
-    EXPECT_FALSE (target.customBackgroundColor.has_value());
+    EXPECT_FALSE (target.customColours.load().has_value());
 }
 
 TEST_F (VyrStateDocumentTest, FailedSaveKeepsTheOldFileNameAndPath)

@@ -1,6 +1,7 @@
 #include "BackgroundProcessing.h"
 #include "BuiltModules.h"
 #include "EditorScreenshot.h"
+#include "HostStateBlocks.h"
 #include "ParameterStorm.h"
 #include "TestSignals.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -100,6 +102,27 @@ void runOnHostThread (const std::function<void()>& work)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
     host.join();
+}
+
+/** Opens the editor, lets it settle for settleMs and closes it, where there is a display to open it
+    on; elsewhere handles messages for as long. */
+void showEditorOnce (vyrhost::PluginSession& session, int settleMs)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
+        return;
+    }
+
+    juce::String error;
+    EXPECT_TRUE (vyrhost::showEditor (session, settleMs, {}, error)) << error;
+}
+
+/** How often a stress case repeats: short in the test run, VYREQ_STRESS_COUNT (say 1000) by hand. */
+int stressCount (int inTheTestRun)
+{
+    const auto given = juce::SystemStats::getEnvironmentVariable ("VYREQ_STRESS_COUNT", {}).getIntValue();
+    return given > 0 ? given : inTheTestRun;
 }
 
 std::vector<float> parameterValues (juce::AudioPluginInstance& instance)
@@ -202,25 +225,14 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
             }
         });
 
-        // The editor opens and closes meanwhile, where there is a display to open it on.
-        const auto hasDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+        // The editor opens and closes meanwhile.
         const auto end = juce::Time::getMillisecondCounter() + 3000;
 
         const auto deadline = end + 20000;
 
         for (int cycle = 0; (juce::Time::getMillisecondCounter() < end || cycle < 2 || restored < 4)
                             && cycle < 40 && juce::Time::getMillisecondCounter() < deadline; ++cycle)
-        {
-            if (hasDisplay)
-            {
-                juce::String error;
-                EXPECT_TRUE (vyrhost::showEditor (*session, 300, {}, error)) << error;
-            }
-            else
-            {
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-            }
-        }
+            showEditorOnce (*session, 300);
 
         restoring = false;
 
@@ -252,6 +264,149 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
     }
 
     instance.releaseResources();
+}
+
+TEST_P (ConcurrentUseTest, EditorOpensAndClosesWhileProcessing)
+{
+    // The VST3 client builds its editor on the host's thread with the plug-in's own message thread
+    // locked, which hands the lock over while the audio thread and the editor's timers post to it.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    auto session = loadModule (GetParam());
+    ASSERT_NE (session, nullptr);
+    const auto count = stressCount (50);
+    int shown = 0;
+
+    for (juce::String error; shown < count; ++shown)
+        if (! vyrhost::showEditor (*session, 0, {}, error, true))
+        {
+            ADD_FAILURE() << "opening " << shown + 1 << ": " << error;
+            break;
+        }
+
+    EXPECT_EQ (shown, count);
+}
+
+TEST_P (ConcurrentUseTest, InstancesCreatedOnAHostThreadWhileTheMessageThreadRuns)
+{
+    // One instance stays open, so that the module's message thread runs its timers throughout, as
+    // in a project that already holds the plug-in; a host thread adds more meanwhile, one after
+    // the other (no format lets a host create two at once), each of which must come up with every
+    // parameter at its default. They are deleted on this thread, in batches, as hosts must.
+    auto open = loadModule (GetParam());
+    ASSERT_NE (open, nullptr);
+    const auto defaults = parameterValues (open->getInstance());
+    const auto count = stressCount (20);
+    constexpr int batchSize = 10;
+    int created = 0, failed = 0, notDefault = 0;
+
+    for (int first = 0; first < count; first += batchSize)
+    {
+        std::vector<std::unique_ptr<vyrhost::PluginSession>> batch;
+
+        runOnHostThread ([&] {
+            for (int i = first; i < juce::jmin (count, first + batchSize); ++i)
+            {
+                juce::String error;
+                auto session = vyrhost::PluginSession::load (juce::File (GetParam().path), error);
+
+                if (session == nullptr)
+                {
+                    ++failed;
+                    continue;
+                }
+
+                ++created;
+
+                if (parameterValues (session->getInstance()) != defaults)
+                    ++notDefault;
+
+                batch.push_back (std::move (session));
+            }
+        });
+    }
+
+    EXPECT_EQ (created, count);
+    EXPECT_EQ (failed, 0);
+    EXPECT_EQ (notDefault, 0);
+}
+
+/** The user's own colours as a saved document holds them: "background/text", or empty for none. */
+juce::String colourPairOf (const juce::XmlElement& document)
+{
+    if (! document.hasAttribute ("customBackgroundColor") && ! document.hasAttribute ("customTextColor"))
+        return {};
+
+    return document.getStringAttribute ("customBackgroundColor") + "/" + document.getStringAttribute ("customTextColor");
+}
+
+TEST_P (ConcurrentUseTest, ColoursRestoredWhileTheEditorBuildsArriveAsAPair)
+{
+    const auto& module = GetParam();
+    auto session = loadModule (module);
+    ASSERT_NE (session, nullptr);
+    auto document = pluginDocument (module, *session);
+    ASSERT_NE (document, nullptr);
+
+    // Two pairs that share no colour: any half of one with half of the other is a pair no one set.
+    const juce::StringArray pairs { "ff102030/ffe0d0c0", "ff605040/ff0a0b0c" };
+    std::vector<juce::MemoryBlock> states;
+
+    for (const auto& pair : pairs)
+    {
+        document->setAttribute ("customBackgroundColor", pair.upToFirstOccurrenceOf ("/", false, false));
+        document->setAttribute ("customTextColor", pair.fromFirstOccurrenceOf ("/", false, false));
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*document, block);
+        states.push_back (hostStateFor (module, *session, block));
+    }
+
+    // One host thread restores the pairs in turn while another saves (an LV2 host does neither
+    // beside other calls of the instance: there the restores alone), and the editor opens and
+    // builds its colours from what it finds meanwhile.
+    const auto saveMeanwhile = juce::String (module.format) != "LV2";
+    std::atomic<bool> running { true };
+    std::atomic<long> restores { 0 }, saves { 0 };
+    juce::StringArray mixed;
+    std::thread restorer ([&] {
+        for (size_t i = 0; running; ++i, ++restores)
+        {
+            session->setState (states[i % states.size()]);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    });
+    std::thread saver ([&] {
+        for (; running && saveMeanwhile; ++saves)
+        {
+            const auto saved = pluginBlockOf (module, session->getState());
+            const auto savedDocument = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+            const auto pair = savedDocument == nullptr ? juce::String ("no document") : colourPairOf (*savedDocument);
+
+            if (pair.isNotEmpty() && ! pairs.contains (pair))
+                mixed.addIfNotAlreadyThere (pair);
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        }
+    });
+
+    for (int cycle = 0; cycle < 6; ++cycle)
+        showEditorOnce (*session, 150);
+
+    running = false;
+    // A restore may be waiting for this thread to take a state: serve it until both threads end.
+    runOnHostThread ([&] {
+        restorer.join();
+        saver.join();
+    });
+
+    EXPECT_GT (restores, 1);
+    EXPECT_TRUE (mixed.isEmpty()) << "saved with a pair no one set: " << mixed.joinIntoString (", ");
+
+    // Whatever the editor did meanwhile, the last pair restored is the one saved.
+    const auto last = pluginDocument (module, *session);
+    ASSERT_NE (last, nullptr);
+    EXPECT_EQ (colourPairOf (*last), pairs[(int) ((restores - 1) % pairs.size())]);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, ConcurrentUseTest, testing::ValuesIn (builtModules()), moduleName);

@@ -111,6 +111,20 @@ set_tests_properties(e2e.validatorEditorChecks PROPERTIES
     PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 8 tests"
     FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")
 
+# The thread cases that need the editor shown: it opens and closes fifty times per module while
+# audio runs, and builds while a host thread restores and another saves the user's colours.
+# scripts/thread-check.sh runs them under ThreadSanitizer.
+add_test(NAME e2e.threadCasesWithTheEditor
+    COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
+            $<TARGET_FILE:VyrEqEndToEndTests>
+            --gtest_filter=Modules/ConcurrentUseTest.EditorOpensAndClosesWhileProcessing/*:Modules/ConcurrentUseTest.ColoursRestoredWhileTheEditorBuildsArriveAsAPair/*)
+set_tests_properties(e2e.threadCasesWithTheEditor PROPERTIES
+    LABELS "e2e;gui"
+    TIMEOUT 600
+    RESOURCE_LOCK "x11-display"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 8 tests"
+    FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")
+
 # Each module's own editor, reached through the X server as a user reaches it (XTEST pointer and
 # key events): keys after a click on a control change nothing, a typed number is the value the
 # host receives and text that is not wholly a number keeps it, Escape closes the type strip and

@@ -14,6 +14,7 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -441,17 +442,14 @@ struct PinProperties
     char future[48];
 };
 
+constexpr int32_t getChunk = 23, setChunk = 24;
 constexpr int32_t getInputProperties = 33, getOutputProperties = 34;
 constexpr int32_t pinIsActive = 1, pinIsStereo = 2, pinUseSpeaker = 4;
 } // namespace vst24
 
-TEST (StateRoundTripVst2, PinsReportActiveStereoSpeakerPins)
+/** The module's own effect behind the test host's VST2 instance, to call its dispatcher directly. */
+vst24::Effect* effectOf (juce::AudioPluginInstance& instance)
 {
-    juce::String error;
-    auto session = vyrhost::PluginSession::load (juce::File (VYREQ_VST2_PATH), error);
-    ASSERT_NE (session, nullptr) << error;
-    auto& instance = session->getInstance();
-
     struct EffectOf final : juce::ExtensionsVisitor
     {
         void visitVSTClient (const VSTClient& client) override { effect = reinterpret_cast<vst24::Effect*> (client.getAEffectPtr()); }
@@ -459,7 +457,16 @@ TEST (StateRoundTripVst2, PinsReportActiveStereoSpeakerPins)
     } visitor;
 
     instance.getExtensions (visitor);
-    auto* effect = visitor.effect;
+    return visitor.effect;
+}
+
+TEST (StateRoundTripVst2, PinsReportActiveStereoSpeakerPins)
+{
+    juce::String error;
+    auto session = vyrhost::PluginSession::load (juce::File (VYREQ_VST2_PATH), error);
+    ASSERT_NE (session, nullptr) << error;
+    auto& instance = session->getInstance();
+    auto* effect = effectOf (instance);
     ASSERT_NE (effect, nullptr);
 
     struct Pin
@@ -487,5 +494,39 @@ TEST (StateRoundTripVst2, PinsReportActiveStereoSpeakerPins)
     EXPECT_TRUE (instance.isInputChannelStereoPair (0));
     EXPECT_TRUE (instance.isOutputChannelStereoPair (0));
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+// A VST2 host owns no copy of the chunk it asks for: it reads the plug-in's memory, on whichever
+// thread and for as long as it takes (a slow disk, a project saved in the background), and may hand
+// the same pointer straight back to restore it. The chunk stays valid until the next get-chunk.
+TEST (StateRoundTripVst2, ChunkStaysValidUntilTheNextGetChunk)
+{
+    juce::String error;
+    auto session = vyrhost::PluginSession::load (juce::File (VYREQ_VST2_PATH), error);
+    ASSERT_NE (session, nullptr) << error;
+    auto* effect = effectOf (session->getInstance());
+    ASSERT_NE (effect, nullptr);
+
+    auto& volume = parameterAt (*session, 1);
+    volume.setValueNotifyingHost (0.3f);
+
+    for (const auto programOnly : { 0, 1 })
+    {
+        SCOPED_TRACE (programOnly == 0 ? "bank chunk" : "program chunk");
+        void* chunk = nullptr;
+        const auto size = (size_t) effect->dispatcher (effect, vst24::getChunk, programOnly, 0, &chunk, 0.0f);
+        ASSERT_NE (chunk, nullptr);
+        ASSERT_GT (size, 0u);
+        const juce::MemoryBlock taken (chunk, size);
+
+        // Longer than the framework's own client kept it for, with the module's message thread running.
+        std::this_thread::sleep_for (std::chrono::milliseconds (2500));
+        EXPECT_EQ (juce::MemoryBlock (chunk, size), taken) << "the chunk handed out changed before the next get-chunk";
+
+        // The same memory handed back restores the state it holds.
+        volume.setValueNotifyingHost (0.8f);
+        effect->dispatcher (effect, vst24::setChunk, programOnly, (intptr_t) size, chunk, 0.0f);
+        EXPECT_NEAR (volume.getValue(), 0.3f, 1.0e-6f);
+    }
 }
 } // namespace

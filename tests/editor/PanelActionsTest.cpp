@@ -102,13 +102,12 @@ TEST_F (PanelActionsTest, APickedColourReplacesOnlyTheBackgroundAndIsKeptByThePr
 
     EXPECT_EQ (sub.backgroundColour, juce::Colour (0xff204060));
     EXPECT_EQ (sub.textColour, text);
-    EXPECT_EQ (processor.customBackgroundColor, juce::Colour (0xff204060));
-    EXPECT_EQ (processor.customTextColor, text);
+    EXPECT_EQ (processor.customColours.load(), (CustomColours { juce::Colour (0xff204060), text }));
 
     // A scheme chosen in the dialog drops the user's own colours.
     sub.updateColours ({ juce::Colour (0xff101010), juce::Colour (0xffeeeeee) }, true);
     EXPECT_EQ (sub.backgroundColour, juce::Colour (0xff101010));
-    EXPECT_FALSE (processor.customBackgroundColor.has_value());
+    EXPECT_FALSE (processor.customColours.load().has_value());
 }
 
 TEST_F (PanelActionsTest, AShortThemeListGivesTransparentBlack)

@@ -52,8 +52,7 @@ protected:
 
 TEST_F (TwoEditorThemesTest, EachEditorKeepsItsOwnColoursThroughTheOthersOpeningSchemeChangeAndClosing)
 {
-    processor.customBackgroundColor = juce::Colour (0xff802020);
-    processor.customTextColor = juce::Colour (0xffe0e0e0);
+    processor.customColours.store (CustomColours { juce::Colour (0xff802020), juce::Colour (0xffe0e0e0) });
     const auto own = theme (0xff802020, 0xffe0e0e0);
     openEditor();
     ASSERT_EQ (themeSeenBy (panel()), own);
