@@ -760,7 +760,7 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, ADoubleClickOnABandsXRemovesThatBa
 
 TEST_P (EditorKeysThroughTheWindowSystemTest, AGroupDraggedAcrossZeroDecibelsMovesByTheSameOffset)
 {
-    // The group: the dragged band at -7.2 dB, two boosts beside it.
+    // A reported group: the dragged band at -7.2 dB, two boosts beside it.
     const struct { int band; float frequency, gain; } bands[] = { { 0, initialFrequency, -7.2f }, { 1, 300.0f, 11.9f }, { 2, 5000.0f, 2.4f } };
 
     for (const auto& b : bands)
