@@ -93,6 +93,11 @@ juce::Result AtomicFileWriter::replaceWithText (const juce::File& target, const 
     return write (target, utf8.getAddress(), utf8.sizeInBytes() - 1, false);
 }
 
+juce::Result AtomicFileWriter::replaceWithData (const juce::File& target, const void* data, size_t size)
+{
+    return write (target, data, size, false);
+}
+
 juce::Result AtomicFileWriter::createWithText (const juce::File& target, const juce::String& text)
 {
     const auto utf8 = text.toUTF8();

@@ -21,6 +21,9 @@ public:
     /** Replaces target's content with text as UTF-8 (no byte-order mark). */
     static juce::Result replaceWithText (const juce::File& target, const juce::String& text);
 
+    /** Replaces target's content with size bytes at data. */
+    static juce::Result replaceWithData (const juce::File& target, const void* data, size_t size);
+
     /** Writes text as UTF-8 to target, which must not exist yet; refuses rather than replace anything. */
     static juce::Result createWithText (const juce::File& target, const juce::String& text);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,6 +142,20 @@ juce::String DocumentText::decode (const juce::uint8* bytes, size_t size)
         return decodeWindows1252 (bytes + 3, size - 3);
 
     return decodeWindows1252 (bytes, size);
+}
+
+juce::MemoryBlock DocumentText::decodeToUtf8 (juce::MemoryBlock bytes)
+{
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    const auto size = bytes.getSize();
+    // A UTF-16 byte-order mark is no UTF-8, so the strict check sends it to decode as well.
+    const auto marked = size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf;
+
+    if (! marked && std::memchr (data, 0, size) == nullptr && isStrictUtf8 (data, size))
+        return bytes;
+
+    const auto text = decode (data, size);
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
 std::optional<juce::MemoryBlock> DocumentText::readRegularFile (const juce::File& file, size_t maxBytes)

@@ -22,6 +22,10 @@ public:
         else, when the bytes are not valid UTF-8, Windows-1252, as older editors save it. */
     [[nodiscard]] static juce::String decode (const juce::uint8* bytes, size_t size);
 
+    /** decode's text as UTF-8 bytes: the bytes themselves, without a copy, when they are plain
+        UTF-8 already (no byte-order mark, no zero), as this plug-in writes its files. */
+    [[nodiscard]] static juce::MemoryBlock decodeToUtf8 (juce::MemoryBlock bytes);
+
     /** The bytes of a regular file (links followed) of at most maxBytes; nothing for anything
         else (FIFO, device, folder), a larger file or a read error. Never blocks on opening and
         never reads more than maxBytes + 1 bytes. */

@@ -71,44 +71,45 @@ size_t FavouritesFile::Lines::Hash::operator() (std::string_view line) const
     return std::hash<std::string_view>() (line);
 }
 
-void FavouritesFile::Lines::addText (const juce::String& text)
+std::string_view FavouritesFile::Lines::keep (juce::MemoryBlock fileBytes)
 {
-    const auto bytes = bytesOf (texts.emplace_back (text));
-    // A table sized for all the lines at once: growing it would hash every line again.
-    const auto lineEnds = (size_t) std::max (std::count (bytes.begin(), bytes.end(), '\n'), std::count (bytes.begin(), bytes.end(), '\r'));
-    // Half-full buckets: a look-up then mostly meets no other line's entry, each of which costs
-    // a cache miss at these sizes.
-    index.max_load_factor (0.5f);
-    index.reserve (index.size() + lineEnds + 1);
-    order.reserve (order.size() + lineEnds + 1);
+    const auto& kept = texts.emplace_back (DocumentText::decodeToUtf8 (std::move (fileBytes)));
+    return { static_cast<const char*> (kept.getData()), kept.getSize() };
+}
 
-    forEachLine (bytes, [this] (std::string_view line)
-    {
-        if (const auto [entry, added] = index.emplace (line, order.size()); added || entry->second == removed)
-        {
-            entry->second = order.size();
-            order.push_back (entry->first);
-        }
-    });
+void FavouritesFile::Lines::addLinesOf (std::string_view text)
+{
+    const auto lineEnds = (size_t) std::max (std::count (text.begin(), text.end(), '\n'), std::count (text.begin(), text.end(), '\r'));
+    reserve (lineEnds + 1);
+    forEachLine (text, [this] (std::string_view line) { addKept (line); });
 }
 
 void FavouritesFile::Lines::add (std::string_view line)
 {
+    // Copied only when new: a line that was ever here, removed or not, still lies in its bytes.
+    if (const auto found = index.find (line); found != index.end())
+    {
+        line = found->first;
+    }
+    else if (! line.empty())
+    {
+        const auto& kept = texts.emplace_back (line.data(), line.size());
+        line = { static_cast<const char*> (kept.getData()), kept.getSize() };
+    }
+
+    addKept (line);
+}
+
+void FavouritesFile::Lines::addKept (std::string_view line)
+{
     if (line.empty())
         return;
 
-    // Kept first, so that the table is searched once; taken back when the line is there already.
-    const auto kept = bytesOf (texts.emplace_back (juce::String::fromUTF8 (line.data(), (int) line.size())));
-    const auto [entry, added] = index.emplace (kept, order.size());
-
-    if (added || entry->second == removed)
+    if (const auto [entry, added] = index.emplace (line, order.size()); added || entry->second == removed)
     {
         entry->second = order.size();
         order.push_back (entry->first);
     }
-
-    if (! added)
-        texts.pop_back();
 }
 
 bool FavouritesFile::Lines::remove (std::string_view line)
@@ -129,24 +130,37 @@ bool FavouritesFile::Lines::contains (std::string_view line) const
     return found != index.end() && found->second != removed;
 }
 
-juce::String FavouritesFile::Lines::joined() const
+void FavouritesFile::Lines::reserve (size_t count)
 {
+    // Half-full buckets: a look-up then mostly meets no other line's entry, each of which costs
+    // a cache miss at these sizes.
+    index.max_load_factor (0.5f);
+    index.reserve (index.size() + count);
+    order.reserve (order.size() + count);
+}
+
+std::string FavouritesFile::Lines::joined() const
+{
+    size_t size = 0;
+
+    for (const auto& line : order)
+        size += line.size() + 2;
+
     std::string text;
-    auto first = true;
+    text.reserve (size);
 
     for (const auto& line : order)
     {
         if (line.empty())
             continue;
 
-        if (! first)
+        if (! text.empty())
             text += "\r\n";
 
         text += line;
-        first = false;
     }
 
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    return text;
 }
 
 void FavouritesFile::apply (Lines& lines, const Change& change)
@@ -245,11 +259,11 @@ juce::Result FavouritesFile::writePendingChanges (int lockTimeoutMs)
     const auto text = lines.joined();
 
     // A file over the cap could no longer be read, and every star would show off.
-    if (text.getNumBytesAsUTF8() > maxFileBytes)
+    if (text.size() > maxFileBytes)
         return juce::Result::fail (file.getFileName() + " has no room for more stars (" + juce::String ((int) (maxFileBytes >> 20))
                                    + " MiB): take some stars off first.");
 
-    const auto written = AtomicFileWriter::replaceWithText (file, text);
+    const auto written = AtomicFileWriter::replaceWithData (file, text.data(), text.size());
 
     if (written.wasOk())
         for (const auto& pendingFile : pendingFiles)
@@ -294,18 +308,23 @@ juce::Array<juce::File> FavouritesFile::applyPendingFiles (Lines& lines) const
 
     for (const auto& pendingFile : files)
     {
-        const auto bytes = DocumentText::readRegularFile (pendingFile, maxFileBytes);
+        auto bytes = DocumentText::readRegularFile (pendingFile, maxFileBytes);
 
         if (! bytes.has_value())
             continue;
 
+        // The lines it adds stay in its bytes.
+        const auto text = lines.keep (std::move (*bytes));
+        size_t adds = 0;
+        forEachLine (text, [&adds] (std::string_view line) { adds += line.front() == '+' || line.front() == '?'; });
+        lines.reserve (adds);
+
         // Applied as read: a change's lines to remove come before its line to add, and each
         // change ends with ".".
-        const auto text = DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize());
         auto removed = false, onlyIfRemoved = false;
         std::string_view add;
 
-        forEachLine (bytesOf (text), [&] (std::string_view line)
+        forEachLine (text, [&] (std::string_view line)
         {
             const auto kind = line.front();
             line.remove_prefix (1);
@@ -313,7 +332,7 @@ juce::Array<juce::File> FavouritesFile::applyPendingFiles (Lines& lines) const
             if (kind == '.' && line.empty())
             {
                 if (! add.empty() && (removed || ! onlyIfRemoved))
-                    lines.add (add);
+                    lines.addKept (add);
 
                 removed = false;
                 add = {};
@@ -353,6 +372,6 @@ juce::Result FavouritesFile::readLines (Lines& lines) const
     if (! bytes.has_value())
         return juce::Result::fail (file.getFileName() + " cannot be read whole: stars are shown off and not saved.");
 
-    lines.addText (DocumentText::decode (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize()));
+    lines.addLinesOf (lines.keep (std::move (*bytes)));
     return juce::Result::ok();
 }

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <deque>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -34,22 +35,33 @@ public:
     /** fileName: "favorite.txt", in presetsDirectory. */
     FavouritesFile (const juce::File& presetsDirectory, const juce::String& fileName);
 
-    /** The lines of a reading, as UTF-8 bytes in the texts they came from: some hundred thousand
-        stars are read, merged and looked up without a string of their own each. Each look-up,
-        removal and addition takes constant time. Lines keep their order; none is empty or
-        repeated. */
+    /** The lines of a reading, as UTF-8 bytes in the files they came from: some hundred thousand
+        stars are read, merged and looked up without a string or a copy of their own each. Each
+        look-up, removal and addition takes constant time. Lines keep their order; none is empty
+        or repeated. Moved, never copied: the lines lie in the bytes it keeps. */
     class Lines
     {
     public:
-        /** Adds each line of text, whatever ends it (CR, LF or both). */
-        void addText (const juce::String& text);
+        Lines() = default;
+        Lines (Lines&&) = default;
+        Lines& operator= (Lines&&) = default;
+
+        /** Keeps a file's bytes as long as the lines, decoded as every document is (DocumentText),
+            and returns them as UTF-8: lines within them are added without a copy (addKept). */
+        std::string_view keep (juce::MemoryBlock fileBytes);
+        /** Adds each line of text (from keep), whatever ends it (CR, LF or both). */
+        void addLinesOf (std::string_view text);
         /** Appends line (copied) unless it is empty or already there. */
         void add (std::string_view line);
+        /** add for a line that lies in bytes from keep: not copied. */
+        void addKept (std::string_view line);
         /** Removes line; true when it was there. */
         bool remove (std::string_view line);
         [[nodiscard]] bool contains (std::string_view line) const;
-        /** The lines, separated by CR LF. */
-        [[nodiscard]] juce::String joined() const;
+        /** Room for count more lines without growing the table, which would hash every line again. */
+        void reserve (size_t count);
+        /** The lines as UTF-8, separated by CR LF. */
+        [[nodiscard]] std::string joined() const;
 
     private:
         /** Not noexcept on purpose: the standard library then keeps each line's hash in its table
@@ -59,8 +71,8 @@ public:
             size_t operator() (std::string_view line) const;
         };
 
-        /** The texts the lines lie in; a deque never moves what it holds. */
-        std::deque<juce::String> texts;
+        /** The bytes the lines lie in; moving a block leaves its bytes where they are. */
+        std::deque<juce::MemoryBlock> texts;
         /** In file order; a removed line leaves an empty gap, as closing it would cost a pass. */
         std::vector<std::string_view> order;
         /** Each line ever added to its place in order, or to removed: one look-up a change. */
