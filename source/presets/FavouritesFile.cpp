@@ -32,22 +32,59 @@ juce::String escapedPath (const juce::String& path)
     return out.toUTF8();
 }
 
-/** Calls use with each non-empty line of the UTF-8 bytes, whatever ends it (CR, LF or both), in
-    one pass; line ends are single bytes in UTF-8. */
-template <typename Use>
-void forEachLine (std::string_view bytes, Use&& use)
+/** The non-empty lines of UTF-8 bytes one after the other, whatever ends them (CR, LF or both);
+    line ends are single bytes in UTF-8. */
+class LineReader
 {
-    size_t start = 0;
+public:
+    explicit LineReader (std::string_view text) noexcept : rest (text) {}
 
-    for (size_t end = 0; end <= bytes.size(); ++end)
+    /** The next non-empty line; empty after the last. */
+    [[nodiscard]] std::string_view next() noexcept
     {
-        if (end == bytes.size() || bytes[end] == '\r' || bytes[end] == '\n')
+        while (! rest.empty())
         {
-            if (end != start)
-                use (bytes.substr (start, end - start));
+            size_t end = 0;
 
-            start = end + 1;
+            while (end < rest.size() && rest[end] != '\r' && rest[end] != '\n')
+                ++end;
+
+            const auto line = rest.substr (0, end);
+            rest.remove_prefix (std::min (end + 1, rest.size()));
+
+            if (! line.empty())
+                return line;
         }
+
+        return {};
+    }
+
+private:
+    std::string_view rest;
+};
+
+/** Calls use with each non-empty line of text in order, fetching meanwhile the place in lines of
+    the line some lines ahead (less its first skip bytes): the table is larger than the caches at
+    some hundred thousand lines, and its look-ups would otherwise wait for memory one by one. */
+template <typename Use>
+void forEachLine (std::string_view text, const FavouritesFile::Lines& lines, size_t skip, Use&& use)
+{
+    constexpr int linesAhead = 16;
+    LineReader reader (text), ahead (text);
+
+    const auto fetchAhead = [&]
+    {
+        const auto line = ahead.next();
+        lines.prefetch (line.substr (std::min (skip, line.size())));
+    };
+
+    for (int i = 0; i < linesAhead; ++i)
+        fetchAhead();
+
+    for (auto line = reader.next(); ! line.empty(); line = reader.next())
+    {
+        fetchAhead();
+        use (line);
     }
 }
 
@@ -66,11 +103,6 @@ juce::String olderKeyOf (const PresetData& record)
 } // namespace
 
 //==============================================================================
-size_t FavouritesFile::Lines::Hash::operator() (std::string_view line) const
-{
-    return std::hash<std::string_view>() (line);
-}
-
 std::string_view FavouritesFile::Lines::keep (juce::MemoryBlock fileBytes)
 {
     const auto& kept = texts.emplace_back (DocumentText::decodeToUtf8 (std::move (fileBytes)));
@@ -81,23 +113,26 @@ void FavouritesFile::Lines::addLinesOf (std::string_view text)
 {
     const auto lineEnds = (size_t) std::max (std::count (text.begin(), text.end(), '\n'), std::count (text.begin(), text.end(), '\r'));
     reserve (lineEnds + 1);
-    forEachLine (text, [this] (std::string_view line) { addKept (line); });
+    forEachLine (text, *this, 0, [this] (std::string_view line) { addKept (line); });
 }
 
 void FavouritesFile::Lines::add (std::string_view line)
 {
+    if (line.empty())
+        return;
+
+    reserve (1);
+    const auto hash = hashOf (line);
+    auto& slot = slots[find (line, hash)];
+
     // Copied only when new: a line that was ever here, removed or not, still lies in its bytes.
-    if (const auto found = index.find (line); found != index.end())
-    {
-        line = found->first;
-    }
-    else if (! line.empty())
+    if (slot.entry == 0)
     {
         const auto& kept = texts.emplace_back (line.data(), line.size());
         line = { static_cast<const char*> (kept.getData()), kept.getSize() };
     }
 
-    addKept (line);
+    place (slot, line, hash);
 }
 
 void FavouritesFile::Lines::addKept (std::string_view line)
@@ -105,59 +140,108 @@ void FavouritesFile::Lines::addKept (std::string_view line)
     if (line.empty())
         return;
 
-    if (const auto [entry, added] = index.emplace (line, order.size()); added || entry->second == removed)
-    {
-        entry->second = order.size();
-        order.push_back (entry->first);
-    }
+    reserve (1);
+    const auto hash = hashOf (line);
+    place (slots[find (line, hash)], line, hash);
 }
 
 bool FavouritesFile::Lines::remove (std::string_view line)
 {
-    const auto found = index.find (line);
-
-    if (found == index.end() || found->second == removed)
+    if (slots.empty())
         return false;
 
-    order[found->second] = {};
-    found->second = removed;
+    const auto& slot = slots[find (line, hashOf (line))];
+
+    if (slot.entry == 0 || ! entries[slot.entry - 1].present)
+        return false;
+
+    entries[slot.entry - 1].present = false;
     return true;
 }
 
 bool FavouritesFile::Lines::contains (std::string_view line) const
 {
-    const auto found = index.find (line);
-    return found != index.end() && found->second != removed;
+    if (slots.empty())
+        return false;
+
+    const auto& slot = slots[find (line, hashOf (line))];
+    return slot.entry != 0 && entries[slot.entry - 1].present;
 }
 
 void FavouritesFile::Lines::reserve (size_t count)
 {
-    // Half-full buckets: a look-up then mostly meets no other line's entry, each of which costs
-    // a cache miss at these sizes.
-    index.max_load_factor (0.5f);
-    index.reserve (index.size() + count);
-    order.reserve (order.size() + count);
+    entries.reserve (entries.size() + count);
+    const auto needed = (usedSlots + count) * 2;
+
+    if (needed <= slots.size())
+        return;
+
+    auto size = std::max (slots.size() * 2, (size_t) 16);
+
+    while (size < needed)
+        size *= 2;
+
+    const auto old = std::exchange (slots, std::vector<Slot> (size));
+
+    for (const auto& slot : old)
+        if (slot.entry != 0)
+            slots[find (entries[slot.entry - 1].line, hashOf (entries[slot.entry - 1].line))] = slot;
+}
+
+void FavouritesFile::Lines::prefetch (std::string_view line) const noexcept
+{
+    if (! slots.empty() && ! line.empty())
+        __builtin_prefetch (&slots[hashOf (line) & (slots.size() - 1)]);
+}
+
+size_t FavouritesFile::Lines::hashOf (std::string_view line) noexcept
+{
+    return std::hash<std::string_view>() (line);
+}
+
+size_t FavouritesFile::Lines::find (std::string_view line, size_t hash) const noexcept
+{
+    const auto mask = slots.size() - 1;
+    const auto check = (juce::uint32) (hash >> 32);
+
+    for (auto i = hash & mask;; i = (i + 1) & mask)
+        if (const auto& slot = slots[i]; slot.entry == 0 || (slot.check == check && entries[slot.entry - 1].line == line))
+            return i;
+}
+
+void FavouritesFile::Lines::place (Slot& slot, std::string_view line, size_t hash)
+{
+    if (slot.entry == 0)
+        ++usedSlots;
+    else if (entries[slot.entry - 1].present)
+        return;
+    else
+        line = entries[slot.entry - 1].line;
+
+    // Entries stay below 2^32: each takes a line of a file within maxFileBytes or a change.
+    slot = { (juce::uint32) entries.size() + 1, (juce::uint32) (hash >> 32) };
+    entries.push_back ({ line, true });
 }
 
 std::string FavouritesFile::Lines::joined() const
 {
     size_t size = 0;
 
-    for (const auto& line : order)
-        size += line.size() + 2;
+    for (const auto& entry : entries)
+        size += entry.line.size() + 2;
 
     std::string text;
     text.reserve (size);
 
-    for (const auto& line : order)
+    for (const auto& entry : entries)
     {
-        if (line.empty())
+        if (! entry.present)
             continue;
 
         if (! text.empty())
             text += "\r\n";
 
-        text += line;
+        text += entry.line;
     }
 
     return text;
@@ -316,7 +400,11 @@ juce::Array<juce::File> FavouritesFile::applyPendingFiles (Lines& lines) const
         // The lines it adds stay in its bytes.
         const auto text = lines.keep (std::move (*bytes));
         size_t adds = 0;
-        forEachLine (text, [&adds] (std::string_view line) { adds += line.front() == '+' || line.front() == '?'; });
+        LineReader reader (text);
+
+        for (auto line = reader.next(); ! line.empty(); line = reader.next())
+            adds += line.front() == '+' || line.front() == '?';
+
         lines.reserve (adds);
 
         // Applied as read: a change's lines to remove come before its line to add, and each
@@ -324,7 +412,7 @@ juce::Array<juce::File> FavouritesFile::applyPendingFiles (Lines& lines) const
         auto removed = false, onlyIfRemoved = false;
         std::string_view add;
 
-        forEachLine (text, [&] (std::string_view line)
+        forEachLine (text, lines, 1, [&] (std::string_view line)
         {
             const auto kind = line.front();
             line.remove_prefix (1);

@@ -7,7 +7,6 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 /** "favorite.txt" in the presets directory: which preset files carry a star.
@@ -58,26 +57,43 @@ public:
         /** Removes line; true when it was there. */
         bool remove (std::string_view line);
         [[nodiscard]] bool contains (std::string_view line) const;
+        /** Fetches the place of line in the table into the cache, for a look-up some lines later. */
+        void prefetch (std::string_view line) const noexcept;
         /** Room for count more lines without growing the table, which would hash every line again. */
         void reserve (size_t count);
         /** The lines as UTF-8, separated by CR LF. */
         [[nodiscard]] std::string joined() const;
 
     private:
-        /** Not noexcept on purpose: the standard library then keeps each line's hash in its table
-            entry instead of hashing the neighbours' lines again at every look-up. */
-        struct Hash
+        /** A line as added, in order; a line added again after its removal gets a new entry. */
+        struct Entry
         {
-            size_t operator() (std::string_view line) const;
+            std::string_view line;
+            bool present = true;
         };
+
+        /** An entry's index + 1 (0: an empty slot) and the upper half of its line's hash, which
+            rules out most other lines without a look at their bytes. */
+        struct Slot
+        {
+            juce::uint32 entry = 0;
+            juce::uint32 check = 0;
+        };
+
+        [[nodiscard]] static size_t hashOf (std::string_view line) noexcept;
+        /** The slot that holds line, or the empty one where it would go. */
+        [[nodiscard]] size_t find (std::string_view line, size_t hash) const noexcept;
+        /** Adds line, whose slot (from find) is slot, or puts its removed entry back at the end. */
+        void place (Slot& slot, std::string_view line, size_t hash);
 
         /** The bytes the lines lie in; moving a block leaves its bytes where they are. */
         std::deque<juce::MemoryBlock> texts;
-        /** In file order; a removed line leaves an empty gap, as closing it would cost a pass. */
-        std::vector<std::string_view> order;
-        /** Each line ever added to its place in order, or to removed: one look-up a change. */
-        std::unordered_map<std::string_view, size_t, Hash> index;
-        static constexpr size_t removed = ~(size_t) 0;
+        std::vector<Entry> entries;
+        /** Every line ever added, open addressed with linear probing and at most half full: a
+            look-up costs about one cache miss, where a table of nodes costs several and an
+            allocation per line. A power of two long. */
+        std::vector<Slot> slots;
+        size_t usedSlots = 0;
     };
 
     /** The stars of a reading, matched against a record in constant time. */
