@@ -121,7 +121,7 @@ void FavouritesFile::Lines::add (std::string_view line)
     if (line.empty())
         return;
 
-    reserve (1);
+    makeRoom (1);
     const auto hash = hashOf (line);
     auto& slot = slots[find (line, hash)];
 
@@ -140,7 +140,7 @@ void FavouritesFile::Lines::addKept (std::string_view line)
     if (line.empty())
         return;
 
-    reserve (1);
+    makeRoom (1);
     const auto hash = hashOf (line);
     place (slots[find (line, hash)], line, hash);
 }
@@ -171,6 +171,11 @@ bool FavouritesFile::Lines::contains (std::string_view line) const
 void FavouritesFile::Lines::reserve (size_t count)
 {
     entries.reserve (entries.size() + count);
+    makeRoom (count);
+}
+
+void FavouritesFile::Lines::makeRoom (size_t count)
+{
     const auto needed = (usedSlots + count) * 2;
 
     if (needed <= slots.size())

@@ -47,7 +47,7 @@ public:
 
         /** Keeps a file's bytes as long as the lines, decoded as every document is (DocumentText),
             and returns them as UTF-8: lines within them are added without a copy (addKept). */
-        std::string_view keep (juce::MemoryBlock fileBytes);
+        [[nodiscard]] std::string_view keep (juce::MemoryBlock fileBytes);
         /** Adds each line of text (from keep), whatever ends it (CR, LF or both). */
         void addLinesOf (std::string_view text);
         /** Appends line (copied) unless it is empty or already there. */
@@ -59,7 +59,7 @@ public:
         [[nodiscard]] bool contains (std::string_view line) const;
         /** Fetches the place of line in the table into the cache, for a look-up some lines later. */
         void prefetch (std::string_view line) const noexcept;
-        /** Room for count more lines without growing the table, which would hash every line again. */
+        /** Room for count more lines at once: growing the table line by line would place every line again. */
         void reserve (size_t count);
         /** The lines as UTF-8, separated by CR LF. */
         [[nodiscard]] std::string joined() const;
@@ -81,6 +81,8 @@ public:
         };
 
         [[nodiscard]] static size_t hashOf (std::string_view line) noexcept;
+        /** Room in the table for count more lines, which stays at most half full. */
+        void makeRoom (size_t count);
         /** The slot that holds line, or the empty one where it would go. */
         [[nodiscard]] size_t find (std::string_view line, size_t hash) const noexcept;
         /** Adds line, whose slot (from find) is slot, or puts its removed entry back at the end. */

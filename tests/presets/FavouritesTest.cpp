@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <random>
+#include <string>
+#include <vector>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -366,4 +370,55 @@ TEST (Favourites, AFileInAnotherEncodingKeepsItsStars)
         fixture.clickStar (*list, "Plain.vyreq");
         EXPECT_EQ (fixture.favourites.loadFileAsString(), "/" + cafe);
     }
+}
+
+TEST (Favourites, LinesKeepTheirOrderThroughAnyRunOfChanges)
+{
+    // Against a plain list, through the table's growth from empty and lines taken off and set
+    // again; each line added lives in a string that is gone by the next change.
+    FavouritesFile::Lines lines;
+    std::vector<std::string> expected;
+    const auto has = [&expected] (const std::string& line) { return std::find (expected.begin(), expected.end(), line) != expected.end(); };
+
+    std::string text = "\r\n";
+
+    for (int i = 0; i < 500; ++i)
+        text += "/P " + std::to_string (i * 7 % 300) + ".vyreq" + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r\r");
+
+    lines.addLinesOf (lines.keep (juce::MemoryBlock (text.data(), text.size())));
+
+    for (int i = 0; i < 500; ++i)
+        if (const auto line = "/P " + std::to_string (i * 7 % 300) + ".vyreq"; ! has (line))
+            expected.push_back (line);
+
+    std::mt19937 random (57);
+
+    for (int step = 0; step < 6000; ++step)
+    {
+        const auto line = "/P " + std::to_string (random() % 1200) + ".vyreq";
+
+        if (random() % 2 == 0)
+        {
+            if (! has (line))
+                expected.push_back (line);
+
+            lines.add (line);
+        }
+        else
+        {
+            const auto there = has (line);
+            expected.erase (std::remove (expected.begin(), expected.end(), line), expected.end());
+            ASSERT_EQ (lines.remove (line), there) << line;
+        }
+    }
+
+    std::string joined;
+
+    for (const auto& line : expected)
+        joined += (joined.empty() ? "" : "\r\n") + line;
+
+    EXPECT_EQ (lines.joined(), joined);
+
+    for (int i = 0; i < 1200; ++i)
+        EXPECT_EQ (lines.contains ("/P " + std::to_string (i) + ".vyreq"), has ("/P " + std::to_string (i) + ".vyreq")) << i;
 }
