@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinearPhaseStage.h"
 #include "LinearRamp.h"
 #include "VyrFadeOutAndIn.h"
 #include "core/EqSetting.h"
@@ -44,7 +45,8 @@ public:
 
     /** Sizes every working buffer for blocks of up to maximumBlockSize samples (> 0) and the
         loudness windows for the larger of expectedSampleRate and the current rate, so that neither
-        process() nor a following setSampleRate() at such a rate allocates. */
+        process() nor a following setSampleRate() at such a rate allocates. The linear-phase modes
+        are sized for expectedSampleRate, whose latencies ProcessingMode gives. */
     void prepare (int maximumBlockSize, double expectedSampleRate);
 
     /** Clears the filter states and the output peaks; the ramps, the fade and the other meters keep
@@ -131,6 +133,7 @@ private:
     bool soundStartsAnew = true;                     ///< no block has run since the rate was set
     std::unique_ptr<VyrEqStateHandler> stateHandler;
     std::unique_ptr<VyrParametricEq<EqFilterAdvanced>> bandChain; ///< the 16 bands in series
+    std::unique_ptr<LinearPhaseStage> bandStage;                     ///< runs bandChain, or the linear-phase filter
     std::unique_ptr<EqSoloProcessor> solo;                         ///< audition of a soloed band
     std::unique_ptr<EqDynamicProcessor> dynamics;                  ///< gain changes of the dynamic bands
     VyrFadeOutAndIn fade;

@@ -1,0 +1,192 @@
+#include "../core/BareProcessor.h"
+
+#include "core/Params.h"
+#include "engine/EqEngine.h"
+#include "engine/ProcessingMode.h"
+#include "engine/dsp/RealFft.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+/** An engine in one processing mode, prepared for one rate: the mode is set before prepare, as a
+    host restores a state before it plays. */
+struct LinearPhaseFixture
+{
+    LinearPhaseFixture (ProcessingMode::Mode mode, double rate, int blockSize = 256)
+        : sampleRate (rate), block (blockSize)
+    {
+        set ("processing", (float) mode);
+        engine.setSampleRate ((float) rate);
+        engine.prepare (blockSize, rate);
+        engine.reset();
+    }
+
+    void set (const juce::String& id, float plainValue)
+    {
+        auto* p = params.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+    }
+
+    void run (std::vector<float>& left, std::vector<float>& right)
+    {
+        const auto n = (int) left.size();
+        for (int start = 0; start < n; start += block)
+            engine.process (left.data() + start, right.data() + start, nullptr, nullptr, std::min (block, n - start));
+    }
+
+    /** Silence through the start-up fade, with time for the designer to take the bands. */
+    void settle (double seconds = 0.45)
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            std::vector<float> l ((size_t) (seconds * sampleRate / 10), 0.0f), r = l;
+            run (l, r);
+        }
+    }
+
+    /** Impulse responses of both channels to an impulse on the left, then on the right. */
+    std::array<std::vector<float>, 4> impulseResponses (int length)
+    {
+        std::array<std::vector<float>, 4> result;
+        for (int side = 0; side < 2; ++side)
+        {
+            std::vector<float> l ((size_t) length, 0.0f), r = l;
+            (side == 0 ? l : r)[0] = 1.0f;
+            run (l, r);
+            result[(size_t) (2 * side)] = l;
+            result[(size_t) (2 * side + 1)] = r;
+        }
+        return result;
+    }
+
+    double sampleRate;
+    int block;
+    BareProcessor processor;
+    Params params { processor };
+    EqEngine engine { params };
+};
+
+/** Sixteen stereo bands of every gain-carrying kind across the band, as a mix might use them. */
+void setSixteenBands (juce::Array<EqSetting>& bands, double lowestHz = 120.0, int mode = EqSetting::Stereo)
+{
+    struct Row { int type; float hz, gainDb, q; int slope; };
+    const Row rows[] = {
+        { EqSetting::LowShelf, 120.0f, 4.0f, 0.7f, 0 }, { EqSetting::Bell, 180.0f, -3.0f, 1.0f, 0 },
+        { EqSetting::Bell, 250.0f, 2.5f, 1.5f, 0 },     { EqSetting::Bell, 400.0f, -4.0f, 2.0f, 0 },
+        { EqSetting::Bell, 630.0f, 3.0f, 1.0f, 0 },     { EqSetting::Bell, 900.0f, -2.0f, 3.0f, 0 },
+        { EqSetting::Bell, 1300.0f, 5.0f, 0.8f, 0 },    { EqSetting::Bell, 2000.0f, -6.0f, 4.0f, 0 },
+        { EqSetting::Bell, 2800.0f, 2.0f, 1.2f, 0 },    { EqSetting::Bell, 3600.0f, -3.5f, 2.5f, 0 },
+        { EqSetting::Bell, 4500.0f, 4.0f, 1.0f, 0 },    { EqSetting::Bell, 6000.0f, -2.5f, 1.8f, 0 },
+        { EqSetting::Bell, 8000.0f, 3.0f, 0.9f, 0 },    { EqSetting::Bell, 10000.0f, -4.0f, 3.0f, 0 },
+        { EqSetting::Bell, 13000.0f, 2.0f, 1.0f, 0 },   { EqSetting::HighShelf, 15000.0f, -3.0f, 0.7f, 0 },
+    };
+
+    for (int i = 0; i < 16; ++i)
+    {
+        auto& band = bands.getReference (i);
+        const auto& row = rows[i];
+        band.setType (row.type);
+        band.setFrequency (std::min (row.hz * (float) (lowestHz / 120.0), 18000.0f));
+        band.setGain (row.gainDb);
+        band.setQ (row.q);
+        band.setDbOctave (row.slope);
+        band.setMode (mode);
+        band.setEnabled (true);
+        band.setOn (true);
+    }
+}
+
+/** The curve of the stereo bands at hz in dB, as the curve view computes it. */
+double curveDb (juce::Array<EqSetting>& bands, double sampleRate, double hz)
+{
+    double total = 0.0;
+    for (auto& record : bands)
+    {
+        if (! record.on || ! record.enabled)
+            continue;
+        EqSetting copy (record);
+        EqFilterAdvanced filter (copy);
+        filter.setSampleRate ((float) sampleRate);
+        filter.updateSettingsDirectViewEq (copy.gainScale * copy.gain);
+        // The display scale is 6 dB per doubling; the true level is 20 log10 of the magnitude.
+        total += 20.0 * std::log10 (std::exp2 (filter.getMagnitudeInDecibel ((float) hz) / 6.0));
+    }
+    return total;
+}
+
+/** Magnitude in dB of a response at hz (direct sum: exact at any frequency). */
+double responseDb (const std::vector<float>& h, double sampleRate, double hz)
+{
+    std::complex<double> sum;
+    const auto w = -2.0 * 3.14159265358979323846 * hz / sampleRate;
+    for (size_t n = 0; n < h.size(); ++n)
+        if (h[n] != 0.0f)
+            sum += (double) h[n] * std::polar (1.0, w * (double) n);
+    return 20.0 * std::log10 (std::abs (sum));
+}
+
+/** Largest deviation from symmetry about centre, relative to the largest tap. */
+double asymmetry (const std::vector<float>& h, int centre)
+{
+    double peak = 0.0, worst = 0.0;
+    for (int k = 0; k <= centre && centre + k < (int) h.size(); ++k)
+    {
+        peak = std::max ({ peak, (double) std::abs (h[(size_t) (centre + k)]) });
+        worst = std::max (worst, (double) std::abs (h[(size_t) (centre + k)] - h[(size_t) (centre - k)]));
+    }
+    return worst / peak;
+}
+
+int peakIndex (const std::vector<float>& h)
+{
+    return (int) std::distance (h.begin(), std::max_element (h.begin(), h.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }));
+}
+} // namespace
+
+//==============================================================================
+TEST (LinearPhase, SixteenBandsKeepTheCurveWithAResponseSymmetricAboutTheLatency)
+{
+    // The lowest band sits at 1.5 times the lowest frequency that must hold, and the rest spread
+    // over the band above it.
+    struct Case { ProcessingMode::Mode mode; double rate; double lowestHz; };
+    const Case cases[] = {
+        { ProcessingMode::linearPhaseLow, 48000.0, 2500.0 },  { ProcessingMode::linearPhaseLow, 192000.0, 2500.0 },
+        { ProcessingMode::linearPhaseMedium, 44100.0, 40.0 }, { ProcessingMode::linearPhaseMedium, 96000.0, 40.0 },
+        { ProcessingMode::linearPhaseHigh, 48000.0, 20.0 },   { ProcessingMode::linearPhaseHigh, 192000.0, 20.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << ProcessingMode::names[(size_t) c.mode] << " at " << c.rate);
+        LinearPhaseFixture f (c.mode, c.rate);
+        setSixteenBands (f.engine.eqSettings, c.lowestHz * 1.5);
+        f.settle();
+
+        const auto latency = ProcessingMode::latencySamples (c.mode, c.rate);
+        const auto responses = f.impulseResponses (2 * latency + 64);
+        const auto& leftToLeft = responses[0];
+
+        EXPECT_EQ (peakIndex (leftToLeft), latency);
+        EXPECT_LT (asymmetry (leftToLeft, latency), 1.0e-5);
+        EXPECT_LT (*std::max_element (responses[1].begin(), responses[1].end()), 1.0e-6f) << "the left leaks into the right";
+
+        double worst = 0.0, worstHz = 0.0;
+        for (double hz = c.lowestHz; hz <= 20000.0; hz *= std::pow (2.0, 1.0 / 24.0))
+        {
+            const auto error = std::abs (responseDb (leftToLeft, c.rate, hz) - curveDb (f.engine.eqSettings, c.rate, hz));
+            if (error > worst)
+                std::tie (worst, worstHz) = std::tie (error, hz);
+        }
+        std::cout << ProcessingMode::names[(size_t) c.mode] << " " << c.rate << " Hz: latency " << latency << " samples, worst "
+                  << worst << " dB at " << worstHz << " Hz\n";
+        EXPECT_LT (worst, 0.1) << "at " << worstHz << " Hz";
+    }
+}
