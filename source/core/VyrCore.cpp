@@ -118,6 +118,7 @@ void VyrCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
 
     // Some hosts change the rate without preparing again.
     applySampleRate (getSampleRate());
+    engine->setOffline (isNonRealtime());
 
     midiProcessor->beginBlock (midi);
     updateTransport();

@@ -58,6 +58,10 @@ public:
         nothing is processed. Audio thread, allocation-free. */
     void process (float* left, float* right, float* sideChainLeft, float* sideChainRight, int numSamples) noexcept;
 
+    /** Rendering offline: a linear-phase mode's filter changes wait for their design, so the
+        result does not depend on how fast the host renders. Any thread. */
+    void setOffline (bool isOffline) noexcept { bandStage->setOffline (isOffline); }
+
     /** Mutes the output for 100 ms, then fades it in over 0.1 s. While bypassed the mute waits
         until bypass is switched off. */
     void triggerFade() noexcept { fade.trigger(); }

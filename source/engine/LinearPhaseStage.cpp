@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -114,7 +115,20 @@ void LinearPhaseStage::process (float* workLeft, float* workRight, float* hostLe
     if (const auto wanted = requested.load (std::memory_order_relaxed); fadeDone < 0 && wanted != target)
         beginSwitch (wanted, chain);
 
-    modesInUse.store (bitOf (sounding) | bitOf (target), std::memory_order_relaxed);
+    const auto inUse = bitOf (sounding) | bitOf (target);
+    modesInUse.store (inUse, std::memory_order_relaxed);
+
+    if (inUse != bitOf (ProcessingMode::zeroLatency) && offline.load (std::memory_order_relaxed))
+        waitForDesigner();
+
+    // The chain's filters are the ones that take each band's changes (and the dynamic bands'
+    // detectors wait for them to): while it is not heard it still runs, on one silent sample a
+    // block, and it starts from a clear state when it is heard again.
+    if (sounding != ProcessingMode::zeroLatency && target != ProcessingMode::zeroLatency)
+    {
+        float silentLeft = 0.0f, silentRight = 0.0f;
+        chain.processBuffer (&silentLeft, &silentRight, 1);
+    }
 
     if (target == sounding || ! startTarget())
     {
@@ -164,6 +178,17 @@ void LinearPhaseStage::process (float* workLeft, float* workRight, float* hostLe
     {
         sounding = target;
         fadeDone = -1;
+    }
+}
+
+void LinearPhaseStage::waitForDesigner() noexcept
+{
+    // The round under way may have read the bands before this block: the next one has not.
+    const auto started = designRounds.load();
+    while (designRounds.load() - started < 2 && isThreadRunning())
+    {
+        notify();
+        std::this_thread::yield();
     }
 }
 
@@ -276,6 +301,8 @@ void LinearPhaseStage::run()
             else
                 designFor (*modes[(size_t) m]);
         }
+
+        ++designRounds;
 
         // Idle in zero latency: only a switch to a linear-phase mode needs an answer, and that
         // crossfades anyway.

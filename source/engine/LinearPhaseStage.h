@@ -44,6 +44,11 @@ public:
     /** The mode to move to. Any thread. */
     void setMode (ProcessingMode::Mode mode) noexcept { requested.store (mode, std::memory_order_relaxed); }
 
+    /** Rendering offline, the blocks wait for the designer: every change of the curve and every
+        switch lands at the same sample however fast the host renders. Real time, the designer
+        keeps its own pace. Any thread. */
+    void setOffline (bool shouldWait) noexcept { offline.store (shouldWait, std::memory_order_relaxed); }
+
     /** Clears the convolutions' histories and the dry delays. */
     void reset() noexcept;
 
@@ -100,6 +105,8 @@ private:
     /** The mode m on the work and host channels (zero latency: the chain, host untouched). */
     void runMode (ProcessingMode::Mode m, float* workLeft, float* workRight, float* hostLeft, float* hostRight, int n,
                   VyrParametricEq<EqFilterAdvanced>& chain) noexcept;
+    /** Offline: lets the designer take the bands as they stand now, and waits for it. */
+    void waitForDesigner() noexcept;
     /** Starts moving to target; zero latency starts at once (startTarget). */
     void beginSwitch (ProcessingMode::Mode target, VyrParametricEq<EqFilterAdvanced>& chain) noexcept;
     /** Once the target is built: clears what it will run on and sets how long it runs unheard.
@@ -118,6 +125,9 @@ private:
     std::atomic<ProcessingMode::Mode> requested { ProcessingMode::zeroLatency };
     /** The modes the designer keeps up: the sounding and the target (a bit per mode). */
     std::atomic<int> modesInUse { 0 };
+    std::atomic<bool> offline { false };
+    /** The designer's rounds so far: an offline block waits for a whole round after it began. */
+    std::atomic<juce::uint32> designRounds { 0 };
 
     // Audio thread.
     ProcessingMode::Mode sounding = ProcessingMode::zeroLatency;

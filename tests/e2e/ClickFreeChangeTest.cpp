@@ -45,32 +45,6 @@ std::vector<Setting> bell (float hz, float q, float gainDb)
              band (frequencyParameter, normalisedFrequency (hz)), band (qParameter, normalisedQ (q)), band (gainParameter, normalisedGain (gainDb)) };
 }
 
-/** Eighth-order Butterworth high-pass at 1 kHz, in double: a 100 Hz tone leaves less than -150 dB
-    of itself, so what remains is what a change splatters above 1 kHz. */
-std::vector<double> aboveOneKilohertz (const float* x, size_t n)
-{
-    constexpr double sectionQs[] = { 0.50979561, 0.60134488, 0.89997619, 2.5629153 };
-    const double w = juce::MathConstants<double>::twoPi * 1000.0 / rate;
-    std::vector<double> y (x, x + n);
-
-    for (const double q : sectionQs)
-    {
-        const double alpha = std::sin (w) / (2.0 * q), c = std::cos (w), a0 = 1.0 + alpha;
-        const double b0 = (1.0 + c) / 2.0 / a0, b1 = -(1.0 + c) / a0, b2 = b0, a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
-        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-        for (auto& v : y)
-        {
-            const double out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = v;
-            y2 = y1;
-            y1 = out;
-            v = out;
-        }
-    }
-    return y;
-}
-
 struct ClickCase
 {
     const char* name;
@@ -106,7 +80,7 @@ const std::vector<ClickCase>& clickCases()
 /** A 100 Hz tone at -20 dBFS on both channels through a fresh instance in blocks of blockSize; the
     host sends the case's step between two blocks about 1 s in. Returns the peak of everything above
     1 kHz around the step relative to the louder steady output, in dB (either channel). */
-double clickLevelDb (const BuiltModule& module, const ClickCase& c, int blockSize)
+double clickThroughModuleDb (const BuiltModule& module, const ClickCase& c, int blockSize)
 {
     auto session = loadModule (module);
     if (session == nullptr)
@@ -142,17 +116,7 @@ double clickLevelDb (const BuiltModule& module, const ClickCase& c, int blockSiz
     }
     instance.releaseResources();
 
-    // Steady before the step (past the start-up fade-in) and at the end (past every glide).
-    const size_t tenth = (size_t) rate / 10;
-    double steady = 0.0, click = 0.0;
-    for (const auto& channel : out)
-    {
-        steady = std::max ({ steady, (double) peak (channel, stepAt - tenth, stepAt), (double) peak (channel, length - tenth, length) });
-        const auto high = aboveOneKilohertz (channel.data(), channel.size());
-        for (size_t i = stepAt - tenth; i < (size_t) length - tenth; ++i)
-            click = std::max (click, std::abs (high[i]));
-    }
-    return 20.0 * std::log10 (std::max (click, 1.0e-12) / std::max (steady, 1.0e-12));
+    return clickLevelDb (out, stepAt, rate);
 }
 
 TEST_P (ClickFreeChangeTest, NoChangeClicksAtAnyBlockSize)
@@ -161,7 +125,7 @@ TEST_P (ClickFreeChangeTest, NoChangeClicksAtAnyBlockSize)
         for (const int blockSize : { 16, 64, 512, 4096 })
         {
             SCOPED_TRACE (testing::Message() << GetParam().format << ", " << c.name << ", blocks of " << blockSize);
-            const double db = clickLevelDb (GetParam(), c, blockSize);
+            const double db = clickThroughModuleDb (GetParam(), c, blockSize);
             EXPECT_LE (db, -60.0);
             std::cout << "[click] " << GetParam().format << " | " << c.name << " | " << blockSize << " | " << juce::String (db, 1) << " dB" << std::endl;
         }

@@ -1,9 +1,11 @@
 #include "../PendingMessages.h"
+#include "../SignalMeasures.h"
 #include "BandParameters.h"
 #include "BuiltModules.h"
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -165,6 +167,74 @@ TEST_P (LinearPhaseTest, HostLearnsEachNewLatencyWhileThePlugInRuns)
     }
 
     session->getInstance().releaseResources();
+}
+
+/** A 100 Hz tone at -20 dBFS through a fresh instance rendering offline in blocks of 512, with a
+    bell at 100 Hz (Q 1, gainDb) and the mode before; between two blocks about 1 s in, step() acts
+    as the host. Returns the peak of everything above 1 kHz from the step on relative to the louder
+    steady output, in dB (either channel). */
+template <typename Step>
+double clickThroughModuleDb (const BuiltModule& module, float modeBefore, float gainDb, Step&& step)
+{
+    auto session = loadModule (module);
+    if (session == nullptr)
+        return 0.0;
+
+    auto& instance = session->getInstance();
+    setProcessing (*session, modeBefore);
+    setBell (*session, 100.0f, 1.0f, gainDb);
+    instance.setNonRealtime (true);
+    instance.setPlayConfigDetails (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels(), rate, blockSize);
+    instance.prepareToPlay (rate, blockSize);
+
+    constexpr int stepAt = 96 * blockSize, length = 240 * blockSize;
+    std::vector<float> out[2] = { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+    juce::AudioBuffer<float> block (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < length; start += blockSize)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            for (int ch = 0; ch < block.getNumChannels(); ++ch)
+                block.setSample (ch, i, ch < session->getMainInputs() ? 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * (start + i) / rate) : 0.0f);
+
+        if (start == stepAt)
+            step (*session);
+
+        instance.processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy (block.getReadPointer (ch), block.getReadPointer (ch) + blockSize, out[ch].begin() + start);
+    }
+    instance.releaseResources();
+
+    return clickLevelDb (out, stepAt, rate);
+}
+
+TEST_P (LinearPhaseTest, SwitchingModesAndChangingBandsInLinearPhaseDoNotClick)
+{
+    const auto setGain = [] (float dB) { return [dB] (vyrhost::PluginSession& s) { bandParameter (s, 0, gainParameter).setValueNotifyingHost (normalisedGain (dB)); }; };
+    const auto setMode = [] (float value) { return [value] (vyrhost::PluginSession& s) { setProcessing (s, value); }; };
+
+    const struct
+    {
+        const char* name;
+        float modeBefore, gainDb;
+        std::function<void (vyrhost::PluginSession&)> step;
+    } cases[] = {
+        { "medium: gain 0 to +12 dB", mediumMode.value, 0.0f, setGain (12.0f) },
+        { "medium: gain +12 to 0 dB", mediumMode.value, 12.0f, setGain (0.0f) },
+        { "zero latency to medium", 0.0f, 12.0f, setMode (mediumMode.value) },
+        { "medium to zero latency", mediumMode.value, 12.0f, setMode (0.0f) },
+        { "low to high", lowMode.value, 12.0f, setMode (highMode.value) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto db = clickThroughModuleDb (GetParam(), c.modeBefore, c.gainDb, c.step);
+        EXPECT_LE (db, -60.0);
+        std::cout << "[click] " << GetParam().format << " | " << c.name << " | " << juce::String (db, 1) << " dB" << std::endl;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryFormat, LinearPhaseTest, testing::ValuesIn (builtModules()), moduleName);

@@ -190,3 +190,44 @@ TEST (LinearPhase, SixteenBandsKeepTheCurveWithAResponseSymmetricAboutTheLatency
         EXPECT_LT (worst, 0.1) << "at " << worstHz << " Hz";
     }
 }
+
+TEST (LinearPhase, DynamicBandFollowsTheDetectorAsInZeroLatency)
+{
+    // A dynamic bell at 1 kHz pulling down by up to 12 dB above -30 dB, fed a tone at -6 dBFS: the
+    // steady level of the tone is what the detector settles the band's gain to.
+    const auto steadyLevelDb = [] (ProcessingMode::Mode mode)
+    {
+        LinearPhaseFixture f (mode, 48000.0, 512);
+        f.engine.setOffline (true);
+        auto& band = f.engine.eqSettings.getReference (0);
+        band.setType (EqSetting::Bell);
+        band.setFrequency (1000.0f);
+        band.setQ (1.0f);
+        band.setGain (0.0f);
+        band.setEnabled (true);
+        band.setOn (true);
+        band.setDynamicEnabled (true);
+        band.setDynamicAutoThreshold (false);
+        band.setDynamicRange (-12.0f);
+        band.setDynamicThresholdDb (-30.0f);
+
+        const int length = 96000;
+        std::vector<float> l ((size_t) length), r;
+        for (int i = 0; i < length; ++i)
+            l[(size_t) i] = 0.5f * (float) std::sin (2.0 * 3.14159265358979323846 * 1000.0 * i / 48000.0);
+        r = l;
+        f.run (l, r);
+
+        double sum = 0.0;
+        for (int i = length - 9600; i < length; ++i)
+            sum += (double) l[(size_t) i] * l[(size_t) i];
+        return 10.0 * std::log10 (sum / 9600.0) - 20.0 * std::log10 (0.5 / std::sqrt (2.0));
+    };
+
+    const auto zeroLatency = steadyLevelDb (ProcessingMode::zeroLatency);
+    const auto medium = steadyLevelDb (ProcessingMode::linearPhaseMedium);
+    std::cout << "dynamic bell at 1 kHz: zero latency " << zeroLatency << " dB, linear phase medium " << medium << " dB\n";
+
+    EXPECT_LT (zeroLatency, -3.0) << "the band acts";
+    EXPECT_NEAR (medium, zeroLatency, 0.2);
+}

@@ -97,7 +97,11 @@ bool LinearPhaseDesign::isSounding (int band) const noexcept
 bool LinearPhaseDesign::takeBands (const EqSetting* bands)
 {
     for (int i = 0; i < count; ++i)
+    {
+        // A copy starts without the engine's dynamic gain; the curve is drawn with it.
         records[(size_t) i] = bands[i];
+        records[(size_t) i].currentDynamicGainDb = bands[i].currentDynamicGainDb.load();
+    }
 
     auditioned = EqSoloProcessor::findSoloedBand (records.data(), count);
     bool changed = false;
