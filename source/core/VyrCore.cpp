@@ -101,10 +101,23 @@ void VyrCore::reset()
     engine->reset();
 }
 
-void VyrCore::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void VyrCore::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     processedBlocks.fetch_add (1, std::memory_order_relaxed);
     resetRequested = true;
+
+    // A linear-phase mode's latency stays what the host was told: the bypassed signal keeps it.
+    const auto inCount = getMainBusNumInputChannels();
+    const auto outCount = getMainBusNumOutputChannels();
+
+    if (preparedBlockSize == 0 || inCount == 0 || outCount == 0 || buffer.getNumChannels() < outCount)
+        return;
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = inCount > 1 && outCount > 1 ? buffer.getWritePointer (1) : left;
+
+    if (engine->delayBypassed (left, right, buffer.getNumSamples()) && inCount == 1 && outCount > 1)
+        buffer.copyFrom (1, 0, left, buffer.getNumSamples());
 }
 
 void VyrCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -58,6 +58,10 @@ public:
         nothing is processed. Audio thread, allocation-free. */
     void process (float* left, float* right, float* sideChainLeft, float* sideChainRight, int numSamples) noexcept;
 
+    /** A block the host bypasses, in place: in a linear-phase mode delayed by its latency, which
+        the host still counts on; otherwise untouched. Whether it was delayed. Audio thread. */
+    bool delayBypassed (float* left, float* right, int numSamples) noexcept { return bandStage->delayOnly (left, right, numSamples); }
+
     /** Rendering offline: a linear-phase mode's filter changes wait for their design, so the
         result does not depend on how fast the host renders. Any thread. */
     void setOffline (bool isOffline) noexcept { bandStage->setOffline (isOffline); }

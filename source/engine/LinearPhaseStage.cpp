@@ -242,10 +242,15 @@ void LinearPhaseStage::runMode (ProcessingMode::Mode m, float* workLeft, float* 
     mode->convolver.process (workLeft, workRight, n);
 
     // The dry signal as late as the filtered one.
-    const auto length = mode->latency;
-    auto& delayLeft = mode->delay[0];
-    auto& delayRight = mode->delay[1];
-    auto position = mode->delayPosition;
+    delay (*mode, hostLeft, hostRight, n);
+}
+
+void LinearPhaseStage::delay (Mode& mode, float* hostLeft, float* hostRight, int n) noexcept
+{
+    const auto length = mode.latency;
+    auto& delayLeft = mode.delay[0];
+    auto& delayRight = mode.delay[1];
+    auto position = mode.delayPosition;
     const auto mono = hostLeft == hostRight;
 
     for (int j = 0; j < n; ++j)
@@ -259,7 +264,18 @@ void LinearPhaseStage::runMode (ProcessingMode::Mode m, float* workLeft, float* 
             position = 0;
     }
 
-    mode->delayPosition = position;
+    mode.delayPosition = position;
+}
+
+bool LinearPhaseStage::delayOnly (float* hostLeft, float* hostRight, int n) noexcept
+{
+    auto* mode = prepared ? modeFor (sounding) : nullptr;
+
+    if (mode == nullptr)
+        return false;
+
+    delay (*mode, hostLeft, hostRight, n);
+    return true;
 }
 
 void LinearPhaseStage::exchangeFilters (Mode& mode) noexcept

@@ -59,6 +59,11 @@ public:
     void process (float* workLeft, float* workRight, float* hostLeft, float* hostRight, int n,
                   VyrParametricEq<EqFilterAdvanced>& chain) noexcept;
 
+    /** A block the host bypasses: the host channels (equal pointers for mono) only delayed as the
+        sounding mode delays them, since the host still counts on that latency. Returns whether they
+        were delayed (not in zero latency). Audio thread. */
+    bool delayOnly (float* hostLeft, float* hostRight, int n) noexcept;
+
     /** The mode the output has, or is crossfading from. Audio thread. */
     [[nodiscard]] ProcessingMode::Mode getSoundingMode() const noexcept { return sounding; }
 
@@ -100,6 +105,8 @@ private:
 
     /** Audio thread: the built mode m; null for zero latency or a mode not built yet. */
     [[nodiscard]] Mode* modeFor (ProcessingMode::Mode m) noexcept { return built[(size_t) m].load (std::memory_order_acquire); }
+    /** The host channels through the mode's dry delay. */
+    static void delay (Mode& mode, float* hostLeft, float* hostRight, int n) noexcept;
     /** Audio thread: returns a faded-out filter, takes a published one when none is fading. */
     void exchangeFilters (Mode& mode) noexcept;
     /** The mode m on the work and host channels (zero latency: the chain, host untouched). */
