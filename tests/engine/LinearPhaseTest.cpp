@@ -231,3 +231,64 @@ TEST (LinearPhase, DynamicBandFollowsTheDetectorAsInZeroLatency)
     EXPECT_LT (zeroLatency, -3.0) << "the band acts";
     EXPECT_NEAR (medium, zeroLatency, 0.2);
 }
+
+TEST (LinearPhase, MidAndSideBandsShapeTheMidAndTheSideByTheirOwnCurves)
+{
+    // Mid bands on the mid, side bands on the side, stereo bands on both: a mid signal (equal
+    // channels) hears the mid and stereo bands' curve, a side signal (opposite channels) the side
+    // and stereo bands' curve, and neither leaks into the other.
+    LinearPhaseFixture f (ProcessingMode::linearPhaseMedium, 48000.0);
+    setSixteenBands (f.engine.eqSettings, 120.0);
+    for (int i = 0; i < 16; ++i)
+        f.engine.eqSettings.getReference (i).setMode (i % 3 == 0 ? EqSetting::Mid : (i % 3 == 1 ? EqSetting::Side : EqSetting::Stereo));
+    f.settle();
+
+    const auto latency = ProcessingMode::latencySamples (ProcessingMode::linearPhaseMedium, 48000.0);
+    const auto responses = f.impulseResponses (2 * latency + 64);
+    std::vector<float> mid (responses[0].size()), side (mid.size());
+    float leak = 0.0f;
+    for (size_t n = 0; n < mid.size(); ++n)
+    {
+        // What equal inputs leave on the side, and opposite ones on the mid.
+        leak = std::max ({ leak, std::abs ((responses[0][n] + responses[2][n]) - (responses[1][n] + responses[3][n])),
+                           std::abs ((responses[0][n] - responses[2][n]) + (responses[1][n] - responses[3][n])) });
+        // A left impulse gives (L, R) = (a, c), a right one (b, d): equal inputs give a + b and c + d,
+        // opposite ones a - b and c - d.
+        mid[n] = 0.5f * (responses[0][n] + responses[2][n]) + 0.5f * (responses[1][n] + responses[3][n]);
+        side[n] = 0.5f * (responses[0][n] - responses[2][n]) - 0.5f * (responses[1][n] - responses[3][n]);
+    }
+
+    const auto curveOf = [&] (int leftOut)
+    {
+        return [&, leftOut] (double hz)
+        {
+            double total = 0.0;
+            for (int i = 0; i < 16; ++i)
+            {
+                auto& record = f.engine.eqSettings.getReference (i);
+                if (record.mode == leftOut)
+                    continue;
+                EqSetting copy (record);
+                EqFilterAdvanced filter (copy);
+                filter.setSampleRate (48000.0f);
+                filter.updateSettingsDirectViewEq (copy.gainScale * copy.gain);
+                total += 20.0 * std::log10 (std::exp2 (filter.getMagnitudeInDecibel ((float) hz) / 6.0));
+            }
+            return total;
+        };
+    };
+    const auto midCurve = curveOf (EqSetting::Side);
+    const auto sideCurve = curveOf (EqSetting::Mid);
+
+    double worstMid = 0.0, worstSide = 0.0;
+    for (double hz = 100.0; hz <= 20000.0; hz *= std::pow (2.0, 1.0 / 12.0))
+    {
+        worstMid = std::max (worstMid, std::abs (responseDb (mid, 48000.0, hz) - midCurve (hz)));
+        worstSide = std::max (worstSide, std::abs (responseDb (side, 48000.0, hz) - sideCurve (hz)));
+    }
+    std::cout << "mid/side in linear phase medium: worst mid " << worstMid << " dB, worst side " << worstSide << " dB\n";
+    EXPECT_LT (worstMid, 0.1);
+    EXPECT_LT (worstSide, 0.1);
+    EXPECT_LT (asymmetry (mid, latency), 1.0e-5);
+    EXPECT_LT (leak, 1.0e-5f);
+}
