@@ -190,6 +190,17 @@ ClapPluginInstance::ClapPluginInstance (std::shared_ptr<ClapModule> m, std::uniq
             params->flush (&plugin, nullptr, &out);
         });
     };
+    // As a DAW answers a restart request (a latency change while active): deactivate and activate
+    // again at the same rate and block size, which reads the latency anew. Later, never from
+    // inside the plug-in's own call.
+    context->onRestartRequested = [this]
+    {
+        juce::MessageManager::callAsync ([this, alive = juce::WeakReference<ClapHostContext> (context.get())]
+        {
+            if (alive != nullptr && active)
+                prepareToPlay (getSampleRate(), getBlockSize());
+        });
+    };
     context->onLatencyChanged = [this]
     {
         if (const auto* latency = extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY))
