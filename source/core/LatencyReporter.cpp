@@ -7,12 +7,13 @@ LatencyReporter::LatencyReporter (juce::AudioProcessor& p, Params& ps)
     : processor (p), params (ps)
 {
     params.treeState.addParameterListener (params.paramProcessing, this);
+    startTimerHz (30);
 }
 
 LatencyReporter::~LatencyReporter()
 {
     params.treeState.removeParameterListener (params.paramProcessing, this);
-    cancelPendingUpdate();
+    stopTimer();
 }
 
 void LatencyReporter::prepare (double sampleRate)
@@ -28,12 +29,13 @@ void LatencyReporter::parameterChanged (const juce::String&, float)
     if (juce::MessageManager::existsAndIsCurrentThread())
         report();
     else
-        triggerAsyncUpdate();
+        changePending.store (true);
 }
 
-void LatencyReporter::handleAsyncUpdate()
+void LatencyReporter::timerCallback()
 {
-    report();
+    if (changePending.exchange (false))
+        report();
 }
 
 void LatencyReporter::report()

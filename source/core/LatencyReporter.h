@@ -7,11 +7,12 @@ class Params;
 /** Tells the host the latency of the processing mode: at prepare time for the new rate, and
     whenever the mode changes. The framework's format clients pass a latency change on to the host
     (a restart, or a latency port) and expect it from the message thread; a change made on another
-    thread (automation on the audio thread, a host's state restore) is passed on from there
-    asynchronously.
+    thread (automation on the audio thread, a host's state restore) only raises a flag, which a
+    timer on the message thread picks up: posting a message from the audio thread would take the
+    message queue's lock there.
 */
 class LatencyReporter final : private juce::AudioProcessorValueTreeState::Listener,
-                              private juce::AsyncUpdater
+                              private juce::Timer
 {
 public:
     /** Both must outlive the reporter. */
@@ -24,12 +25,13 @@ public:
 
 private:
     void parameterChanged (const juce::String& parameterId, float newValue) override;
-    void handleAsyncUpdate() override;
+    void timerCallback() override;
     void report();
 
     juce::AudioProcessor& processor;
     Params& params;
     std::atomic<double> preparedRate { 44100.0 };
+    std::atomic<bool> changePending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LatencyReporter)
 };
