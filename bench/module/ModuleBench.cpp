@@ -45,6 +45,7 @@ struct Load
 
 const Load loads[] = {
     { "bells", "16 bells +6 dB, Q 1, 20 Hz to 9 kHz", 512, false, true },
+    { "linear", "the same bells in linear phase medium (peer: its FFT mode)", 512, false, true },
     { "off", "all bands off", 512, false, true },
     { "highpass", "16 high-pass bands, 96 dB/oct (peer: its steepest)", 512, false, true },
     { "dynamic", "16 dynamic flat-top bells, Q 4, 96 dB/oct", 512, false, false },
@@ -60,7 +61,7 @@ float bandFrequency (int band)
 /** VYR-EQ's band parameters by host order (the same in every format). */
 struct VyrEqSetter
 {
-    static constexpr int numGlobals = 22, perBand = 23;
+    static constexpr int numGlobals = 22, perBand = 23, processing = numGlobals + 16 * perBand;
     enum Offset { type = 0, q, gain, frequency, octave, mode, on, enabled, dynamicOn, autoThreshold, sideChain, range, threshold };
 
     juce::AudioPluginInstance& instance;
@@ -110,7 +111,8 @@ struct VyrEqSetter
                 continue;
 
             const bool highPass = juce::String (load.key) == "highpass";
-            const bool dynamic = ! highPass && juce::String (load.key) != "bells";
+            const bool linear = juce::String (load.key) == "linear";
+            const bool dynamic = ! highPass && ! linear && juce::String (load.key) != "bells";
             set (b, type, highPass ? 4.0f / 7.0f : 0.0f);
             set (b, frequency, frequencyValue (bandFrequency (b)));
             set (b, q, qValue (dynamic ? 4.0f : (highPass ? 0.70710677f : 1.0f)));
@@ -123,6 +125,10 @@ struct VyrEqSetter
                 set (b, threshold, -40.0f * 0.01f + 1.0f);
             }
         }
+
+        // "Linear phase medium", the third of the four processing modes.
+        if (juce::String (load.key) == "linear")
+            instance.getParameters()[processing]->setValue (2.0f / 3.0f);
     }
 
     void automate (int block)
@@ -193,6 +199,12 @@ struct PeerSetter
             parameter (b, gain).setValue (number (parameter (b, gain), highPass ? 0.0f : 6.0f));
             parameter (b, q).setValue (number (parameter (b, q), highPass ? 0.70710677f : 1.0f));
         }
+
+        // The peer's processing mode: IIR 0, FIR 0.5, FFT 0.75.
+        if (juce::String (load.key) == "linear")
+            for (auto* p : instance.getParameters())
+                if (p->getName (64).equalsIgnoreCase ("mode"))
+                    p->setValue (0.75f);
 
         std::cout << "  peer's band 16:";
         for (const auto which : { filterType, filterMode, slope, frequency, gain, q })

@@ -1,6 +1,7 @@
 #include "Params.h"
 
 #include "VyrEqStateHandler.h"
+#include "engine/ProcessingMode.h"
 
 #include <cmath>
 
@@ -52,6 +53,24 @@ int wholePercent (float percent)
 juce::String panText (float v, int)
 {
     return juce::String (wholePercent (v * 200.0f - 100.0f)) + " %";
+}
+
+juce::String processingText (int mode, int)
+{
+    return juce::isPositiveAndBelow (mode, ProcessingMode::numModes) ? juce::String (ProcessingMode::names[(size_t) mode])
+                                                                     : juce::String ("Invalid");
+}
+
+/** Accepts the mode's text (any case) as well as the plain index. */
+int processingIndex (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    for (int i = 0; i < ProcessingMode::numModes; ++i)
+        if (trimmed.equalsIgnoreCase (ProcessingMode::names[(size_t) i]))
+            return i;
+
+    return trimmed.getIntValue();
 }
 
 float panValue (const juce::String& text)
@@ -115,5 +134,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout Params::createParameterLayou
     }
 
     VyrEqStateHandler::registerAudioParameters (map, layout);
+
+    // After the bands, so that no earlier index moves.
+    layout.add (setupParamInt (map, paramProcessing, "Processing", 0, ProcessingMode::numModes - 1, ProcessingMode::zeroLatency,
+                               processingText, processingIndex, false));
     return layout;
 }

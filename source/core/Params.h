@@ -11,8 +11,9 @@
     history, the parameter tree, the current preset's metadata and the MIDI map.
 
     Host order: 22 global parameters, then 23 per band for bands 0..15 (see
-    VyrEqStateHandler::registerAudioParameters). VST3 and CLAP hosts identify parameters by their
-    IDs, VST2 hosts by their index, so neither may change.
+    VyrEqStateHandler::registerAudioParameters), then "processing". VST3 and CLAP hosts identify
+    parameters by their IDs, VST2 hosts by their index, so neither may change: parameters that come
+    later are added at the end.
 */
 class Params final : public ITreeStateWrapper
 {
@@ -51,6 +52,9 @@ public:
     const juce::String paramMidiLock { "midilock" };
     const juce::String paramMidiEditSelected { "midieditselected" };
     const juce::String paramSelectedBand { "selectedband" };
+    /** The processing mode (ProcessingMode index). Stored as an attribute of the state document's
+        root, not with the other global parameters, so a reader that predates it ignores it. */
+    const juce::String paramProcessing { "processing" };
 
     /** Value-tree type "VYR-EQ"; records changes in undoManager. */
     juce::AudioProcessorValueTreeState treeState;

@@ -16,6 +16,7 @@ VyrCore::VyrCore()
 {
     properties = std::make_unique<VyrProperties>();
     engine = std::make_unique<EqEngine> (*params);
+    latencyReporter = std::make_unique<LatencyReporter> (*this, *params);
     stateDocument = std::make_unique<VyrStateDocument> (*this, *engine);
     midiProcessor = std::make_unique<VyrMidiProcessorBase> (*params);
     midiProcessor->startTimer (VyrMidiProcessorBase::timerIntervalMs);
@@ -74,6 +75,7 @@ void VyrCore::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlo
     sideChainCopy.setSize (2, preparedBlockSize);
     engine->prepare (preparedBlockSize, sampleRate);
     engine->reset();
+    latencyReporter->prepare (sampleRate);
     // Taking the rate here keeps its resets, tables and loudness windows off the first block.
     applySampleRate (sampleRate);
 }
@@ -125,6 +127,7 @@ void VyrCore::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
 
     // Some hosts change the rate without preparing again.
     applySampleRate (getSampleRate());
+    engine->setOffline (isNonRealtime());
 
     if (handleMidi)
         midiProcessor->beginBlock (midi);

@@ -3,6 +3,7 @@
 #include "AtomicValue.h"
 #include "IVyrHostStateReader.h"
 #include "IVyrProcessorInterface.h"
+#include "LatencyReporter.h"
 #include "Params.h"
 #include "RelaxedAtomic.h"
 #include "SideChainInput.h"
@@ -124,6 +125,8 @@ public:
     AtomicValue<std::optional<CustomColours>> customColours;
     /** The equalizer engine; built after the properties. */
     std::unique_ptr<EqEngine> engine;
+    /** Keeps the host told of the processing mode's latency. */
+    std::unique_ptr<LatencyReporter> latencyReporter;
     /** Writer and reader of the state document; built after the engine. */
     std::unique_ptr<VyrStateDocument> stateDocument;
     /** MIDI controllers to parameters; built after the engine, its timer runs from then on. */

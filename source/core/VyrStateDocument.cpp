@@ -8,6 +8,7 @@
 #include "files/AtomicFileWriter.h"
 #include "presets/VyrPresetListBox.h"
 #include "engine/EqEngine.h"
+#include "engine/ProcessingMode.h"
 
 #include <cmath>
 #include <algorithm>
@@ -34,6 +35,13 @@ constexpr int maxMainPosX = 1600;
 [[nodiscard]] bool isMidiParameterId (const juce::String& id)
 {
     return id.startsWith ("midi");
+}
+
+/** Global parameters that the root element carries, rather than the program element: those added
+    after the first readers, which ignore unknown root attributes but reset the program's. */
+[[nodiscard]] bool isRootParameterId (const juce::String& id)
+{
+    return id == "processing";
 }
 
 /** Characters 0..3 of the text after leading spaces: an optional sign, then a digit or a point
@@ -380,6 +388,12 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::write (bool withColours) con
     root->setAttribute ("version", 3);
     root->setAttribute ("mainPosX", core.mainPosX);
 
+    // Zero latency is what a document without the attribute means: it is written only for the
+    // other modes, so the documents of the default stay as they were.
+    if (const auto* processing = core.params->parameterMap[core.params->paramProcessing])
+        if (const auto mode = juce::roundToInt (processing->convertFrom0to1 (processing->getValue())); mode != ProcessingMode::zeroLatency)
+            root->setAttribute (core.params->paramProcessing, mode);
+
     if (const auto custom = withColours ? core.customColours.load() : std::nullopt)
     {
         root->setAttribute ("customBackgroundColor", juce::String::toHexString ((int) custom->background.getARGB()));
@@ -410,7 +424,7 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::write (bool withColours) con
 
     for (const auto* parameter : core.getParameters())
         if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
-            if (withId->paramID.isNotEmpty() && ! VyrEqStateHandler::isBandParameterId (withId->paramID))
+            if (withId->paramID.isNotEmpty() && ! VyrEqStateHandler::isBandParameterId (withId->paramID) && ! isRootParameterId (withId->paramID))
                 program->setAttribute (withId->paramID, (double) parameter->getValue());
 
     program->setAttribute (programNameAttribute, core.programName.load().substring (0, maxProgramNameLength));
@@ -510,6 +524,12 @@ void VyrStateDocument::readRootAttributes (const juce::XmlElement& root)
     if (const auto x = readInteger (root, "mainPosX"))
         core.mainPosX = (int) juce::jlimit ((juce::int64) 0, (juce::int64) maxMainPosX, *x);
 
+    // Missing (a document from before the modes) or unreadable: the reset's zero latency stays.
+    auto& params = *core.params;
+    if (auto* processing = params.parameterMap[params.paramProcessing])
+        if (const auto mode = readInteger (root, params.paramProcessing))
+            processing->setValueNotifyingHost (processing->convertTo0to1 ((float) ProcessingMode::fromIndex ((int) juce::jlimit ((juce::int64) -1, (juce::int64) 100, *mode))));
+
     const auto background = root.getStringAttribute ("customBackgroundColor");
     const auto text = root.getStringAttribute ("customTextColor");
 
@@ -589,7 +609,8 @@ void VyrStateDocument::readGlobalParameters (const juce::XmlElement* program)
     {
         const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
 
-        if (withId == nullptr || withId->paramID.isEmpty() || VyrEqStateHandler::isBandParameterId (withId->paramID) || isMidiParameterId (withId->paramID))
+        if (withId == nullptr || withId->paramID.isEmpty() || VyrEqStateHandler::isBandParameterId (withId->paramID) || isMidiParameterId (withId->paramID)
+            || isRootParameterId (withId->paramID))
             continue;
 
         // Missing or unreadable: the default the reset just set stays.

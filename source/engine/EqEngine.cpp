@@ -46,6 +46,7 @@ EqEngine::EqEngine (Params& p)
     stateHandler = std::make_unique<VyrEqStateHandler> (params, eqSettings.getRawDataPointer(), numBands);
     analyzers = std::make_unique<AnalyzerSet>();
     bandChain = std::make_unique<VyrParametricEq<EqFilterAdvanced>> (eqSettings.getRawDataPointer(), numBands);
+    bandStage = std::make_unique<LinearPhaseStage> (eqSettings.getRawDataPointer(), numBands);
     solo = std::make_unique<EqSoloProcessor> (eqSettings.getRawDataPointer(), numBands);
     dynamics = std::make_unique<EqDynamicProcessor> (eqSettings.getRawDataPointer(), numBands);
 
@@ -120,6 +121,8 @@ void EqEngine::prepare (int maximumBlockSize, double expectedSampleRate)
         lufs.setSampleRate (static_cast<float> (expectedSampleRate));
 
     lufs.setSampleRate (sampleRate);
+
+    bandStage->prepare (expectedSampleRate > 100.0 ? expectedSampleRate : (double) sampleRate, maximumBlockSize);
 }
 
 void EqEngine::reset() noexcept
@@ -127,6 +130,7 @@ void EqEngine::reset() noexcept
     for (auto& meter : outputPeaks)
         meter.reset();
     bandChain->reset();
+    bandStage->reset();
     solo->reset();
     fade.noteFreshStart();
 }
@@ -186,13 +190,19 @@ void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, fl
         std::copy (right, right + n, dryRight.begin());
     }
 
-    // The dynamic-band detectors, the band chain and the solo audition run here, in that order, on
-    // the working copies; not while a restore rewrites the bands (the output is muted then).
+    // The dynamic-band detectors, the bands and the solo audition run here, in that order, on the
+    // working copies; not while a restore rewrites the bands (the output is muted then). In a
+    // linear-phase mode the bands also delay the host channels, which the bypass crossfades to.
     if (! fade.isHeld())
     {
         dynamics->processBuffer (workLeft.data(), workRight.data(), sideChainLeft, sideChainRight, n);
-        bandChain->processBuffer (workLeft.data(), workRight.data(), n);
+        bandStage->process (workLeft.data(), workRight.data(), left, right, n, *bandChain);
         solo->processBuffer (workLeft.data(), workRight.data(), n);
+    }
+    else
+    {
+        // The muted processed output can wait; a bypassed output cannot jump ahead in time.
+        bandStage->delayOnly (left, right, n);
     }
 
     // A NaN or an infinity from upstream (or a filter overflowing on a huge input) would stay in the
@@ -201,14 +211,16 @@ void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, fl
     if (! allFinite (workLeft.data(), n) || ! allFinite (workRight.data(), n))
     {
         bandChain->reset();
+        bandStage->reset();
         solo->reset();
     }
 
     if (left != right)
         processStereoStage (n);
 
-    // Bypassed once its crossfade is over, the host channels keep the input bit for bit; a fade
-    // runs out unheard meanwhile, so that the output comes back at full level.
+    // Bypassed once its crossfade is over, the host channels keep the input bit for bit (in a
+    // linear-phase mode delayed by its latency); a fade runs out unheard meanwhile, so that the
+    // output comes back at full level.
     const auto processed = ! bypassed.load (std::memory_order_relaxed) && ! hostBypassed;
     if (processed || ! processedFade.isSettledAt (false))
         writeOutput (left, right, n, processed);
@@ -378,6 +390,10 @@ void EqEngine::parameterChanged (const juce::String& id, float v)
     else if (id == params.paramShowSpectrum)
     {
         showSpectrum.store (v >= 0.5f, relaxed);
+    }
+    else if (id == params.paramProcessing)
+    {
+        bandStage->setMode (ProcessingMode::fromIndex (juce::roundToInt (v)));
     }
 
     updateMidiLearnState (id, v);

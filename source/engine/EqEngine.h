@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinearPhaseStage.h"
 #include "LinearRamp.h"
 #include "VyrFadeOutAndIn.h"
 #include "core/EqSetting.h"
@@ -45,7 +46,8 @@ public:
 
     /** Sizes every working buffer for blocks of up to maximumBlockSize samples (> 0) and the
         loudness windows for the larger of expectedSampleRate and the current rate, so that neither
-        process() nor a following setSampleRate() at such a rate allocates. */
+        process() nor a following setSampleRate() at such a rate allocates. The linear-phase modes
+        are sized for expectedSampleRate, whose latencies ProcessingMode gives. */
     void prepare (int maximumBlockSize, double expectedSampleRate);
 
     /** Clears the filter states and the output peaks; the ramps, the fade and the other meters keep
@@ -53,13 +55,18 @@ public:
     void reset() noexcept;
 
     /** The host bypasses the plug-in (a format's own bypass): the output crossfades to the input as
-        with the "bypass" parameter, while the bands keep running. Audio thread, before process(). */
+        with the "bypass" parameter (in a linear-phase mode to the input delayed by the latency the
+        host was told), while the bands keep running. Audio thread, before process(). */
     void setHostBypassed (bool shouldBeBypassed) noexcept { hostBypassed = shouldBeBypassed; }
 
     /** Processes numSamples samples in place. left == right means mono; the side-chain pointers may
         be null. Blocks longer than the prepared size are processed in pieces; before prepare()
         nothing is processed. Audio thread, allocation-free. */
     void process (float* left, float* right, float* sideChainLeft, float* sideChainRight, int numSamples) noexcept;
+
+    /** Rendering offline: a linear-phase mode's filter changes wait for their design, so the
+        result does not depend on how fast the host renders. Any thread. */
+    void setOffline (bool isOffline) noexcept { bandStage->setOffline (isOffline); }
 
     /** Mutes the output for 100 ms, then fades it in over 0.1 s, unless nothing sounded since the
         last reset (there is no old state to hide). While bypassed the mute runs out unheard. */
@@ -137,6 +144,7 @@ private:
     bool hostBypassed = false;                       ///< the host's own bypass, set per block
     std::unique_ptr<VyrEqStateHandler> stateHandler;
     std::unique_ptr<VyrParametricEq<EqFilterAdvanced>> bandChain; ///< the 16 bands in series
+    std::unique_ptr<LinearPhaseStage> bandStage;                     ///< runs bandChain, or the linear-phase filter
     std::unique_ptr<EqSoloProcessor> solo;                         ///< audition of a soloed band
     std::unique_ptr<EqDynamicProcessor> dynamics;                  ///< gain changes of the dynamic bands
     VyrFadeOutAndIn fade;

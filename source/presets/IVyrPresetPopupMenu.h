@@ -11,5 +11,8 @@ public:
     virtual juce::PopupMenu getPopupMenu() = 0;
     /** Carries out the item with this id (0: the menu was dismissed). */
     virtual void optionsMenuCallback (int result) = 0;
+    /** The processing mode the menu offers, as the strip shows it beside the program name; empty
+        for the default (zero latency), which needs no mention. */
+    virtual juce::String getProcessingModeText() const = 0;
     virtual ~IVyrPresetPopupMenu() = default;
 };

@@ -82,7 +82,13 @@ void PresetComponent::timerCallback()
             pendingStep = 0;
     }
 
-    if (const auto name = stripProcessor->getProgramNameInternal(); name != shownName)
+    // A linear-phase mode is named beside the program: it delays the track, which the user
+    // should never have to guess.
+    auto name = stripProcessor->getProgramNameInternal();
+    if (const auto mode = presetMenu->getProcessingModeText(); mode.isNotEmpty())
+        name << " | " << mode;
+
+    if (name != shownName)
     {
         shownName = name;
         repaint();

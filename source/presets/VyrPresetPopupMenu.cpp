@@ -2,6 +2,7 @@
 
 #include "DesktopOpener.h"
 #include "PopupMenuPresets.h"
+#include "engine/ProcessingMode.h"
 #include "core/VyrCore.h"
 #include "editor/VyrComponent.h"
 
@@ -35,6 +36,8 @@ juce::PopupMenu VyrPresetPopupMenu::getPopupMenu()
     menu.addItem (defaultScaleId, "UI default scale");
     menu.addItem (versionId, "Version " JucePlugin_VersionString, false);
     menu.addSeparator();
+    addProcessingModes (menu);
+    menu.addSeparator();
 
     int folderCount = 0, itemCount = 0;
     PopupMenuPresets::addFilesToMenu (&menu, presetPaths, menuProcessor->properties->getDefaultPresetDirectory(),
@@ -67,13 +70,50 @@ void VyrPresetPopupMenu::optionsMenuCallback (int result)
             break;
 
         default:
-            if (const auto entry = presetPaths.find (result); result >= PopupMenuPresets::firstPresetId && entry != presetPaths.end())
+            if (result >= firstProcessingModeId && result < firstProcessingModeId + ProcessingMode::numModes)
+                setProcessingMode (result - firstProcessingModeId);
+            else if (const auto entry = presetPaths.find (result); result >= PopupMenuPresets::firstPresetId && entry != presetPaths.end())
                 menuProcessor->loadPreset (entry->second);
             break;
     }
 }
 
 //==============================================================================
+void VyrPresetPopupMenu::addProcessingModes (juce::PopupMenu& menu) const
+{
+    const auto* parameter = menuProcessor->params->getParameter (menuProcessor->params->paramProcessing);
+    const auto current = juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue()));
+    // Before the host has prepared the plug-in there is no rate yet; the common one stands in.
+    const auto rate = menuProcessor->getSampleRate() > 100.0 ? menuProcessor->getSampleRate() : 48000.0;
+
+    for (int mode = 0; mode < ProcessingMode::numModes; ++mode)
+    {
+        const auto latency = ProcessingMode::latencySamples (ProcessingMode::fromIndex (mode), rate);
+        auto text = juce::String (ProcessingMode::names[(size_t) mode]);
+
+        // What each choice costs, in the time a user can weigh it in.
+        if (latency > 0)
+            text << " (" << juce::String (1000.0 * latency / rate, 1) << " ms latency)";
+
+        menu.addItem (firstProcessingModeId + mode, text, true, mode == current);
+    }
+}
+
+juce::String VyrPresetPopupMenu::getProcessingModeText() const
+{
+    const auto* parameter = menuProcessor->params->getParameter (menuProcessor->params->paramProcessing);
+    const auto mode = ProcessingMode::fromIndex (juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue())));
+    return mode == ProcessingMode::zeroLatency ? juce::String() : juce::String (ProcessingMode::names[(size_t) mode]);
+}
+
+void VyrPresetPopupMenu::setProcessingMode (int mode)
+{
+    auto* parameter = menuProcessor->params->getParameter (menuProcessor->params->paramProcessing);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) mode));
+    parameter->endChangeGesture();
+}
+
 void VyrPresetPopupMenu::showPresetsFolder()
 {
     const juce::File folder (menuProcessor->properties->getDefaultPresetDirectory());

@@ -22,7 +22,9 @@ public:
         showColourDialogId = 7,
         scaleUpId = 8,
         scaleDownId = 9,
-        defaultScaleId = 10
+        defaultScaleId = 10,
+        /** The processing modes, from zero latency up, take this and the next ids. */
+        firstProcessingModeId = 20
     };
 
     /** processor: settings and preset loading; parentComponent: shows the colour-scheme dialog and
@@ -42,9 +44,16 @@ public:
     std::map<int, juce::String> presetPaths;
     juce::String currentPresetPath;
 
+    juce::String getProcessingModeText() const override;
+
 private:
     //==============================================================================
     void showPresetsFolder();
+    /** The four processing modes, the current one ticked, each with the latency it costs in
+        milliseconds at the current rate. */
+    void addProcessingModes (juce::PopupMenu& menu) const;
+    /** Sets "processing" as one user edit. */
+    void setProcessingMode (int mode);
     /** Multiplies the stored zoom by factor and sizes the editor to match. */
     void zoom (float factor);
     /** The stored zoom, limited to the sizes the editor can take. */

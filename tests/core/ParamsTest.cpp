@@ -45,7 +45,7 @@ struct Expected
     bool isMeta;
 };
 
-/** The 390 parameters as a host must see them, in host order. */
+/** The 391 parameters as a host must see them, in host order. */
 std::vector<Expected> expectedParameters()
 {
     std::vector<Expected> table {
@@ -92,6 +92,7 @@ std::vector<Expected> expectedParameters()
         return Expected { id, name, true, 0, 1, 1, 1, 0, true };
     });
 
+    table.push_back ({ "processing", "Processing", true, 0, 3, 1, 1, 0, false });
     return table;
 }
 
@@ -101,8 +102,8 @@ TEST (ParamsTest, HostSeesEveryParameterInOrderWithItsIdNameRangeAndDefault)
     const auto& hostParameters = f.processor.getParameters();
     const auto expected = expectedParameters();
 
-    ASSERT_EQ (expected.size(), 390u);
-    ASSERT_EQ (hostParameters.size(), 390);
+    ASSERT_EQ (expected.size(), 391u);
+    ASSERT_EQ (hostParameters.size(), 391);
 
     for (int i = 0; i < hostParameters.size(); ++i)
     {
@@ -137,6 +138,26 @@ TEST (ParamsTest, HostSeesEveryParameterInOrderWithItsIdNameRangeAndDefault)
     }
 }
 
+TEST (ParamsTest, ProcessingModeReadsAndParsesByItsNames)
+{
+    ParamsFixture f;
+    auto& processing = f.parameter ("processing");
+    const struct { int index; const char* text; } rows[] = {
+        { 0, "Zero latency" }, { 1, "Linear phase low" }, { 2, "Linear phase medium" }, { 3, "Linear phase high" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.text);
+        const auto normalised = processing.convertTo0to1 ((float) row.index);
+        EXPECT_EQ (processing.getText (normalised, 64), row.text);
+        EXPECT_FLOAT_EQ (processing.getValueForText (row.text), normalised);
+        EXPECT_FLOAT_EQ (processing.getValueForText (juce::String (row.text).toUpperCase()), normalised);
+    }
+
+    EXPECT_FLOAT_EQ (processing.getValueForText ("2"), processing.convertTo0to1 (2.0f));
+}
+
 TEST (ParamsTest, SkewsPutTheNamedValuesAtTheMiddleOfTheirRanges)
 {
     ParamsFixture f;
@@ -153,7 +174,8 @@ TEST (ParamsTest, LooksParametersUpByIdAndReturnsNullForUnknownIds)
     EXPECT_EQ (f.params.getParameter ("Eq00BandType"), f.processor.getParameters()[22]);
     EXPECT_EQ (f.params.getParameter ("Eq00BandReserve13"), f.processor.getParameters()[44]);
     EXPECT_EQ (f.params.getParameter ("Eq15BandReserve13"), f.processor.getParameters()[389]);
-    EXPECT_EQ (f.params.parameterMap.size(), 390);
+    EXPECT_EQ (f.params.getParameter ("processing"), f.processor.getParameters()[390]);
+    EXPECT_EQ (f.params.parameterMap.size(), 391);
 }
 
 TEST (ParamsTest, TreeHasTheProductTypeAndIdMembersNameTheirParameters)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -333,6 +336,25 @@ TEST (VyrCoreAudio, HostBypassCrossfadesToTheInputAndBack)
     EXPECT_EQ (resumed[0].back(), 0.25f);
 }
 
+TEST (VyrCoreAudio, BypassedBlocksInLinearPhaseKeepTheLatencyTheHostWasTold)
+{
+    CoreFixture f;
+    f.set ("processing", 1.0f / 3.0f);
+    f.prepare (48000.0, 512);
+    const auto latency = f.core.getLatencySamples();
+    ASSERT_EQ (latency, 141);
+
+    std::vector<float> impulse (1024, 0.0f);
+    impulse[100] = 1.0f;
+    const auto bypassed = f.run ({ impulse, impulse }, {}, 512, true);
+
+    for (const auto& channel : bypassed)
+    {
+        EXPECT_EQ (channel[(size_t) (100 + latency)], 1.0f);
+        EXPECT_EQ (std::count (channel.begin(), channel.end(), 0.0f), 1023) << "the dry signal only delayed";
+    }
+}
+
 TEST (VyrCoreAudio, TransportStartResetsTheEngineOnce)
 {
     struct Step
@@ -400,6 +422,45 @@ TEST (VyrCoreAudio, ProcessBlockDoesNotAllocateAfterPrepareToPlay)
 
         EXPECT_EQ (counter.count(), 0);
     }
+}
+
+TEST (VyrCoreAudio, LinearPhaseBlocksDoNotAllocateThroughEditsSwitchesAndBypass)
+{
+    // The designer thread allocates what a mode needs; the audio thread only takes it over.
+    CoreFixture f ({ 2, 2, 0 }, 48000.0, 256);
+    f.set ("processing", 2.0f / 3.0f);
+    f.prepare (48000.0, 256);
+    juce::AudioBuffer<float> block (f.buffer.getArrayOfWritePointers(), f.buffer.getNumChannels(), 256);
+    const auto in = whiteNoise (256, 5, 0.5f);
+    f.set ("Eq00BandOn", 1.0f);
+    int allocations = 0;
+
+    for (int i = 0; i < 400; ++i)
+    {
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            block.copyFrom (ch, 0, in.data(), 256);
+
+        f.set ("Eq00BandGain", 0.5f + 0.1f * std::sin (0.1f * (float) i));
+        if (i == 100)
+            f.set ("processing", 1.0f); // high, built by the designer meanwhile
+        if (i == 250)
+            f.set ("processing", 0.0f);
+
+        // Only the blocks are counted: a parameter change made here (not by the host's audio
+        // thread) records undo history.
+        {
+            ScopedAllocationCount counter;
+            if (i % 50 == 7)
+                f.core.processBlockBypassed (block, f.midi);
+            else
+                f.core.processBlock (block, f.midi);
+            allocations += counter.count();
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    EXPECT_EQ (allocations, 0);
 }
 
 TEST (VyrCoreAudio, BandsThatTurnDynamicAfterPrepareToPlayDoNotAllocate)

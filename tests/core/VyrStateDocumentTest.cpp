@@ -345,6 +345,50 @@ TEST_F (VyrStateDocumentTest, HostStateRoundTripRestoresEverySavedValue)
                juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize())->toString());
 }
 
+TEST_F (VyrStateDocumentTest, ProcessingModeTravelsOnTheRootAndOldDocumentsLoadAsZeroLatency)
+{
+    VyrCore source;
+    auto& sourceMode = *source.params->getParameter ("processing");
+    sourceMode.setValueNotifyingHost (sourceMode.convertTo0to1 (2.0f));
+    const auto saved = source.getCurrentProgramStateInformationAsXml (true);
+
+    EXPECT_EQ (saved->getStringAttribute ("processing"), "2");
+    EXPECT_FALSE (saved->getChildByName ("program")->hasAttribute ("processing")) << "an old reader would reset it";
+
+    const auto modeAfterLoading = [] (const juce::XmlElement& document, float before)
+    {
+        VyrCore target;
+        auto& mode = *target.params->getParameter ("processing");
+        mode.setValueNotifyingHost (mode.convertTo0to1 (before));
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (document, block);
+        target.setStateInformation (block.getData(), (int) block.getSize());
+        return mode.convertFrom0to1 (mode.getValue());
+    };
+
+    EXPECT_EQ (modeAfterLoading (*saved, 0.0f), 2.0f);
+
+    const struct { const char* text; float expected; } rows[] = {
+        { nullptr, 0.0f }, // a document from before the modes
+        { "1", 1.0f }, { "3", 3.0f }, { "0", 0.0f },
+        { "7", 3.0f }, { "-2", 0.0f }, { "fast", 0.0f }, { "", 0.0f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.text != nullptr ? row.text : "missing");
+        juce::XmlElement document (*saved);
+        document.removeAttribute ("processing");
+        if (row.text != nullptr)
+            document.setAttribute ("processing", row.text);
+        EXPECT_EQ (modeAfterLoading (document, 3.0f), row.expected);
+    }
+
+    // Zero latency writes the document as before the modes.
+    sourceMode.setValueNotifyingHost (0.0f);
+    EXPECT_FALSE (source.getCurrentProgramStateInformationAsXml (true)->hasAttribute ("processing"));
+}
+
 TEST_F (VyrStateDocumentTest, FactoryPresetsLoadAndSaveWithoutLoss)
 {
     VyrCore first;

@@ -7,9 +7,12 @@
 constexpr int numGlobalParameters = 22;
 constexpr int numParametersPerBand = 23;
 
-/** The plug-in's own parameters, the 16 bands' included; a VST3 host sees MIDI controller
-    parameters after them. */
-constexpr int numPluginParameters = 390;
+/** The plug-in's own parameters: the global ones, the 16 bands' and, after them, the processing
+    mode; a VST3 host sees MIDI controller parameters after them. */
+constexpr int numPluginParameters = 391;
+
+/** The list index of the processing mode, which came after the bands so no earlier index moved. */
+constexpr int processingParameterIndex = 390;
 
 /** Offsets of a band's parameters inside its block. */
 enum BandParameter

@@ -176,6 +176,7 @@ std::map<int, std::pair<int, int>> steppedRanges()
             ranges[bandParameterIndex (band, offset)] = { 0, 1 };
     }
 
+    ranges[processingParameterIndex] = { 0, 3 };
     return ranges;
 }
 

@@ -34,6 +34,10 @@ struct Setting
 
 Setting band (BandParameter which, float value) { return { bandParameterIndex (0, (int) which), value }; }
 
+/** "Linear phase medium": its 65.3 ms (6.5 periods of the tone) would show any bypass that lost
+    them as a deep dip in the crossfade. */
+const Setting linearPhaseMedium { processingParameterIndex, 2.0f / 3.0f };
+
 /** The host's own bypass, or null where the format adds none (the plug-in's "On / Off" is its own). */
 juce::AudioProcessorParameter* hostBypass (vyrhost::PluginSession& session)
 {
@@ -61,32 +65,6 @@ std::vector<Setting> bell (float hz, float q, float gainDb)
     // A fresh band follows its Enabled switch only once it has been toggled.
     return { band (onParameter, 1.0f), band (enabledParameter, 0.0f), band (enabledParameter, 1.0f), band (typeParameter, 0.0f),
              band (frequencyParameter, normalisedFrequency (hz)), band (qParameter, normalisedQ (q)), band (gainParameter, normalisedGain (gainDb)) };
-}
-
-/** Eighth-order Butterworth high-pass at 1 kHz, in double: a 100 Hz tone leaves less than -150 dB
-    of itself, so what remains is what a change splatters above 1 kHz. */
-std::vector<double> aboveOneKilohertz (const float* x, size_t n)
-{
-    constexpr double sectionQs[] = { 0.50979561, 0.60134488, 0.89997619, 2.5629153 };
-    const double w = juce::MathConstants<double>::twoPi * 1000.0 / rate;
-    std::vector<double> y (x, x + n);
-
-    for (const double q : sectionQs)
-    {
-        const double alpha = std::sin (w) / (2.0 * q), c = std::cos (w), a0 = 1.0 + alpha;
-        const double b0 = (1.0 + c) / 2.0 / a0, b1 = -(1.0 + c) / a0, b2 = b0, a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
-        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-        for (auto& v : y)
-        {
-            const double out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = v;
-            y2 = y1;
-            y1 = out;
-            v = out;
-        }
-    }
-    return y;
 }
 
 struct ClickCase
@@ -141,6 +119,10 @@ const std::vector<ClickCase>& clickCases()
         { "high-pass 96 dB/oct 50 Hz to 15 kHz", with (plusTwelve, { band (typeParameter, 4.0f / 7.0f), band (octaveParameter, 1.0f), band (frequencyParameter, normalisedFrequency (50.0f)) }), { band (frequencyParameter, normalisedFrequency (15000.0f)) } },
         { "high-pass 12 dB/oct 50 Hz to 15 kHz", with (plusTwelve, { band (typeParameter, 4.0f / 7.0f), band (frequencyParameter, normalisedFrequency (50.0f)) }), { band (frequencyParameter, normalisedFrequency (15000.0f)) } },
         { "high-pass 48 dB/oct to band-pass", with (plusTwelve, { band (typeParameter, 4.0f / 7.0f), band (octaveParameter, 0.6f) }), { band (typeParameter, 6.0f / 7.0f) } },
+        { "linear phase: bypass on", with (plusTwelve, { linearPhaseMedium }), { { bypassParameter, 1.0f } } },
+        { "linear phase: bypass off", with (plusTwelve, { linearPhaseMedium, { bypassParameter, 1.0f } }), { { bypassParameter, 0.0f } } },
+        { "linear phase: host bypass on", with (plusTwelve, { linearPhaseMedium }), { { hostBypassParameter, 1.0f } } },
+        { "linear phase: host bypass off", with (plusTwelve, { linearPhaseMedium, { hostBypassParameter, 1.0f } }), { { hostBypassParameter, 0.0f } } },
     };
     return cases;
 }
@@ -209,7 +191,7 @@ ChangeMeasures measureChange (const BuiltModule& module, const ClickCase& c, int
     for (const auto& channel : out)
     {
         steady = std::max ({ steady, (double) peak (channel, stepAt - tenth, stepAt), (double) peak (channel, length - tenth, length) });
-        const auto high = aboveOneKilohertz (channel.data(), channel.size());
+        const auto high = aboveOneKilohertz (channel.data(), channel.size(), rate);
         for (size_t i = stepAt - tenth; i < (size_t) length - tenth; ++i)
             click = std::max (click, std::abs (high[i]));
 

@@ -1,4 +1,5 @@
 #include "BackgroundProcessing.h"
+#include "BandParameters.h"
 #include "BuiltModules.h"
 #include "EditorScreenshot.h"
 #include "HostStateBlocks.h"
@@ -264,6 +265,57 @@ TEST_P (ConcurrentUseTest, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
     }
 
     instance.releaseResources();
+}
+
+/** Handles messages, as a host's message thread does while it plays, until the latency the host
+    reads is one that `arrived` accepts or two seconds have passed; returns what the host reads. */
+int latencyOnceTheHostReads (juce::AudioPluginInstance& instance, const std::function<bool (int)>& arrived)
+{
+    for (int i = 0; i < 200 && ! arrived (instance.getLatencySamples()); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    return instance.getLatencySamples();
+}
+
+TEST_P (ConcurrentUseTest, ProcessingModeSwitchesWhileTheAudioThreadPlays)
+{
+    // Each switch changes the plug-in's latency while the host's audio thread keeps playing: the
+    // plug-in sets it on its message thread and hands it on as its format does (a CLAP plug-in asks
+    // for a restart, which the host makes between two blocks; an LV2 plug-in writes its latency
+    // port in every run; VST3 and VST2 tell the host from the message thread). The user switches
+    // at a person's pace; the host reads each new latency, and last the zero of the first mode.
+    auto session = loadModule (GetParam());
+    ASSERT_NE (session, nullptr);
+    auto& instance = session->getInstance();
+    ASSERT_GT (instance.getParameters().size(), processingParameterIndex);
+    auto& processing = *instance.getParameters()[processingParameterIndex];
+    const auto highMode = 1.0f, lowMode = 1.0f / 3.0f;
+
+    long blocks = 0;
+    bool finite = true;
+    int highLatency = 0, lowLatency = 0, zeroLatency = -1;
+    {
+        vyrhost::BackgroundProcessing audio (instance, 256);
+
+        for (int i = 0; i < stressCount (6); ++i)
+        {
+            processing.setValueNotifyingHost (highMode);
+            highLatency = latencyOnceTheHostReads (instance, [&] (int latency) { return latency != lowLatency; });
+            processing.setValueNotifyingHost (lowMode);
+            lowLatency = latencyOnceTheHostReads (instance, [&] (int latency) { return latency != highLatency; });
+        }
+
+        processing.setValueNotifyingHost (0.0f);
+        zeroLatency = latencyOnceTheHostReads (instance, [] (int latency) { return latency == 0; });
+        blocks = audio.stop();
+        finite = audio.allFinite();
+    }
+
+    EXPECT_GT (blocks, 0);
+    EXPECT_TRUE (finite) << "a processed sample was not finite";
+    EXPECT_GT (highLatency, lowLatency);
+    EXPECT_GT (lowLatency, 0);
+    EXPECT_EQ (zeroLatency, 0);
 }
 
 TEST_P (ConcurrentUseTest, EditorOpensAndClosesWhileProcessing)

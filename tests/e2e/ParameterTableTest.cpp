@@ -19,7 +19,7 @@ float skewed (float plain, float start, float end, float skew)
     return std::pow ((plain - start) / (end - start), skew);
 }
 
-/** The plug-in's 390 parameters as every host must see them, in host order. */
+/** The plug-in's 391 parameters as every host must see them, in host order. */
 std::vector<ExpectedParameter> expectedParameters()
 {
     std::vector<ExpectedParameter> table {
@@ -65,6 +65,7 @@ std::vector<ExpectedParameter> expectedParameters()
         return ExpectedParameter { id, name, 0.0f, "0" };
     });
 
+    table.push_back ({ "processing", "Processing", 0.0f, "Zero latency" });
     return table;
 }
 
@@ -102,10 +103,10 @@ TEST_P (ParameterTableTest, HostSeesTheParametersInOrderWithTheirIdsNamesDefault
         // The VST3 wrapper appends its bypass parameter, then one non-automatable parameter per MIDI
         // controller and channel: VST3 delivers controllers to a plug-in only through parameters.
         constexpr int numControllerParameters = 16 * 130;
-        ASSERT_EQ (parameters.size(), 390 + 1 + numControllerParameters);
-        EXPECT_EQ (parameters[390], session->getInstance().getBypassParameter());
+        ASSERT_EQ (parameters.size(), numPluginParameters + 1 + numControllerParameters);
+        EXPECT_EQ (parameters[numPluginParameters], session->getInstance().getBypassParameter());
 
-        for (int i = 391; i < parameters.size(); ++i)
+        for (int i = numPluginParameters + 1; i < parameters.size(); ++i)
         {
             EXPECT_TRUE (parameters[i]->getName (128).startsWith ("MIDI CC ")) << i;
             EXPECT_FALSE (parameters[i]->isAutomatable()) << i;
@@ -113,7 +114,7 @@ TEST_P (ParameterTableTest, HostSeesTheParametersInOrderWithTheirIdsNamesDefault
     }
     else
     {
-        ASSERT_EQ (parameters.size(), 390);
+        ASSERT_EQ (parameters.size(), numPluginParameters);
     }
 
     for (int i = 0; i < (int) expected.size(); ++i)

@@ -25,6 +25,9 @@ constexpr int firstBandReserve = 15;
 /** Parameters that hold whole numbers: every switch, choice and integer. */
 bool isStepped (int index)
 {
+    if (index == processingParameterIndex)
+        return true;
+
     if (index < numGlobalParameters)
         return ! (index == 1 || index == 2 || index == 5 || index == 6 || index == 7);
 
@@ -36,6 +39,9 @@ bool isStepped (int index)
 /** The number of steps above the lowest of a stepped parameter (its highest whole number). */
 int stepCount (int index)
 {
+    if (index == processingParameterIndex)
+        return 3;
+
     if (index < numGlobalParameters)
         return index == 9 ? 15 : 1;
 

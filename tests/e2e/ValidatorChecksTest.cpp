@@ -38,6 +38,9 @@ bool isMidiSwitch (int index) { return index >= 10 && index <= 13; }
 /** The texts a parameter shows at its minimum and its maximum, by host index. */
 std::pair<juce::String, juce::String> extremeTexts (int index)
 {
+    if (index == processingParameterIndex)
+        return { "Zero latency", "Linear phase high" };
+
     if (index < numGlobalParameters)
     {
         switch (index)
@@ -71,6 +74,9 @@ std::pair<juce::String, juce::String> extremeTexts (int index)
 /** Whole-number parameters: switches, band type, slope, mode, selected band, reserves. */
 bool isWholeNumber (int index)
 {
+    if (index == processingParameterIndex)
+        return true;
+
     if (index < numGlobalParameters)
         return ! (index == 1 || index == 2 || index == 5 || index == 6 || index == 7);
 
@@ -83,6 +89,9 @@ int wholeNumberMaximum (int index)
 {
     if (index == 9)
         return 15;
+
+    if (index == processingParameterIndex)
+        return 3;
 
     if (index < numGlobalParameters)
         return 1;

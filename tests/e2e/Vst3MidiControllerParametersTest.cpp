@@ -12,7 +12,7 @@ namespace
 {
 using namespace Steinberg;
 
-constexpr int32 pluginParameterCount = 391; ///< the plug-in's 390 and the framework's bypass
+constexpr int32 pluginParameterCount = 392; ///< the plug-in's 391 and the framework's bypass
 constexpr int32 controllersPerChannel = 130, channels = 16, controllerParameterCount = channels * controllersPerChannel;
 constexpr Vst::ParamID firstControllerId = 0x6d636d00;
 

@@ -16,6 +16,7 @@ class RecordingMenu : public IVyrPresetPopupMenu
 public:
     juce::PopupMenu getPopupMenu() override { ++built; return {}; }
     void optionsMenuCallback (int result) override { results.push_back (result); }
+    juce::String getProcessingModeText() const override { return {}; }
 
     int built = 0;
     std::vector<int> results;

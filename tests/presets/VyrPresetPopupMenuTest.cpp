@@ -53,7 +53,7 @@ protected:
     {
         juce::StringArray lines;
         describe (menu.getPopupMenu(), lines);
-        lines.removeRange (0, 8); // the options, checked on their own
+        lines.removeRange (0, 13); // the options and the processing modes, checked on their own
         return lines;
     }
 
@@ -91,6 +91,28 @@ TEST_F (VyrPresetPopupMenuTest, ScalingDownIsOfferedOnlyAboveTheSmallestZoom)
         EXPECT_EQ (lines[3], juce::String ("[9] UI scale down") + (c.offered ? "" : " -"));
         EXPECT_EQ (lines[4], "[8] UI scale up");
     }
+}
+
+TEST_F (VyrPresetPopupMenuTest, ProcessingModesFollowWithTheirLatenciesAndTheChoiceSetsTheParameter)
+{
+    const auto modeLines = [this]
+    {
+        juce::StringArray lines;
+        describe (menu.getPopupMenu(), lines);
+        return juce::StringArray (lines.begin() + 8, 5).joinIntoString ("|");
+    };
+
+    // Before the host prepares the plug-in, the latencies are those at 48 kHz.
+    EXPECT_EQ (modeLines(), "[20] Zero latency +|[21] Linear phase low (2.9 ms latency)|[22] Linear phase medium (65.3 ms latency)|"
+                            "[23] Linear phase high (191.3 ms latency)|---");
+    EXPECT_EQ (menu.getProcessingModeText(), "");
+
+    menu.optionsMenuCallback (22);
+    auto* processing = processor.params->getParameter ("processing");
+    EXPECT_EQ (processing->convertFrom0to1 (processing->getValue()), 2.0f);
+    EXPECT_EQ (modeLines(), "[20] Zero latency|[21] Linear phase low (2.9 ms latency)|[22] Linear phase medium (65.3 ms latency) +|"
+                            "[23] Linear phase high (191.3 ms latency)|---");
+    EXPECT_EQ (menu.getProcessingModeText(), "Linear phase medium");
 }
 
 TEST_F (VyrPresetPopupMenuTest, FolderTreeWithIdsAndTicks)

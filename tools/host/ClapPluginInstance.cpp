@@ -190,6 +190,18 @@ ClapPluginInstance::ClapPluginInstance (std::shared_ptr<ClapModule> m, std::uniq
             params->flush (&plugin, nullptr, &out);
         });
     };
+    // As a DAW answers a restart request (a latency change while active): stop processing,
+    // deactivate and activate again at the same rate and block size, which reads the latency anew.
+    // Later, never from inside the plug-in's own call, and between two blocks of an audio thread
+    // that may still be running (prepareToPlay waits for the block in flight).
+    context->onRestartRequested = [this]
+    {
+        juce::MessageManager::callAsync ([this, alive = juce::WeakReference<ClapHostContext> (context.get())]
+        {
+            if (alive != nullptr && active)
+                prepareToPlay (getSampleRate(), getBlockSize());
+        });
+    };
     context->onLatencyChanged = [this]
     {
         if (const auto* latency = extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY))
@@ -267,7 +279,8 @@ const ClapPluginInstance::PortConfig* ClapPluginInstance::findConfig (const Buse
 
 void ClapPluginInstance::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    releaseResources();
+    const juce::SpinLock::ScopedLockType noBlockInFlight (blockLock);
+    stopAndDeactivate();
 
     const auto* config = findConfig (getBusesLayout());
 
@@ -315,6 +328,12 @@ void ClapPluginInstance::prepareToPlay (double sampleRate, int maximumExpectedSa
 
 void ClapPluginInstance::releaseResources()
 {
+    const juce::SpinLock::ScopedLockType noBlockInFlight (blockLock);
+    stopAndDeactivate();
+}
+
+void ClapPluginInstance::stopAndDeactivate()
+{
     if (processing.exchange (false))
     {
         const ClapHostContext::ScopedAudioThread audioThread;
@@ -337,8 +356,9 @@ void ClapPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 {
     const ClapHostContext::ScopedAudioThread audioThread;
     const auto numSamples = buffer.getNumSamples();
+    const juce::SpinLock::ScopedTryLockType noActivationChange (blockLock);
 
-    if (! processing)
+    if (! noActivationChange.isLocked() || ! processing)
     {
         buffer.clear();
         return;
@@ -495,7 +515,9 @@ void ClapPluginInstance::queueParameterChange (clap_id id, void* cookie, double 
     event.key = -1;
     event.value = value;
 
-    if (active)
+    // Only the main thread, which activates and deactivates, hands a change over at once: another
+    // thread's change waits in the queue for the next block however the activation changes meanwhile.
+    if (active || ! juce::MessageManager::existsAndIsCurrentThread())
     {
         const juce::SpinLock::ScopedLockType lock (producerLock);
         const auto scope = pendingFifo.write (1);
@@ -504,7 +526,7 @@ void ClapPluginInstance::queueParameterChange (clap_id id, void* cookie, double 
         return;
     }
 
-    // Inactive: hand the change over at once, on this (the main) thread.
+    // Inactive: hand the change over at once.
     if (const auto* params = extension<clap_plugin_params_t> (CLAP_EXT_PARAMS))
     {
         const clap_input_events_t in { &event,

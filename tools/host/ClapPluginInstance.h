@@ -21,7 +21,10 @@ namespace vyrhost
     note port, and an editor embedded through X11.
 
     Main thread: everything but processBlock. Parameter changes made through JUCE reach the plug-in
-    at once (a params flush) while it is inactive, else at the start of the next block. */
+    at once (a params flush) when made on the main thread while it is inactive, else at the start
+    of the next block. A restart
+    the plug-in asks for (its latency changed) is made on the main thread between two blocks, as a
+    DAW makes it: blocks that come meanwhile are silent. */
 class ClapPluginInstance final : public juce::AudioPluginInstance
 {
 public:
@@ -86,6 +89,7 @@ private:
     void rereadParameterValues();
     [[nodiscard]] const PortConfig* findConfig (const BusesLayout& layout) const;
     void fillTransport();
+    void stopAndDeactivate();
 
     //==============================================================================
     std::shared_ptr<ClapModule> module;
@@ -99,11 +103,17 @@ private:
     bool inPlace = false;
     int64_t steadyTime = 0;
 
-    // Changes made through JUCE while active, applied at the next block. Any non-audio thread may
-    // queue one; producers serialise among themselves with a spin lock processBlock never takes.
-    // A full queue (the audio thread has not run for thousands of changes) drops the change.
+    // Changes made through JUCE while active or on another thread, applied at the next block. Any
+    // non-audio thread may queue one; producers serialise among themselves with a spin lock
+    // processBlock never takes. A full queue (the audio thread has not run for thousands of
+    // changes) drops the change.
     static constexpr int pendingCapacity = 4096;
     juce::SpinLock producerLock;
+
+    // Held by processBlock for a whole block, and by activation and deactivation, which so never
+    // overlap a process call however the audio thread runs on. The audio thread only tries it and
+    // never waits: a block that finds it taken is silent.
+    juce::SpinLock blockLock;
     juce::AbstractFifo pendingFifo { pendingCapacity };
     std::array<clap_event_param_value_t, (size_t) pendingCapacity> pendingChanges {};
 

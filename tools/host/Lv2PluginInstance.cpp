@@ -215,6 +215,11 @@ void Lv2PluginInstance::runBlock (Block&& block)
     blockThread = std::this_thread::get_id();
     block();
     blockThread = std::thread::id();
+
+    // The plug-in reports its latency through its latency port, which the hosted instance reads
+    // after each run: a change reaches the host here, as an LV2 host reads the port.
+    if (const auto latency = hosted->getLatencySamples(); latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 void Lv2PluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -17,8 +17,9 @@ RealFft::RealFft (int sizeToUse)
         throw std::invalid_argument ("RealFft: the size must be even and at least 2");
 
     state.reset (kiss_fftr_alloc (size, 0, nullptr, nullptr));
+    inverseState.reset (kiss_fftr_alloc (size, 1, nullptr, nullptr));
 
-    if (state == nullptr)
+    if (state == nullptr || inverseState == nullptr)
         throw std::bad_alloc();
 }
 
@@ -32,4 +33,9 @@ void RealFft::StateDeleter::operator() (kiss_fftr_state* s) const noexcept
 void RealFft::forward (const float* input, std::complex<float>* output) const noexcept
 {
     kiss_fftr (state.get(), input, reinterpret_cast<kiss_fft_cpx*> (output));
+}
+
+void RealFft::inverse (const std::complex<float>* input, float* output) const noexcept
+{
+    kiss_fftri (inverseState.get(), reinterpret_cast<const kiss_fft_cpx*> (input), output);
 }

@@ -5,11 +5,12 @@
 
 struct kiss_fftr_state;
 
-/** Forward real FFT of a fixed even length, on KissFFT's single-precision build.
+/** Real FFT of a fixed even length, on KissFFT's single-precision build.
 
-    The transform is unnormalised: X[k] = sum over n of x[n] * e^(-2 pi i k n / N), for k = 0 .. N/2.
-    The constructor allocates the transform state, so build the object off the audio thread;
-    forward() never allocates and may run on the audio thread.
+    The transforms are unnormalised: X[k] = sum over n of x[n] * e^(-2 pi i k n / N), for k = 0 .. N/2,
+    and inverse() of X gives N times x. The constructor allocates the transform states, so build the
+    object off the audio thread; forward() and inverse() never allocate and may run on the audio
+    thread. One object serves one thread at a time (the states hold scratch space).
 */
 class RealFft
 {
@@ -26,6 +27,10 @@ public:
     /** Transforms getSize() samples of input into getSize() / 2 + 1 bins of output. Real-time safe. */
     void forward (const float* input, std::complex<float>* output) const noexcept;
 
+    /** Transforms getSize() / 2 + 1 bins of input (the imaginary parts of the first and the last
+        ignored) into getSize() samples of output, unnormalised. Real-time safe. */
+    void inverse (const std::complex<float>* input, float* output) const noexcept;
+
     [[nodiscard]] int getSize() const noexcept { return size; }
 
 private:
@@ -35,5 +40,5 @@ private:
     };
 
     int size;
-    std::unique_ptr<kiss_fftr_state, StateDeleter> state;
+    std::unique_ptr<kiss_fftr_state, StateDeleter> state, inverseState;
 };

@@ -1,0 +1,44 @@
+#include "ProcessingMode.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+/** Half the filter length in seconds. Low stays within about 3 ms of delay in all (with its
+    partition) at 48 kHz; medium and high resolve bands an octave and two octaves lower. */
+constexpr std::array<double, ProcessingMode::numModes> halfLengthSeconds { 0.0, 0.0016, 0.06, 0.17 };
+
+/** The partition in seconds: short for low, whose delay it adds to; longer for the long filters,
+    whose cost per sample it lowers. */
+constexpr std::array<double, ProcessingMode::numModes> partitionSeconds { 0.0, 0.0013, 0.0053, 0.0213 };
+
+int nextPowerOfTwo (int n) noexcept
+{
+    int p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+} // namespace
+
+int ProcessingMode::halfFilterLength (Mode mode, double sampleRate) noexcept
+{
+    if (mode == zeroLatency)
+        return 0;
+
+    return std::max (16, (int) std::lround (halfLengthSeconds[(size_t) mode] * sampleRate));
+}
+
+int ProcessingMode::partitionSize (Mode mode, double sampleRate) noexcept
+{
+    if (mode == zeroLatency)
+        return 0;
+
+    return std::clamp (nextPowerOfTwo ((int) std::lround (partitionSeconds[(size_t) mode] * sampleRate)), 32, 4096);
+}
+
+int ProcessingMode::latencySamples (Mode mode, double sampleRate) noexcept
+{
+    return mode == zeroLatency ? 0 : halfFilterLength (mode, sampleRate) + partitionSize (mode, sampleRate);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "RealFft.h"
+
+#include <complex>
+#include <memory>
+#include <vector>
+
+/** A stereo signal through a 2 x 2 matrix of FIR filters (each output channel the sum of both
+    inputs through their own filters), by uniformly partitioned overlap-save convolution on
+    KissFFT.
+
+    The input spectra of the past partitions are kept apart from the filters, so a new filter
+    matrix takes over with the whole history in place: for fadePartitions partitions the old and the
+    new matrix both run and their outputs crossfade (gains that sum to one), and no change of
+    filter ever starts from silence. The output is late by one partition.
+
+    prepare() and Filter::set() allocate or run off the audio thread; process() is allocation-free.
+    Standard library only.
+*/
+class PartitionedConvolver
+{
+public:
+    /** The spectra of one filter matrix for one partitioning. */
+    class Filter
+    {
+    public:
+        /** Room for numPartitions partitions of partitionSize (a power of two) samples. Allocates. */
+        void resize (int partitionSize, int numPartitions);
+
+        /** Takes the impulse responses (length samples each, at most numPartitions * partitionSize):
+            toLeft from the left and the right input, toRight from the left and the right input.
+            Without cross responses (null), each channel only filters itself. fft has twice the
+            partition size. Off the audio thread; no allocation after resize(). */
+        void set (const RealFft& fft, const float* leftToLeft, const float* rightToLeft, const float* leftToRight,
+                  const float* rightToRight, int length);
+
+        [[nodiscard]] int getPartitionSize() const noexcept { return partitionSize; }
+        [[nodiscard]] int getNumPartitions() const noexcept { return numPartitions; }
+
+    private:
+        friend class PartitionedConvolver;
+        void transform (const RealFft& fft, const float* response, int length, int which);
+
+        int partitionSize = 0, numPartitions = 0, numBins = 0;
+        bool hasCross = false;
+        /** Split real and imaginary parts, [which][partition * numBins + bin]; which: left to left,
+            right to left, left to right, right to right. */
+        std::vector<float> real[4], imag[4];
+        std::vector<float> timeScratch;
+        std::vector<std::complex<float>> binScratch;
+    };
+
+    //==============================================================================
+    /** Sizes the history for filters of numPartitions partitions of partitionSize samples (a power
+        of two, >= 16); a change of filter crossfades over fadePartitions (>= 1) partitions. Clears
+        everything. Allocates. */
+    void prepare (int partitionSize, int numPartitions, int fadePartitions);
+
+    /** Clears the history and the output; the filters stay. */
+    void reset() noexcept;
+
+    /** Offers the filter matrix to take over (it must have this partitioning and stay unchanged
+        until it is handed back by takeRetired()). Refused, returning false, while a crossfade is
+        under way. Audio thread. */
+    bool offer (const Filter* filter) noexcept;
+
+    /** The filter that a finished crossfade has let go, once; null otherwise. Audio thread. */
+    const Filter* takeRetired() noexcept;
+
+    /** n stereo samples in place, one partition late. Before any filter was offered, the output is
+        silence. Allocation-free. */
+    void process (float* left, float* right, int n) noexcept;
+
+    [[nodiscard]] int getPartitionSize() const noexcept { return partitionSize; }
+    [[nodiscard]] bool hasFilter() const noexcept { return current != nullptr; }
+    [[nodiscard]] bool isCrossfading() const noexcept { return previous != nullptr; }
+
+private:
+    void runPartition() noexcept;
+    /** Sum over the partitions of one filter matrix times the history, into outputs (2 * partition). */
+    void convolve (const Filter& filter, float* leftOut, float* rightOut) noexcept;
+
+    int partitionSize = 0, numPartitions = 0, numBins = 0, fadePartitions = 1;
+    std::unique_ptr<RealFft> fft;
+
+    const Filter* current = nullptr;
+    const Filter* previous = nullptr; ///< crossfading out
+    const Filter* retired = nullptr;  ///< faded out, not yet taken back
+    int fadeDone = 0;                 ///< partitions of the crossfade run so far
+
+    int position = 0;                  ///< samples of the partition being gathered
+    int newest = 0;                    ///< history slot of the newest partition
+    std::vector<float> input[2];       ///< the last two partitions of input per channel
+    std::vector<float> output[2];      ///< the output of the last partition per channel
+    std::vector<float> historyReal[2], historyImag[2]; ///< input spectra, [slot * numBins + bin]
+    std::vector<float> sumReal, sumImag;
+    std::vector<std::complex<float>> spectrum;
+    std::vector<float> timeScratch, fadeLeft, fadeRight, newLeft, newRight;
+};
