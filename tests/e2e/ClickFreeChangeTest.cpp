@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 // Through every built module, with the host automating between blocks: no change a user or a host
@@ -98,7 +99,18 @@ struct ClickCase
         crossfade through silence, nor for a sloped band-pass moved away from the tone, whose skirt
         there is far from in phase with its centre: their crossfade passes near a null. */
     bool levelHolds = true;
+    /** The tone the change is heard on: the band's centre, or a point on its skirt, where a change
+        of Q moves the level. */
+    float toneHz = 100.0f;
+    /** A second change the host sends 1024 samples after the first (none if empty): one that lands
+        while the first is still on its way. */
+    std::vector<Setting> then {};
+    /** How far the level may dip below the lower steady one. */
+    double holeLimitDb = -1.0;
 };
+
+/** The host sends a case's second change this many samples after its first. */
+constexpr int thenAfter = 1024;
 
 const std::vector<ClickCase>& clickCases()
 {
@@ -141,6 +153,23 @@ const std::vector<ClickCase>& clickCases()
         { "high-pass 96 dB/oct 50 Hz to 15 kHz", with (plusTwelve, { band (typeParameter, 4.0f / 7.0f), band (octaveParameter, 1.0f), band (frequencyParameter, normalisedFrequency (50.0f)) }), { band (frequencyParameter, normalisedFrequency (15000.0f)) } },
         { "high-pass 12 dB/oct 50 Hz to 15 kHz", with (plusTwelve, { band (typeParameter, 4.0f / 7.0f), band (frequencyParameter, normalisedFrequency (50.0f)) }), { band (frequencyParameter, normalisedFrequency (15000.0f)) } },
         { "high-pass 48 dB/oct to band-pass", with (plusTwelve, { band (typeParameter, 4.0f / 7.0f), band (octaveParameter, 0.6f) }), { band (typeParameter, 6.0f / 7.0f) } },
+        // A change of Q moves the skirt of a bell: on its way the level there stays between where
+        // it starts and where it ends, at either side of the centre.
+        { "Q 1 to 4, heard at 50 Hz", plusTwelve, { band (qParameter, normalisedQ (4.0f)) }, true, 50.0f, {}, -0.5 },
+        { "Q 1 to 4, heard at 150 Hz", plusTwelve, { band (qParameter, normalisedQ (4.0f)) }, true, 150.0f, {}, -0.5 },
+        { "Q 1 to 4, heard at 200 Hz", plusTwelve, { band (qParameter, normalisedQ (4.0f)) }, true, 200.0f, {}, -0.5 },
+        { "Q 4 to 0.7, heard at 75 Hz", with (plusTwelve, { band (qParameter, normalisedQ (4.0f)) }), { band (qParameter, normalisedQ (0.7f)) }, true, 75.0f, {}, -0.5 },
+        { "Q 4 to 0.7, heard at 150 Hz", with (plusTwelve, { band (qParameter, normalisedQ (4.0f)) }), { band (qParameter, normalisedQ (0.7f)) }, true, 150.0f, {}, -0.5 },
+        { "Q 4 to 0.7, heard at 200 Hz", with (plusTwelve, { band (qParameter, normalisedQ (4.0f)) }), { band (qParameter, normalisedQ (0.7f)) }, true, 200.0f, {}, -0.5 },
+        { "Q 1 to 1.05, heard at 150 Hz", plusTwelve, { band (qParameter, normalisedQ (1.05f)) }, true, 150.0f, {}, -0.5 },
+        { "Q 2 to 2.18, heard at 75 Hz", with (plusTwelve, { band (qParameter, normalisedQ (2.0f)) }), { band (qParameter, normalisedQ (2.18f)) }, true, 75.0f, {}, -0.5 },
+        { "Q 2 to 2.18, heard at 100 Hz", with (plusTwelve, { band (qParameter, normalisedQ (2.0f)) }), { band (qParameter, normalisedQ (2.18f)) }, true, 100.0f, {}, -0.5 },
+        { "Q 2 to 2.18, heard at 150 Hz", with (plusTwelve, { band (qParameter, normalisedQ (2.0f)) }), { band (qParameter, normalisedQ (2.18f)) }, true, 150.0f, {}, -0.5 },
+        { "cut -12 dB Q 0.7 to 6, heard at 150 Hz", bell (100.0f, 0.7f, -12.0f), { band (qParameter, normalisedQ (6.0f)) }, true, 150.0f, {}, -0.5 },
+        // A structural change that lands while the band still crossfades to the last one.
+        { "channel mode stereo to left, then to side while it crossfades", plusTwelve, { band (modeParameter, 0.25f) }, true, 100.0f, { band (modeParameter, 1.0f) } },
+        { "bell slope 12 to 24, then 48 dB/oct while it crossfades", plusTwelve, { band (octaveParameter, 0.2f) }, true, 100.0f, { band (octaveParameter, 0.6f) } },
+        { "bell to low shelf, then to high-pass while it crossfades", plusTwelve, { band (typeParameter, 1.0f / 7.0f) }, false, 100.0f, { band (typeParameter, 4.0f / 7.0f) } },
     };
     return cases;
 }
@@ -163,9 +192,10 @@ double rms (const std::vector<float>& x, size_t from, size_t length)
     return std::sqrt (sum / (double) length);
 }
 
-/** A 100 Hz tone at -20 dBFS on both channels through a fresh instance in blocks of blockSize; the
-    host sends the case's step between two blocks about 1 s in. Measures everything above 1 kHz
-    around the step, and the level over each 100 Hz period there against the steady levels. */
+/** The case's tone at -20 dBFS on both channels through a fresh instance in blocks of blockSize;
+    the host sends the case's step between two blocks about 1 s in (and its second change at the
+    first block boundary thenAfter samples later). Measures everything above 1 kHz around the step,
+    and the level over each period of the tone there against the steady levels. */
 ChangeMeasures measureChange (const BuiltModule& module, const ClickCase& c, int blockSize)
 {
     auto session = loadModule (module);
@@ -188,13 +218,15 @@ ChangeMeasures measureChange (const BuiltModule& module, const ClickCase& c, int
         block.clear();
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto x = 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * (double) (start + i) / rate);
+            const auto x = 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * (double) c.toneHz * (double) (start + i) / rate);
             for (int ch = 0; ch < session->getMainInputs(); ++ch)
                 block.setSample (ch, i, x);
         }
 
         if (start == stepAt)
             send (*session, c.step);
+        if (! c.then.empty() && start >= stepAt + thenAfter && start - blockSize < stepAt + thenAfter)
+            send (*session, c.then);
 
         instance.processBlock (block, midi);
         for (int ch = 0; ch < 2; ++ch)
@@ -203,7 +235,7 @@ ChangeMeasures measureChange (const BuiltModule& module, const ClickCase& c, int
     instance.releaseResources();
 
     // Steady before the step (past the start-up) and at the end (past every glide).
-    const size_t tenth = (size_t) rate / 10, period = (size_t) rate / 100;
+    const size_t tenth = (size_t) rate / 10, period = (size_t) std::lround (rate / (double) c.toneHz);
     double steady = 0.0, click = 0.0;
     ChangeMeasures m;
     for (const auto& channel : out)
@@ -251,7 +283,7 @@ TEST_P (ClickFreeChangeTest, NoChangeClicksLeavesAHoleOrOvershootsAtAnyBlockSize
             const auto m = measureChange (GetParam(), c, blockSize);
             EXPECT_LE (m.clickDb, -60.0);
             if (c.levelHolds)
-                EXPECT_GE (m.holeDb, -1.0);
+                EXPECT_GE (m.holeDb, c.holeLimitDb);
             EXPECT_LE (m.excursionDb, 0.5);
             std::cout << "[click] " << GetParam().format << " | " << c.name << " | " << blockSize << " | " << juce::String (m.clickDb, 1)
                       << " dB | hole " << juce::String (m.holeDb, 1) << " dB | excursion " << juce::String (m.excursionDb, 1) << " dB" << std::endl;
@@ -261,10 +293,14 @@ TEST_P (ClickFreeChangeTest, NoChangeClicksLeavesAHoleOrOvershootsAtAnyBlockSize
 
 TEST_P (ClickFreeChangeTest, GlidesTakeTheSameTimeAtEveryBlockSize)
 {
-    // A glide lasts about 10.7 ms; the level over a 100 Hz period follows it within 10 ms more.
-    const ClickCase& gainStep = clickCases().front();
-    const ClickCase& frequencyStep = clickCases()[2];
-    for (const auto* c : { &gainStep, &frequencyStep })
+    // A glide lasts about 10.7 ms; the level over a period of the tone follows it within 10 ms more
+    // (a narrowing bell's skirt within two of the band's time constants).
+    const auto named = [] (const char* name) {
+        const auto& cases = clickCases();
+        return &*std::find_if (cases.begin(), cases.end(), [name] (const ClickCase& c) { return juce::String (c.name) == name; });
+    };
+    for (const auto* c : { named ("gain 0 to +12 dB"), named ("frequency 100 to 200 Hz"), named ("Q 1 to 1.05, heard at 150 Hz"),
+                           named ("Q 4 to 0.7, heard at 150 Hz") })
     {
         const double reference = measureChange (GetParam(), *c, 64).settledMs;
         EXPECT_GT (reference, 5.0) << c->name << ": the change is heard";
@@ -275,6 +311,156 @@ TEST_P (ClickFreeChangeTest, GlidesTakeTheSameTimeAtEveryBlockSize)
             EXPECT_NEAR (settled, reference, 1.0);
             EXPECT_LE (settled, 40.0); // a glide of at most 20 ms, the period measured and the band's own settling
         }
+    }
+}
+
+TEST_P (ClickFreeChangeTest, AutomatedQKeepsUp)
+{
+    // A +12 dB bell at 100 Hz whose Q a host automates from 1 to 4 over half a second, a new value
+    // before every block, heard at 150 Hz on its skirt: the level follows within a glide and the
+    // band's own settling of where the automation stops, and never strays from its course.
+    constexpr int from = 24000, span = 24000, length = from + span + 24000;
+    for (const int blockSize : { 16, 64, 512 })
+    {
+        SCOPED_TRACE (testing::Message() << GetParam().format << ", blocks of " << blockSize);
+        auto session = loadModule (GetParam());
+        ASSERT_NE (session, nullptr);
+        auto& instance = session->getInstance();
+        send (*session, bell (100.0f, 1.0f, 12.0f));
+        instance.setNonRealtime (true);
+        instance.setPlayConfigDetails (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels(), rate, blockSize);
+        instance.prepareToPlay (rate, blockSize);
+
+        std::vector<float> out ((size_t) length);
+        juce::AudioBuffer<float> block (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        int stoppedAt = length;
+        for (int start = 0; start < length; start += blockSize)
+        {
+            block.clear();
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 150.0 * (double) (start + i) / rate);
+                for (int ch = 0; ch < session->getMainInputs(); ++ch)
+                    block.setSample (ch, i, x);
+            }
+            const double through = std::clamp ((double) (start - from) / (double) span, 0.0, 1.0);
+            if (through == 1.0)
+                stoppedAt = std::min (stoppedAt, start);
+            send (*session, { band (qParameter, normalisedQ ((float) std::exp2 (2.0 * through))) });
+            instance.processBlock (block, midi);
+            std::copy (block.getReadPointer (0), block.getReadPointer (0) + std::min (blockSize, length - start), out.begin() + start);
+        }
+        instance.releaseResources();
+
+        // Over each period of the tone (320 samples); the skirt's level only falls as the band narrows.
+        const size_t period = 320;
+        const double after = rms (out, (size_t) length - period, period), before = rms (out, (size_t) from - period, period);
+        double settledMs = 0.0, rise = 0.0;
+        double lowest = before;
+        for (size_t i = (size_t) from - period; i + period <= (size_t) length; i += 16)
+        {
+            const double level = rms (out, i, period);
+            rise = std::max (rise, 20.0 * std::log10 (level / lowest));
+            lowest = std::min (lowest, level);
+            if (std::abs (20.0 * std::log10 (level / after)) > 0.1)
+                settledMs = std::max (settledMs, 1000.0 * (double) ((int) (i + period) - stoppedAt) / rate);
+        }
+        EXPECT_LE (settledMs, 40.0);
+        EXPECT_LE (rise, 0.5);
+        std::cout << "[automated Q] " << GetParam().format << " | " << blockSize << " | settled " << juce::String (settledMs, 1)
+                  << " ms after the last value | rise " << juce::String (rise, 2) << " dB" << std::endl;
+    }
+}
+
+/** x under a Hann window, scaled so that a sine of amplitude a measures a in spectrumAt. */
+std::vector<double> hannWindowed (const std::vector<float>& x)
+{
+    std::vector<double> y (x.size());
+    double windowSum = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * (double) i / (double) x.size());
+        windowSum += window;
+        y[i] = (double) x[i] * window;
+    }
+    for (auto& v : y)
+        v *= 2.0 / windowSum;
+    return y;
+}
+
+/** Magnitude of a windowed signal's spectrum at hz (Goertzel). */
+double spectrumAt (const std::vector<double>& windowed, double hz)
+{
+    const double w = juce::MathConstants<double>::twoPi * hz / rate, c = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    for (const double x : windowed)
+    {
+        const double s = x + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    const double re = s1 - s2 * std::cos (w), im = s2 * std::sin (w);
+    return std::sqrt (re * re + im * im);
+}
+
+TEST_P (ClickFreeChangeTest, AnAutomatedSweepLeavesNoZipper)
+{
+    // A +12 dB bell (Q 1) swept from 250 Hz to 4 kHz in 2 s past a 1 kHz tone, the host sending a
+    // new frequency before every block. The tone's level rises and falls smoothly with the sweep,
+    // which spreads it by a few hertz; a band that follows the automation in steps, or bends its
+    // course at every block, modulates it at the block rate as well. The zipper is the largest
+    // component of the output's spectrum over the sweep outside 1 kHz +-10 Hz, from 20 Hz to
+    // 8 kHz, relative to the tone.
+    constexpr int sweepFrom = 24000, sweepLength = 96000, length = sweepFrom + sweepLength + 24000;
+    // Blocks of 4096 samples bring a new frequency every 85 ms: a glide (at most 20 ms at any block
+    // size) leaves the sweep's steps between them, 0.17 octave each.
+    const std::map<int, double> bounds { { 16, -70.0 }, { 64, -70.0 }, { 512, -70.0 }, { 4096, -25.0 } };
+    for (const auto& [blockSize, boundDb] : bounds)
+    {
+        SCOPED_TRACE (testing::Message() << GetParam().format << ", blocks of " << blockSize);
+        auto session = loadModule (GetParam());
+        ASSERT_NE (session, nullptr);
+        auto& instance = session->getInstance();
+        send (*session, bell (250.0f, 1.0f, 12.0f));
+        instance.setNonRealtime (true);
+        instance.setPlayConfigDetails (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels(), rate, blockSize);
+        instance.prepareToPlay (rate, blockSize);
+
+        std::vector<float> out ((size_t) length);
+        juce::AudioBuffer<float> block (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < length; start += blockSize)
+        {
+            block.clear();
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) (start + i) / rate);
+                for (int ch = 0; ch < session->getMainInputs(); ++ch)
+                    block.setSample (ch, i, x);
+            }
+            const double through = std::clamp ((double) (start - sweepFrom) / (double) sweepLength, 0.0, 1.0);
+            send (*session, { band (frequencyParameter, normalisedFrequency ((float) (250.0 * std::exp2 (4.0 * through)))) });
+            instance.processBlock (block, midi);
+            std::copy (block.getReadPointer (0), block.getReadPointer (0) + std::min (blockSize, length - start), out.begin() + start);
+        }
+        instance.releaseResources();
+
+        const auto sweep = hannWindowed (std::vector<float> (out.begin() + sweepFrom - 12000, out.begin() + sweepFrom + sweepLength + 12000));
+        // A grid, and the block rate's sidebands exactly (they may fall between its points).
+        std::vector<double> frequencies;
+        for (double hz = 20.0; hz <= 8000.0; hz += 2.0)
+            frequencies.push_back (hz);
+        for (int k = 1; k <= 8; ++k)
+            for (const double sign : { -1.0, 1.0 })
+                frequencies.push_back (1000.0 + sign * k * rate / (double) blockSize);
+        double zipper = 0.0;
+        for (const double hz : frequencies)
+            if (std::abs (hz - 1000.0) > 10.0 && hz >= 20.0 && hz <= 8000.0)
+                zipper = std::max (zipper, spectrumAt (sweep, hz));
+        const double zipperDb = 20.0 * std::log10 (std::max (zipper, 1.0e-12) / 0.1);
+        EXPECT_LE (zipperDb, boundDb);
+        std::cout << "[zipper] " << GetParam().format << " | " << blockSize << " | " << juce::String (zipperDb, 1) << " dB" << std::endl;
     }
 }
 

@@ -125,6 +125,7 @@ void EqFilterSimple<Kernel>::setSampleRate (float fs)
     fadeStep = (1.0f / fs) * 100.0f;
     glideSamples = std::max (1, (int) std::ceil (glideSeconds * fs));
     glidePosition = glideLength = 0;
+    samplesAtRest = glideSamples;
     staticGlidePosition = staticGlideLength = 0;
     dynamicSounded = false;
     blockDesigned = false;
@@ -185,6 +186,7 @@ void EqFilterSimple<Kernel>::restart()
 {
     reset();
     glidePosition = glideLength = 0;
+    samplesAtRest = glideSamples;
     staticGlidePosition = staticGlideLength = 0;
     dynamicSounded = false;
     blockDesigned = false;
@@ -204,6 +206,11 @@ void EqFilterSimple<Kernel>::takeOver (const EqFilterSimple& other) noexcept
     glideLength = other.glideLength;
     glidePosition = other.glidePosition;
     glideShaped = other.glideShaped;
+    samplesAtRest = other.samplesAtRest;
+    soundingQ = other.soundingQ;
+    glideFromQ = other.glideFromQ;
+    glideToQ = other.glideToQ;
+    resonanceExponent = other.resonanceExponent;
 }
 
 template <typename Kernel>
@@ -521,6 +528,7 @@ int EqFilterSimple<Kernel>::takeFixedSections (StereoSectionChain::Section** out
 {
     assert (hasFixedCoefficients());
     setting.takeDynamicChange(); // as processBlock: the dynamics' details are taken as read
+    samplesAtRest = glideSamples; // a whole block on one design: the band has come to rest
     const int numSections = getNumSections();
     for (int j = 0; j < numSections; ++j)
         out[j] = &sections[(size_t) j];
@@ -651,12 +659,25 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     {
         // A first design lands at once: its ramp over this block runs on it alone. A glide takes
         // glideSeconds whatever the block: a longer block runs the rest on the new design. A glide
-        // from rest leaves it along an S curve; one
-        // that takes over from a glide under way (automation, block after block) goes straight,
-        // so that the band keeps up with the automation.
-        glideShaped = glide && ! isGliding();
+        // from rest leaves it along an S curve; one that takes over from a glide under way, or
+        // from one that has only just ended (automation, block after block, whose blocks may be
+        // as long as a glide), goes straight, so that the band moves on at about the pace it had
+        // instead of stopping at every block.
+        glideShaped = glide && ! isGliding() && samplesAtRest >= glideSamples;
         std::copy (start, start + rampedSections, glideFrom);
         std::copy (target, target + rampedSections, glideTo);
+
+        // A bell's states ring at its centre in proportion to its Q: a glide to another Q scales
+        // them with it as it goes, rather than releasing the excess of a narrower resonance into
+        // a wider one (a +12 dB bell rose by 7 dB at its centre on a glide from Q 4 to 0.7) or
+        // building up a narrower one only as fast as it rings, which leaves a dip at its centre. Its
+        // damping moves with the gain as well, which glides as it always did: only the share of the
+        // damping's change that the Q makes scales the states.
+        glideFromQ = glide && soundingQ > 0.0f ? soundingQ : qValues[0];
+        glideToQ = qValues[0];
+        resonanceExponent = 0.0;
+        if (glide && rampedSections == 1 && shape == Bell && glideToQ != glideFromQ && target[0].k != start[0].k)
+            resonanceExponent = std::clamp (std::log ((double) glideFromQ / (double) glideToQ) / std::log (target[0].k / start[0].k), 0.0, 1.0);
         glideSections = rampedSections;
         glideTargetSections = numSections;
         glideLength = glide ? glideSamples : n;
@@ -772,11 +793,13 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
         const int ramped = runGlide (channels, n);
         if (ramped < n)
             runFixed (soundingSections, channels.from (ramped), n - ramped);
+        samplesAtRest = n - ramped;
         blockDesigned = true;
     }
     else
     {
         runFixed (numSections, channels, n);
+        samplesAtRest = std::min (samplesAtRest, glideSamples) + n;
     }
 }
 
@@ -800,7 +823,27 @@ int EqFilterSimple<Kernel>::runGlide (Channels channels, int n) noexcept
         const Design& e = glideTo[j];
         return Design { u * s.g + t * e.g, u * s.k + t * e.k, u * s.m0 + t * e.m0, u * s.m1 + t * e.m1, u * s.m2 + t * e.m2 };
     };
-    runSections (glideSections, channels, count, [&] (int j, int i) { return coefficientsFor (designAt (j, offset + i)); });
+    if (resonanceExponent > 0.0)
+    {
+        // One sample at a time: the states scale between two samples.
+        auto& section = sections[0];
+        double dampingBefore = offset > 0 ? designAt (0, offset - 1).k : glideFrom[0].k;
+        for (int i = 0; i < count; ++i)
+        {
+            const Design d = designAt (0, offset + i);
+            const double ratio = dampingBefore / d.k;
+            const double scale = resonanceExponent == 1.0 ? ratio : std::pow (ratio, resonanceExponent);
+            for (auto* state : { section.ic1eq, section.ic2eq })
+                for (size_t c = 0; c < std::size (section.ic1eq); ++c)
+                    state[c] *= scale;
+            runSections (1, channels.from (i), 1, [&d] (int, int) { return coefficientsFor (d); });
+            dampingBefore = d.k;
+        }
+    }
+    else
+    {
+        runSections (glideSections, channels, count, [&] (int j, int i) { return coefficientsFor (designAt (j, offset + i)); });
+    }
     glidePosition += count;
 
     if (! isGliding())
@@ -808,12 +851,15 @@ int EqFilterSimple<Kernel>::runGlide (Channels channels, int n) noexcept
         for (int j = 0; j < glideSections; ++j)
             store (sections[(size_t) j], glideTo[j]);
         soundingSections = glideTargetSections;
+        soundingQ = glideToQ;
     }
     else
     {
         // Mid-glide the sections hold the design reached: a further change glides on from it.
         for (int j = 0; j < glideSections; ++j)
             store (sections[(size_t) j], designAt (j, glidePosition - 1));
+        const double p = (double) glidePosition / (double) glideLength;
+        soundingQ = (float) (glideFromQ * std::pow ((double) glideToQ / (double) glideFromQ, shaped ? p * p * (3.0 - 2.0 * p) : p));
     }
     return count;
 }

@@ -245,6 +245,15 @@ private:
     int glidePosition = 0;       ///< samples of the glide run so far; glideLength when none is under way
     int glideSamples = 1;        ///< glideSeconds at the current rate
     bool glideShaped = false;    ///< the glide follows an S curve (it started from rest)
+    /** Samples run on a fixed design since the last glide ended (at least glideSamples once it
+        rests): a change within less than that continues the band's motion rather than starting
+        from rest. */
+    int samplesAtRest = 1;
+    // A single bell section that widens carries its resonance over: its states are what it rings
+    // with, which grow with its Q, so the glide scales them as the damping rises.
+    float soundingQ = 0.0f;          ///< section 0's Q as it sounds (interpolated mid-glide)
+    float glideFromQ = 0.0f, glideToQ = 0.0f;
+    double resonanceExponent = 0.0;  ///< per sample the states scale by (k before / k after) to this power; 0: not at all
     // With the dynamics on, the static section gain glides instead, over glideSamples.
     bool dynamicSounded = false;  ///< the last block ran the dynamic path
     float soundingStaticDb = 0.0f; ///< the static section gain in dB sounding last
