@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -283,7 +284,9 @@ TEST_P (ClickFreeChangeTest, NoChangeClicksLeavesAHoleOrOvershootsAtAnyBlockSize
             const auto m = measureChange (GetParam(), c, blockSize);
             EXPECT_LE (m.clickDb, -60.0);
             if (c.levelHolds)
+            {
                 EXPECT_GE (m.holeDb, c.holeLimitDb);
+            }
             EXPECT_LE (m.excursionDb, 0.5);
             std::cout << "[click] " << GetParam().format << " | " << c.name << " | " << blockSize << " | " << juce::String (m.clickDb, 1)
                       << " dB | hole " << juce::String (m.holeDb, 1) << " dB | excursion " << juce::String (m.excursionDb, 1) << " dB" << std::endl;
@@ -314,6 +317,42 @@ TEST_P (ClickFreeChangeTest, GlidesTakeTheSameTimeAtEveryBlockSize)
     }
 }
 
+/** A tone of hz at -20 dBFS on both channels for length samples through a fresh instance set to
+    before, in blocks of blockSize, the host sending what automation gives for a block's first
+    sample before every block; the left output. Empty if the module does not load. */
+std::vector<float> renderAutomated (const BuiltModule& module, const std::vector<Setting>& before, double hz, int length, int blockSize,
+                                    const std::function<std::vector<Setting> (int)>& automation)
+{
+    auto session = loadModule (module);
+    if (session == nullptr)
+        return {};
+
+    auto& instance = session->getInstance();
+    send (*session, before);
+    instance.setNonRealtime (true);
+    instance.setPlayConfigDetails (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels(), rate, blockSize);
+    instance.prepareToPlay (rate, blockSize);
+
+    std::vector<float> out ((size_t) length);
+    juce::AudioBuffer<float> block (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < length; start += blockSize)
+    {
+        block.clear();
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto x = 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * (double) (start + i) / rate);
+            for (int ch = 0; ch < session->getMainInputs(); ++ch)
+                block.setSample (ch, i, x);
+        }
+        send (*session, automation (start));
+        instance.processBlock (block, midi);
+        std::copy (block.getReadPointer (0), block.getReadPointer (0) + std::min (blockSize, length - start), out.begin() + start);
+    }
+    instance.releaseResources();
+    return out;
+}
+
 TEST_P (ClickFreeChangeTest, AutomatedQKeepsUp)
 {
     // A +12 dB bell at 100 Hz whose Q a host automates from 1 to 4 over half a second, a new value
@@ -323,35 +362,13 @@ TEST_P (ClickFreeChangeTest, AutomatedQKeepsUp)
     for (const int blockSize : { 16, 64, 512 })
     {
         SCOPED_TRACE (testing::Message() << GetParam().format << ", blocks of " << blockSize);
-        auto session = loadModule (GetParam());
-        ASSERT_NE (session, nullptr);
-        auto& instance = session->getInstance();
-        send (*session, bell (100.0f, 1.0f, 12.0f));
-        instance.setNonRealtime (true);
-        instance.setPlayConfigDetails (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels(), rate, blockSize);
-        instance.prepareToPlay (rate, blockSize);
-
-        std::vector<float> out ((size_t) length);
-        juce::AudioBuffer<float> block (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
-        juce::MidiBuffer midi;
-        int stoppedAt = length;
-        for (int start = 0; start < length; start += blockSize)
-        {
-            block.clear();
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto x = 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 150.0 * (double) (start + i) / rate);
-                for (int ch = 0; ch < session->getMainInputs(); ++ch)
-                    block.setSample (ch, i, x);
-            }
-            const double through = std::clamp ((double) (start - from) / (double) span, 0.0, 1.0);
-            if (through == 1.0)
-                stoppedAt = std::min (stoppedAt, start);
-            send (*session, { band (qParameter, normalisedQ ((float) std::exp2 (2.0 * through))) });
-            instance.processBlock (block, midi);
-            std::copy (block.getReadPointer (0), block.getReadPointer (0) + std::min (blockSize, length - start), out.begin() + start);
-        }
-        instance.releaseResources();
+        const auto qAt = [] (int start) { return std::clamp ((double) (start - from) / (double) span, 0.0, 1.0); };
+        const auto out = renderAutomated (GetParam(), bell (100.0f, 1.0f, 12.0f), 150.0, length, blockSize, [&qAt] (int start) {
+            return std::vector<Setting> { band (qParameter, normalisedQ ((float) std::exp2 (2.0 * qAt (start)))) };
+        });
+        ASSERT_EQ ((int) out.size(), length);
+        // The first block that brings the last value.
+        const int stoppedAt = (from + span + blockSize - 1) / blockSize * blockSize;
 
         // Over each period of the tone (320 samples); the skirt's level only falls as the band narrows.
         const size_t period = 320;
@@ -419,32 +436,11 @@ TEST_P (ClickFreeChangeTest, AnAutomatedSweepLeavesNoZipper)
     for (const auto& [blockSize, boundDb] : bounds)
     {
         SCOPED_TRACE (testing::Message() << GetParam().format << ", blocks of " << blockSize);
-        auto session = loadModule (GetParam());
-        ASSERT_NE (session, nullptr);
-        auto& instance = session->getInstance();
-        send (*session, bell (250.0f, 1.0f, 12.0f));
-        instance.setNonRealtime (true);
-        instance.setPlayConfigDetails (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels(), rate, blockSize);
-        instance.prepareToPlay (rate, blockSize);
-
-        std::vector<float> out ((size_t) length);
-        juce::AudioBuffer<float> block (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < length; start += blockSize)
-        {
-            block.clear();
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto x = 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) (start + i) / rate);
-                for (int ch = 0; ch < session->getMainInputs(); ++ch)
-                    block.setSample (ch, i, x);
-            }
+        const auto out = renderAutomated (GetParam(), bell (250.0f, 1.0f, 12.0f), 1000.0, length, blockSize, [] (int start) {
             const double through = std::clamp ((double) (start - sweepFrom) / (double) sweepLength, 0.0, 1.0);
-            send (*session, { band (frequencyParameter, normalisedFrequency ((float) (250.0 * std::exp2 (4.0 * through)))) });
-            instance.processBlock (block, midi);
-            std::copy (block.getReadPointer (0), block.getReadPointer (0) + std::min (blockSize, length - start), out.begin() + start);
-        }
-        instance.releaseResources();
+            return std::vector<Setting> { band (frequencyParameter, normalisedFrequency ((float) (250.0 * std::exp2 (4.0 * through)))) };
+        });
+        ASSERT_EQ ((int) out.size(), length);
 
         const auto sweep = hannWindowed (std::vector<float> (out.begin() + sweepFrom - 12000, out.begin() + sweepFrom + sweepLength + 12000));
         // A grid, and the block rate's sidebands exactly (they may fall between its points).

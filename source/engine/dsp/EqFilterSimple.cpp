@@ -825,20 +825,8 @@ int EqFilterSimple<Kernel>::runGlide (Channels channels, int n) noexcept
     };
     if (resonanceExponent > 0.0)
     {
-        // One sample at a time: the states scale between two samples.
-        auto& section = sections[0];
-        double dampingBefore = offset > 0 ? designAt (0, offset - 1).k : glideFrom[0].k;
-        for (int i = 0; i < count; ++i)
-        {
-            const Design d = designAt (0, offset + i);
-            const double ratio = dampingBefore / d.k;
-            const double scale = resonanceExponent == 1.0 ? ratio : std::pow (ratio, resonanceExponent);
-            for (auto* state : { section.ic1eq, section.ic2eq })
-                for (size_t c = 0; c < std::size (section.ic1eq); ++c)
-                    state[c] *= scale;
-            runSections (1, channels.from (i), 1, [&d] (int, int) { return coefficientsFor (d); });
-            dampingBefore = d.k;
-        }
+        auto sectionDesignAt = [&] (int i) { return designAt (0, offset + i); };
+        runCarryingResonance (channels, count, sectionDesignAt, offset > 0 ? designAt (0, offset - 1).k : glideFrom[0].k);
     }
     else
     {
@@ -977,6 +965,49 @@ void EqFilterSimple<Kernel>::runSections (int numSections, Channels channels, in
         case 8: run<Channels, 8> (channels, n, coefficientsAt); break;
         default: run<Channels, 1> (channels, n, coefficientsAt); break;
     }
+}
+
+template <typename Kernel>
+template <typename Channels, typename DesignAt>
+void EqFilterSimple<Kernel>::runCarryingResonance (Channels channels, int n, DesignAt& designAt, double dampingBefore) noexcept
+{
+    if (simd::hasFma)
+        runCarryingResonanceFused (channels, n, designAt, dampingBefore);
+    else
+        runCarryingResonanceWith<PlainSectionStep> (channels, n, designAt, dampingBefore);
+}
+
+template <typename Kernel>
+template <typename Channels, typename DesignAt>
+VYR_FMA void EqFilterSimple<Kernel>::runCarryingResonanceFused (Channels channels, int n, DesignAt& designAt, double dampingBefore) noexcept
+{
+    runCarryingResonanceWith<FusedSectionStep> (channels, n, designAt, dampingBefore);
+}
+
+template <typename Kernel>
+template <typename Step, typename Channels, typename DesignAt>
+__attribute__ ((always_inline)) inline void EqFilterSimple<Kernel>::runCarryingResonanceWith (Channels channels, int n, DesignAt& designAt,
+                                                                                                double dampingBefore) noexcept
+{
+    using Lanes = typename Channels::Lanes;
+    Lanes s1, s2;
+    Channels::loadState (sections[0], s1, s2);
+    const double exponent = resonanceExponent;
+
+    for (int i = 0; i < n; ++i)
+    {
+        // The damping moves by well under a percent a sample, where a power is its first-order
+        // term: over a whole glide that strays from the exact power by far less than a percent.
+        const Design d = designAt (i);
+        const double scale = 1.0 + exponent * (dampingBefore / d.k - 1.0);
+        s1 = s1 * scale;
+        s2 = s2 * scale;
+        const Coefficients c = coefficientsFor (d);
+        channels.store (i, Step::step (channels.load (i), s1, s2, c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+        dampingBefore = d.k;
+    }
+
+    Channels::storeState (sections[0], s1, s2);
 }
 
 template <typename Kernel>

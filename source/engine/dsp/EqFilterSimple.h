@@ -198,6 +198,18 @@ private:
     template <typename Channels, typename CoefficientsAt>
     void runSections (int numSections, Channels channels, int n, CoefficientsAt&& coefficientsAt) noexcept;
 
+    /** Section 0 alone on n samples of designAt (i)'s designs, its states scaled before each sample
+        by the share resonanceExponent of its damping's fall from dampingBefore (the design before
+        the first sample's k) on. */
+    template <typename Channels, typename DesignAt>
+    void runCarryingResonance (Channels channels, int n, DesignAt& designAt, double dampingBefore) noexcept;
+
+    template <typename Step, typename Channels, typename DesignAt>
+    void runCarryingResonanceWith (Channels channels, int n, DesignAt& designAt, double dampingBefore) noexcept;
+
+    template <typename Channels, typename DesignAt>
+    void runCarryingResonanceFused (Channels channels, int n, DesignAt& designAt, double dampingBefore) noexcept;
+
     template <typename Channels>
     void processBlock (Channels channels, int n, float gainBufferScale) noexcept;
 

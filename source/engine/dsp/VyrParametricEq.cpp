@@ -18,9 +18,9 @@ VyrParametricEq<BandFilter>::VyrParametricEq (EqSetting* bandRecords, int count)
       bandFades ((size_t) std::max (count, 0), SwitchFade (bandFadeSeconds)),
       soundingStructures ((size_t) std::max (count, 0)),
       switchedFromModes ((size_t) std::max (count, 0), 0),
-      switchFades ((size_t) std::max (count, 0), SwitchFade (bandFadeSeconds)),
       switchedToModes ((size_t) std::max (count, 0), 0),
       switchesPending ((size_t) std::max (count, 0), 0),
+      switchFades ((size_t) std::max (count, 0), SwitchFade (bandFadeSeconds)),
       warmUpsRemaining ((size_t) std::max (count, 0), 0),
       wasLeftOut ((size_t) std::max (count, 0), 0)
 {
