@@ -166,6 +166,9 @@ const std::vector<ClickCase>& clickCases()
         { "Q 2 to 2.18, heard at 75 Hz", with (plusTwelve, { band (qParameter, normalisedQ (2.0f)) }), { band (qParameter, normalisedQ (2.18f)) }, true, 75.0f, {}, -0.5 },
         { "Q 2 to 2.18, heard at 100 Hz", with (plusTwelve, { band (qParameter, normalisedQ (2.0f)) }), { band (qParameter, normalisedQ (2.18f)) }, true, 100.0f, {}, -0.5 },
         { "Q 2 to 2.18, heard at 150 Hz", with (plusTwelve, { band (qParameter, normalisedQ (2.0f)) }), { band (qParameter, normalisedQ (2.18f)) }, true, 150.0f, {}, -0.5 },
+        { "+24 dB Q 10 to 0.5, heard at 100 Hz", bell (100.0f, 10.0f, 24.0f), { band (qParameter, normalisedQ (0.5f)) }, true, 100.0f, {}, -0.5 },
+        { "+24 dB Q 10 to 0.5, heard at 120 Hz", bell (100.0f, 10.0f, 24.0f), { band (qParameter, normalisedQ (0.5f)) }, true, 120.0f, {}, -0.5 },
+        { "-24 dB Q 6 to 0.7, heard at 120 Hz", bell (100.0f, 6.0f, -24.0f), { band (qParameter, normalisedQ (0.7f)) }, true, 120.0f, {}, -0.5 },
         { "cut -12 dB Q 0.7 to 6, heard at 150 Hz", bell (100.0f, 0.7f, -12.0f), { band (qParameter, normalisedQ (6.0f)) }, true, 150.0f, {}, -0.5 },
         // A structural change that lands while the band still crossfades to the last one.
         { "channel mode stereo to left, then to side while it crossfades", plusTwelve, { band (modeParameter, 0.25f) }, true, 100.0f, { band (modeParameter, 1.0f) } },
@@ -303,7 +306,7 @@ TEST_P (ClickFreeChangeTest, GlidesTakeTheSameTimeAtEveryBlockSize)
         return &*std::find_if (cases.begin(), cases.end(), [name] (const ClickCase& c) { return juce::String (c.name) == name; });
     };
     for (const auto* c : { named ("gain 0 to +12 dB"), named ("frequency 100 to 200 Hz"), named ("Q 1 to 1.05, heard at 150 Hz"),
-                           named ("Q 4 to 0.7, heard at 150 Hz") })
+                           named ("Q 4 to 0.7, heard at 150 Hz"), named ("+24 dB Q 10 to 0.5, heard at 120 Hz") })
     {
         const double reference = measureChange (GetParam(), *c, 64).settledMs;
         EXPECT_GT (reference, 5.0) << c->name << ": the change is heard";
@@ -311,6 +314,8 @@ TEST_P (ClickFreeChangeTest, GlidesTakeTheSameTimeAtEveryBlockSize)
         {
             SCOPED_TRACE (testing::Message() << GetParam().format << ", " << c->name << ", blocks of " << blockSize);
             const double settled = measureChange (GetParam(), *c, blockSize).settledMs;
+            std::cout << "[glide] " << GetParam().format << " | " << c->name << " | " << blockSize << " | settled " << juce::String (settled, 1)
+                      << " ms (" << juce::String (reference, 1) << " ms at 64)" << std::endl;
             EXPECT_NEAR (settled, reference, 1.0);
             EXPECT_LE (settled, 40.0); // a glide of at most 20 ms, the period measured and the band's own settling
         }
