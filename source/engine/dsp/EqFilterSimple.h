@@ -18,8 +18,10 @@ class EqSetting;
     The section count follows the record's slope index, the section Qs a Butterworth (or crossover)
     table, and a gain is split evenly over the sections. Two paths:
     - block path (processBuffer / processBufferSub): coefficients are redesigned once after a change
-      and ramped over glideSeconds at any block size, across as many blocks as that takes; with
-      the band's dynamics on, every sample takes its coefficients from the per-section gain tables.
+      and ramped over glideSeconds at any block size, across as many blocks as that takes (from
+      rest along an S curve, straight on from a glide under way or just ended; a single bell
+      section's states follow its Q); with the band's dynamics on, every sample takes its
+      coefficients from the per-section gain tables.
     - per-sample path (process): frequency, gain and Q glide through ParameterSmoothers, with a 10 ms
       fade-in after a restart or a change of slope, type or channel mode.
 

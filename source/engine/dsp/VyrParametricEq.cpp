@@ -198,7 +198,11 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         }
         else if (restructured && warmUpsRemaining[(size_t) i] > 0)
         {
-            startNewFilter (i); // still unheard: it starts over on the newest settings
+            // Still unheard: it takes the change itself (a host automating the change, block by
+            // block, would otherwise hold it back for good), but on other channels its states
+            // are of another signal, so it starts over there.
+            if (band.mode != switchedToModes[(size_t) i])
+                startNewFilter (i);
         }
         else if (restructured)
         {

@@ -22,9 +22,9 @@
     filter, which runs on as it sounded, to a second filter that starts clear on the new settings:
     the new one first runs unheard until its start from silence has died down (see
     shortestWarmUpSeconds), then the two crossfade over bandFadeSeconds; the second filter is the band's from then on.
-    Other changes during a switch go to the new filter alone; a further change of structure starts
-    the unheard new filter over, or, once it is heard, waits for the crossfade to end and then
-    switches from it in turn. Only a switching band runs both.
+    Changes during a switch go to the new filter alone while it is unheard (one to other channels
+    starts it over); once it is heard, a further change of structure waits for the crossfade to end
+    and then switches from it in turn. Only a switching band runs both.
 
     Audio thread for processing; the constructor, prepare and setSampleRate allocate and run off it.
 */
