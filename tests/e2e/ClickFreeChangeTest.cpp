@@ -395,6 +395,39 @@ TEST_P (ClickFreeChangeTest, AutomatedQKeepsUp)
     }
 }
 
+TEST_P (ClickFreeChangeTest, AutomatedSlopedBandPassFollows)
+{
+    // A 48 dB/oct band-pass (Q 4) whose frequency a host automates from 100 Hz to 1.6 kHz over a
+    // second, a new value before every block: each change of it switches filters, and a switch
+    // under way takes the next changes along, so the band sweeps past a 400 Hz tone (its centre
+    // passes at 0 dB) while the automation runs rather than only once it stops.
+    constexpr int from = 24000, span = 48000, length = from + span + 24000;
+    const auto levelDb = [] (const std::vector<float>& out, size_t begin, size_t end) {
+        double loudest = 0.0;
+        for (size_t i = begin; i + 240 <= end; i += 48)
+            loudest = std::max (loudest, rms (out, i, 240));
+        return 20.0 * std::log10 (std::max (loudest, 1.0e-12) / (0.1 / std::sqrt (2.0)));
+    };
+    for (const int blockSize : { 64, 512 })
+    {
+        SCOPED_TRACE (testing::Message() << GetParam().format << ", blocks of " << blockSize);
+        auto before = bell (100.0f, 4.0f, 0.0f);
+        before.push_back (band (typeParameter, 6.0f / 7.0f));
+        before.push_back (band (octaveParameter, 0.6f));
+        const auto out = renderAutomated (GetParam(), before, 400.0, length, blockSize, [] (int start) {
+            const double through = std::clamp ((double) (start - from) / (double) span, 0.0, 1.0);
+            return std::vector<Setting> { band (frequencyParameter, normalisedFrequency ((float) (100.0 * std::exp2 (4.0 * through)))) };
+        });
+        ASSERT_EQ ((int) out.size(), length);
+
+        const double beforeDb = levelDb (out, from / 2, from), sweepingDb = levelDb (out, from, from + span);
+        EXPECT_LE (beforeDb, -20.0);
+        EXPECT_GE (sweepingDb, -1.0);
+        std::cout << "[automated band-pass] " << GetParam().format << " | " << blockSize << " | 400 Hz at " << juce::String (beforeDb, 1)
+                  << " dB before, at most " << juce::String (sweepingDb, 1) << " dB while it sweeps" << std::endl;
+    }
+}
+
 /** x under a Hann window, scaled so that a sine of amplitude a measures a in spectrumAt. */
 std::vector<double> hannWindowed (const std::vector<float>& x)
 {
