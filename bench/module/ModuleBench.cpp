@@ -39,7 +39,7 @@ struct Load
     const char* key;
     const char* description;
     int blockSize;
-    bool automated;   ///< every band's gain changes before every block
+    bool automated;   ///< every band's gain (a swept load's frequency and Q) changes before every block
     bool peerHasIt;   ///< the peer can run a matching setting
 };
 
@@ -50,6 +50,7 @@ const Load loads[] = {
     { "highpass", "16 high-pass bands, 96 dB/oct (peer: its steepest)", 512, false, true },
     { "dynamic", "16 dynamic flat-top bells, Q 4, 96 dB/oct", 512, false, false },
     { "automated", "the same, every gain automated, 64-sample blocks", 64, true, false },
+    { "swept", "16 bells +6 dB, every frequency (half an octave) and Q (0.7 to 1.4) automated, 64-sample blocks", 64, true, false },
 };
 
 float bandFrequency (int band)
@@ -112,7 +113,8 @@ struct VyrEqSetter
 
             const bool highPass = juce::String (load.key) == "highpass";
             const bool linear = juce::String (load.key) == "linear";
-            const bool dynamic = ! highPass && ! linear && juce::String (load.key) != "bells";
+            const bool swept = juce::String (load.key) == "swept";
+            const bool dynamic = ! highPass && ! linear && ! swept && juce::String (load.key) != "bells";
             set (b, type, highPass ? 4.0f / 7.0f : 0.0f);
             set (b, frequency, frequencyValue (bandFrequency (b)));
             set (b, q, qValue (dynamic ? 4.0f : (highPass ? 0.70710677f : 1.0f)));
@@ -131,10 +133,20 @@ struct VyrEqSetter
             instance.getParameters()[processing]->setValue (2.0f / 3.0f);
     }
 
-    void automate (int block)
+    void automate (const Load& load, int block)
     {
+        const bool swept = juce::String (load.key) == "swept";
         for (int b = 0; b < 16; ++b)
-            set (b, gain, gainValue (6.0f * std::sin (0.05f * (float) block + (float) b)));
+        {
+            const float phase = 0.05f * (float) block + (float) b;
+            if (! swept)
+            {
+                set (b, gain, gainValue (6.0f * std::sin (phase)));
+                continue;
+            }
+            set (b, frequency, frequencyValue (bandFrequency (b) * std::exp2 (0.25f * std::sin (phase))));
+            set (b, q, qValue (std::exp2 (0.5f * std::sin (1.3f * phase))));
+        }
     }
 };
 
@@ -301,7 +313,7 @@ public:
                 block.setSample (1, i, x);
             }
             if (load.automated && target.kind == Target::Kind::ours)
-                VyrEqSetter { instance }.automate ((int) blockCount);
+                VyrEqSetter { instance }.automate (load, (int) blockCount);
             instance.processBlock (block, midi);
             if (b * load.blockSize >= samples - measured)
                 for (int i = 0; i < load.blockSize; ++i)
@@ -331,7 +343,7 @@ public:
                 block.copyFrom (ch, 0, input, ch, offset, load.blockSize);
 
             if (load.automated && target.kind == Target::Kind::ours)
-                VyrEqSetter { instance }.automate ((int) blockCount);
+                VyrEqSetter { instance }.automate (load, (int) blockCount);
 
             const auto start = Clock::now();
             instance.processBlock (block, midi);
@@ -520,7 +532,7 @@ int main (int argc, char** argv)
     const int runs = optionValue (args, "--runs", "5").getIntValue();
     const double seconds = optionValue (args, "--seconds", "10").getDoubleValue();
     const auto formats = juce::StringArray::fromTokens (optionValue (args, "--formats", "VST3,VST2,CLAP"), ",", "");
-    const auto loadKeys = juce::StringArray::fromTokens (optionValue (args, "--loads", "bells,off,highpass,dynamic,automated"), ",", "");
+    const auto loadKeys = juce::StringArray::fromTokens (optionValue (args, "--loads", "bells,off,highpass,dynamic,automated,swept"), ",", "");
 
     std::vector<Target> targets;
     const std::pair<const char*, const char*> moduleFiles[] = { { "VST3", "VyrEqVst3.vst3" }, { "VST2", "VyrEqVst2.so" }, { "CLAP", "VyrEqClap.clap" } };

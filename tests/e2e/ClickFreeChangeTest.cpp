@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <vector>
 
 // Through every built module, with the host automating between blocks: no change a user or a host
@@ -76,7 +78,18 @@ struct ClickCase
         crossfade through silence, nor for a sloped band-pass moved away from the tone, whose skirt
         there is far from in phase with its centre: their crossfade passes near a null. */
     bool levelHolds = true;
+    /** The tone the change is heard on: the band's centre, or a point on its skirt, where a change
+        of Q moves the level. */
+    float toneHz = 100.0f;
+    /** A second change the host sends 1024 samples after the first (none if empty): one that lands
+        while the first is still on its way. */
+    std::vector<Setting> then {};
+    /** How far the level may dip below the lower steady one. */
+    double holeLimitDb = -1.0;
 };
+
+/** The host sends a case's second change this many samples after its first. */
+constexpr int thenAfter = 1024;
 
 const std::vector<ClickCase>& clickCases()
 {
@@ -123,6 +136,26 @@ const std::vector<ClickCase>& clickCases()
         { "linear phase: bypass off", with (plusTwelve, { linearPhaseMedium, { bypassParameter, 1.0f } }), { { bypassParameter, 0.0f } } },
         { "linear phase: host bypass on", with (plusTwelve, { linearPhaseMedium }), { { hostBypassParameter, 1.0f } } },
         { "linear phase: host bypass off", with (plusTwelve, { linearPhaseMedium, { hostBypassParameter, 1.0f } }), { { hostBypassParameter, 0.0f } } },
+        // A change of Q moves the skirt of a bell: on its way the level there stays between where
+        // it starts and where it ends, at either side of the centre.
+        { "Q 1 to 4, heard at 50 Hz", plusTwelve, { band (qParameter, normalisedQ (4.0f)) }, true, 50.0f, {}, -0.5 },
+        { "Q 1 to 4, heard at 150 Hz", plusTwelve, { band (qParameter, normalisedQ (4.0f)) }, true, 150.0f, {}, -0.5 },
+        { "Q 1 to 4, heard at 200 Hz", plusTwelve, { band (qParameter, normalisedQ (4.0f)) }, true, 200.0f, {}, -0.5 },
+        { "Q 4 to 0.7, heard at 75 Hz", with (plusTwelve, { band (qParameter, normalisedQ (4.0f)) }), { band (qParameter, normalisedQ (0.7f)) }, true, 75.0f, {}, -0.5 },
+        { "Q 4 to 0.7, heard at 150 Hz", with (plusTwelve, { band (qParameter, normalisedQ (4.0f)) }), { band (qParameter, normalisedQ (0.7f)) }, true, 150.0f, {}, -0.5 },
+        { "Q 4 to 0.7, heard at 200 Hz", with (plusTwelve, { band (qParameter, normalisedQ (4.0f)) }), { band (qParameter, normalisedQ (0.7f)) }, true, 200.0f, {}, -0.5 },
+        { "Q 1 to 1.05, heard at 150 Hz", plusTwelve, { band (qParameter, normalisedQ (1.05f)) }, true, 150.0f, {}, -0.5 },
+        { "Q 2 to 2.18, heard at 75 Hz", with (plusTwelve, { band (qParameter, normalisedQ (2.0f)) }), { band (qParameter, normalisedQ (2.18f)) }, true, 75.0f, {}, -0.5 },
+        { "Q 2 to 2.18, heard at 100 Hz", with (plusTwelve, { band (qParameter, normalisedQ (2.0f)) }), { band (qParameter, normalisedQ (2.18f)) }, true, 100.0f, {}, -0.5 },
+        { "Q 2 to 2.18, heard at 150 Hz", with (plusTwelve, { band (qParameter, normalisedQ (2.0f)) }), { band (qParameter, normalisedQ (2.18f)) }, true, 150.0f, {}, -0.5 },
+        { "+24 dB Q 10 to 0.5, heard at 100 Hz", bell (100.0f, 10.0f, 24.0f), { band (qParameter, normalisedQ (0.5f)) }, true, 100.0f, {}, -0.5 },
+        { "+24 dB Q 10 to 0.5, heard at 120 Hz", bell (100.0f, 10.0f, 24.0f), { band (qParameter, normalisedQ (0.5f)) }, true, 120.0f, {}, -0.5 },
+        { "-24 dB Q 6 to 0.7, heard at 120 Hz", bell (100.0f, 6.0f, -24.0f), { band (qParameter, normalisedQ (0.7f)) }, true, 120.0f, {}, -0.5 },
+        { "cut -12 dB Q 0.7 to 6, heard at 150 Hz", bell (100.0f, 0.7f, -12.0f), { band (qParameter, normalisedQ (6.0f)) }, true, 150.0f, {}, -0.5 },
+        // A structural change that lands while the band still crossfades to the last one.
+        { "channel mode stereo to left, then to side while it crossfades", plusTwelve, { band (modeParameter, 0.25f) }, true, 100.0f, { band (modeParameter, 1.0f) } },
+        { "bell slope 12 to 24, then 48 dB/oct while it crossfades", plusTwelve, { band (octaveParameter, 0.2f) }, true, 100.0f, { band (octaveParameter, 0.6f) } },
+        { "bell to low shelf, then to high-pass while it crossfades", plusTwelve, { band (typeParameter, 1.0f / 7.0f) }, false, 100.0f, { band (typeParameter, 4.0f / 7.0f) } },
     };
     return cases;
 }
@@ -145,9 +178,10 @@ double rms (const std::vector<float>& x, size_t from, size_t length)
     return std::sqrt (sum / (double) length);
 }
 
-/** A 100 Hz tone at -20 dBFS on both channels through a fresh instance in blocks of blockSize; the
-    host sends the case's step between two blocks about 1 s in. Measures everything above 1 kHz
-    around the step, and the level over each 100 Hz period there against the steady levels. */
+/** The case's tone at -20 dBFS on both channels through a fresh instance in blocks of blockSize;
+    the host sends the case's step between two blocks about 1 s in (and its second change at the
+    first block boundary thenAfter samples later). Measures everything above 1 kHz around the step,
+    and the level over each period of the tone there against the steady levels. */
 ChangeMeasures measureChange (const BuiltModule& module, const ClickCase& c, int blockSize)
 {
     auto session = loadModule (module);
@@ -170,13 +204,15 @@ ChangeMeasures measureChange (const BuiltModule& module, const ClickCase& c, int
         block.clear();
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto x = 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * (double) (start + i) / rate);
+            const auto x = 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * (double) c.toneHz * (double) (start + i) / rate);
             for (int ch = 0; ch < session->getMainInputs(); ++ch)
                 block.setSample (ch, i, x);
         }
 
         if (start == stepAt)
             send (*session, c.step);
+        if (! c.then.empty() && start >= stepAt + thenAfter && start - blockSize < stepAt + thenAfter)
+            send (*session, c.then);
 
         instance.processBlock (block, midi);
         for (int ch = 0; ch < 2; ++ch)
@@ -185,7 +221,7 @@ ChangeMeasures measureChange (const BuiltModule& module, const ClickCase& c, int
     instance.releaseResources();
 
     // Steady before the step (past the start-up) and at the end (past every glide).
-    const size_t tenth = (size_t) rate / 10, period = (size_t) rate / 100;
+    const size_t tenth = (size_t) rate / 10, period = (size_t) std::lround (rate / (double) c.toneHz);
     double steady = 0.0, click = 0.0;
     ChangeMeasures m;
     for (const auto& channel : out)
@@ -233,7 +269,9 @@ TEST_P (ClickFreeChangeTest, NoChangeClicksLeavesAHoleOrOvershootsAtAnyBlockSize
             const auto m = measureChange (GetParam(), c, blockSize);
             EXPECT_LE (m.clickDb, -60.0);
             if (c.levelHolds)
-                EXPECT_GE (m.holeDb, -1.0);
+            {
+                EXPECT_GE (m.holeDb, c.holeLimitDb);
+            }
             EXPECT_LE (m.excursionDb, 0.5);
             std::cout << "[click] " << GetParam().format << " | " << c.name << " | " << blockSize << " | " << juce::String (m.clickDb, 1)
                       << " dB | hole " << juce::String (m.holeDb, 1) << " dB | excursion " << juce::String (m.excursionDb, 1) << " dB" << std::endl;
@@ -243,10 +281,14 @@ TEST_P (ClickFreeChangeTest, NoChangeClicksLeavesAHoleOrOvershootsAtAnyBlockSize
 
 TEST_P (ClickFreeChangeTest, GlidesTakeTheSameTimeAtEveryBlockSize)
 {
-    // A glide lasts about 10.7 ms; the level over a 100 Hz period follows it within 10 ms more.
-    const ClickCase& gainStep = clickCases().front();
-    const ClickCase& frequencyStep = clickCases()[2];
-    for (const auto* c : { &gainStep, &frequencyStep })
+    // A glide lasts about 10.7 ms; the level over a period of the tone follows it within 10 ms more
+    // (a narrowing bell's skirt within two of the band's time constants).
+    const auto named = [] (const char* name) {
+        const auto& cases = clickCases();
+        return &*std::find_if (cases.begin(), cases.end(), [name] (const ClickCase& c) { return juce::String (c.name) == name; });
+    };
+    for (const auto* c : { named ("gain 0 to +12 dB"), named ("frequency 100 to 200 Hz"), named ("Q 1 to 1.05, heard at 150 Hz"),
+                           named ("Q 4 to 0.7, heard at 150 Hz"), named ("+24 dB Q 10 to 0.5, heard at 120 Hz") })
     {
         const double reference = measureChange (GetParam(), *c, 64).settledMs;
         EXPECT_GT (reference, 5.0) << c->name << ": the change is heard";
@@ -254,9 +296,187 @@ TEST_P (ClickFreeChangeTest, GlidesTakeTheSameTimeAtEveryBlockSize)
         {
             SCOPED_TRACE (testing::Message() << GetParam().format << ", " << c->name << ", blocks of " << blockSize);
             const double settled = measureChange (GetParam(), *c, blockSize).settledMs;
+            std::cout << "[glide] " << GetParam().format << " | " << c->name << " | " << blockSize << " | settled " << juce::String (settled, 1)
+                      << " ms (" << juce::String (reference, 1) << " ms at 64)" << std::endl;
             EXPECT_NEAR (settled, reference, 1.0);
             EXPECT_LE (settled, 40.0); // a glide of at most 20 ms, the period measured and the band's own settling
         }
+    }
+}
+
+/** A tone of hz at -20 dBFS on both channels for length samples through a fresh instance set to
+    before, in blocks of blockSize, the host sending what automation gives for a block's first
+    sample before every block; the left output. Empty if the module does not load. */
+std::vector<float> renderAutomated (const BuiltModule& module, const std::vector<Setting>& before, double hz, int length, int blockSize,
+                                    const std::function<std::vector<Setting> (int)>& automation)
+{
+    auto session = loadModule (module);
+    if (session == nullptr)
+        return {};
+
+    auto& instance = session->getInstance();
+    send (*session, before);
+    instance.setNonRealtime (true);
+    instance.setPlayConfigDetails (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels(), rate, blockSize);
+    instance.prepareToPlay (rate, blockSize);
+
+    std::vector<float> out ((size_t) length);
+    juce::AudioBuffer<float> block (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < length; start += blockSize)
+    {
+        block.clear();
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto x = 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * (double) (start + i) / rate);
+            for (int ch = 0; ch < session->getMainInputs(); ++ch)
+                block.setSample (ch, i, x);
+        }
+        send (*session, automation (start));
+        instance.processBlock (block, midi);
+        std::copy (block.getReadPointer (0), block.getReadPointer (0) + std::min (blockSize, length - start), out.begin() + start);
+    }
+    instance.releaseResources();
+    return out;
+}
+
+TEST_P (ClickFreeChangeTest, AutomatedQKeepsUp)
+{
+    // A +12 dB bell at 100 Hz whose Q a host automates from 1 to 4 over half a second, a new value
+    // before every block, heard at 150 Hz on its skirt: the level follows within a glide and the
+    // band's own settling of where the automation stops, and never strays from its course.
+    constexpr int from = 24000, span = 24000, length = from + span + 24000;
+    for (const int blockSize : { 16, 64, 512 })
+    {
+        SCOPED_TRACE (testing::Message() << GetParam().format << ", blocks of " << blockSize);
+        const auto qAt = [] (int start) { return std::clamp ((double) (start - from) / (double) span, 0.0, 1.0); };
+        const auto out = renderAutomated (GetParam(), bell (100.0f, 1.0f, 12.0f), 150.0, length, blockSize, [&qAt] (int start) {
+            return std::vector<Setting> { band (qParameter, normalisedQ ((float) std::exp2 (2.0 * qAt (start)))) };
+        });
+        ASSERT_EQ ((int) out.size(), length);
+        // The first block that brings the last value.
+        const int stoppedAt = (from + span + blockSize - 1) / blockSize * blockSize;
+
+        // Over each period of the tone (320 samples); the skirt's level only falls as the band narrows.
+        const size_t period = 320;
+        const double after = rms (out, (size_t) length - period, period), before = rms (out, (size_t) from - period, period);
+        double settledMs = 0.0, rise = 0.0;
+        double lowest = before;
+        for (size_t i = (size_t) from - period; i + period <= (size_t) length; i += 16)
+        {
+            const double level = rms (out, i, period);
+            rise = std::max (rise, 20.0 * std::log10 (level / lowest));
+            lowest = std::min (lowest, level);
+            if (std::abs (20.0 * std::log10 (level / after)) > 0.1)
+                settledMs = std::max (settledMs, 1000.0 * (double) ((int) (i + period) - stoppedAt) / rate);
+        }
+        EXPECT_LE (settledMs, 40.0);
+        EXPECT_LE (rise, 0.5);
+        std::cout << "[automated Q] " << GetParam().format << " | " << blockSize << " | settled " << juce::String (settledMs, 1)
+                  << " ms after the last value | rise " << juce::String (rise, 2) << " dB" << std::endl;
+    }
+}
+
+TEST_P (ClickFreeChangeTest, AutomatedSlopedBandPassFollows)
+{
+    // A 48 dB/oct band-pass (Q 4) whose frequency a host automates from 100 Hz to 1.6 kHz over a
+    // second, a new value before every block: each change of it switches filters, and a switch
+    // under way takes the next changes along, so the band sweeps past a 400 Hz tone (its centre
+    // passes at 0 dB) while the automation runs rather than only once it stops.
+    constexpr int from = 24000, span = 48000, length = from + span + 24000;
+    const auto levelDb = [] (const std::vector<float>& out, size_t begin, size_t end) {
+        double loudest = 0.0;
+        for (size_t i = begin; i + 240 <= end; i += 48)
+            loudest = std::max (loudest, rms (out, i, 240));
+        return 20.0 * std::log10 (std::max (loudest, 1.0e-12) / (0.1 / std::sqrt (2.0)));
+    };
+    for (const int blockSize : { 64, 512 })
+    {
+        SCOPED_TRACE (testing::Message() << GetParam().format << ", blocks of " << blockSize);
+        auto before = bell (100.0f, 4.0f, 0.0f);
+        before.push_back (band (typeParameter, 6.0f / 7.0f));
+        before.push_back (band (octaveParameter, 0.6f));
+        const auto out = renderAutomated (GetParam(), before, 400.0, length, blockSize, [] (int start) {
+            const double through = std::clamp ((double) (start - from) / (double) span, 0.0, 1.0);
+            return std::vector<Setting> { band (frequencyParameter, normalisedFrequency ((float) (100.0 * std::exp2 (4.0 * through)))) };
+        });
+        ASSERT_EQ ((int) out.size(), length);
+
+        const double beforeDb = levelDb (out, from / 2, from), sweepingDb = levelDb (out, from, from + span);
+        EXPECT_LE (beforeDb, -20.0);
+        EXPECT_GE (sweepingDb, -1.0);
+        std::cout << "[automated band-pass] " << GetParam().format << " | " << blockSize << " | 400 Hz at " << juce::String (beforeDb, 1)
+                  << " dB before, at most " << juce::String (sweepingDb, 1) << " dB while it sweeps" << std::endl;
+    }
+}
+
+/** x under a Hann window, scaled so that a sine of amplitude a measures a in spectrumAt. */
+std::vector<double> hannWindowed (const std::vector<float>& x)
+{
+    std::vector<double> y (x.size());
+    double windowSum = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * (double) i / (double) x.size());
+        windowSum += window;
+        y[i] = (double) x[i] * window;
+    }
+    for (auto& v : y)
+        v *= 2.0 / windowSum;
+    return y;
+}
+
+/** Magnitude of a windowed signal's spectrum at hz (Goertzel). */
+double spectrumAt (const std::vector<double>& windowed, double hz)
+{
+    const double w = juce::MathConstants<double>::twoPi * hz / rate, c = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    for (const double x : windowed)
+    {
+        const double s = x + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    const double re = s1 - s2 * std::cos (w), im = s2 * std::sin (w);
+    return std::sqrt (re * re + im * im);
+}
+
+TEST_P (ClickFreeChangeTest, AnAutomatedSweepLeavesNoZipper)
+{
+    // A +12 dB bell (Q 1) swept from 250 Hz to 4 kHz in 2 s past a 1 kHz tone, the host sending a
+    // new frequency before every block. The tone's level rises and falls smoothly with the sweep,
+    // which spreads it by a few hertz; a band that follows the automation in steps, or bends its
+    // course at every block, modulates it at the block rate as well. The zipper is the largest
+    // component of the output's spectrum over the sweep outside 1 kHz +-10 Hz, from 20 Hz to
+    // 8 kHz, relative to the tone.
+    constexpr int sweepFrom = 24000, sweepLength = 96000, length = sweepFrom + sweepLength + 24000;
+    // Blocks of 4096 samples bring a new frequency every 85 ms: a glide (at most 20 ms at any block
+    // size) leaves the sweep's steps between them, 0.17 octave each.
+    const std::map<int, double> bounds { { 16, -70.0 }, { 64, -70.0 }, { 512, -70.0 }, { 4096, -25.0 } };
+    for (const auto& [blockSize, boundDb] : bounds)
+    {
+        SCOPED_TRACE (testing::Message() << GetParam().format << ", blocks of " << blockSize);
+        const auto out = renderAutomated (GetParam(), bell (250.0f, 1.0f, 12.0f), 1000.0, length, blockSize, [] (int start) {
+            const double through = std::clamp ((double) (start - sweepFrom) / (double) sweepLength, 0.0, 1.0);
+            return std::vector<Setting> { band (frequencyParameter, normalisedFrequency ((float) (250.0 * std::exp2 (4.0 * through)))) };
+        });
+        ASSERT_EQ ((int) out.size(), length);
+
+        const auto sweep = hannWindowed (std::vector<float> (out.begin() + sweepFrom - 12000, out.begin() + sweepFrom + sweepLength + 12000));
+        // A grid, and the block rate's sidebands exactly (they may fall between its points).
+        std::vector<double> frequencies;
+        for (double hz = 20.0; hz <= 8000.0; hz += 2.0)
+            frequencies.push_back (hz);
+        for (int k = 1; k <= 8; ++k)
+            for (const double sign : { -1.0, 1.0 })
+                frequencies.push_back (1000.0 + sign * k * rate / (double) blockSize);
+        double zipper = 0.0;
+        for (const double hz : frequencies)
+            if (std::abs (hz - 1000.0) > 10.0 && hz >= 20.0 && hz <= 8000.0)
+                zipper = std::max (zipper, spectrumAt (sweep, hz));
+        const double zipperDb = 20.0 * std::log10 (std::max (zipper, 1.0e-12) / 0.1);
+        EXPECT_LE (zipperDb, boundDb);
+        std::cout << "[zipper] " << GetParam().format << " | " << blockSize << " | " << juce::String (zipperDb, 1) << " dB" << std::endl;
     }
 }
 

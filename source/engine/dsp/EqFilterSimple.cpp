@@ -125,6 +125,7 @@ void EqFilterSimple<Kernel>::setSampleRate (float fs)
     fadeStep = (1.0f / fs) * 100.0f;
     glideSamples = std::max (1, (int) std::ceil (glideSeconds * fs));
     glidePosition = glideLength = 0;
+    samplesAtRest = glideSamples;
     staticGlidePosition = staticGlideLength = 0;
     dynamicSounded = false;
     blockDesigned = false;
@@ -185,6 +186,7 @@ void EqFilterSimple<Kernel>::restart()
 {
     reset();
     glidePosition = glideLength = 0;
+    samplesAtRest = glideSamples;
     staticGlidePosition = staticGlideLength = 0;
     dynamicSounded = false;
     blockDesigned = false;
@@ -204,6 +206,11 @@ void EqFilterSimple<Kernel>::takeOver (const EqFilterSimple& other) noexcept
     glideLength = other.glideLength;
     glidePosition = other.glidePosition;
     glideShaped = other.glideShaped;
+    samplesAtRest = other.samplesAtRest;
+    soundingQ = other.soundingQ;
+    glideFromQ = other.glideFromQ;
+    glideToQ = other.glideToQ;
+    resonanceExponent = other.resonanceExponent;
 }
 
 template <typename Kernel>
@@ -521,6 +528,7 @@ int EqFilterSimple<Kernel>::takeFixedSections (StereoSectionChain::Section** out
 {
     assert (hasFixedCoefficients());
     setting.takeDynamicChange(); // as processBlock: the dynamics' details are taken as read
+    samplesAtRest = glideSamples; // a whole block on one design: the band has come to rest
     const int numSections = getNumSections();
     for (int j = 0; j < numSections; ++j)
         out[j] = &sections[(size_t) j];
@@ -651,12 +659,25 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
     {
         // A first design lands at once: its ramp over this block runs on it alone. A glide takes
         // glideSeconds whatever the block: a longer block runs the rest on the new design. A glide
-        // from rest leaves it along an S curve; one
-        // that takes over from a glide under way (automation, block after block) goes straight,
-        // so that the band keeps up with the automation.
-        glideShaped = glide && ! isGliding();
+        // from rest leaves it along an S curve; one that takes over from a glide under way, or
+        // from one that has only just ended (automation, block after block, whose blocks may be
+        // as long as a glide), goes straight, so that the band moves on at about the pace it had
+        // instead of stopping at every block.
+        glideShaped = glide && ! isGliding() && samplesAtRest >= glideSamples;
         std::copy (start, start + rampedSections, glideFrom);
         std::copy (target, target + rampedSections, glideTo);
+
+        // A bell's states ring at its centre in proportion to its Q: a glide to another Q scales
+        // them with it as it goes, rather than releasing the excess of a narrower resonance into
+        // a wider one (a +12 dB bell rose by 7 dB at its centre on a glide from Q 4 to 0.7) or
+        // building up a narrower one only as fast as it rings, which leaves a dip at its centre. Its
+        // damping moves with the gain as well, which glides as it always did: only the share of the
+        // damping's change that the Q makes scales the states.
+        glideFromQ = glide && soundingQ > 0.0f ? soundingQ : qValues[0];
+        glideToQ = qValues[0];
+        resonanceExponent = 0.0;
+        if (glide && rampedSections == 1 && shape == Bell && glideToQ != glideFromQ && target[0].k != start[0].k)
+            resonanceExponent = std::clamp (std::log ((double) glideFromQ / (double) glideToQ) / std::log (target[0].k / start[0].k), 0.0, 1.0);
         glideSections = rampedSections;
         glideTargetSections = numSections;
         glideLength = glide ? glideSamples : n;
@@ -772,11 +793,13 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
         const int ramped = runGlide (channels, n);
         if (ramped < n)
             runFixed (soundingSections, channels.from (ramped), n - ramped);
+        samplesAtRest = n - ramped;
         blockDesigned = true;
     }
     else
     {
         runFixed (numSections, channels, n);
+        samplesAtRest = std::min (samplesAtRest, glideSamples) + n;
     }
 }
 
@@ -800,7 +823,15 @@ int EqFilterSimple<Kernel>::runGlide (Channels channels, int n) noexcept
         const Design& e = glideTo[j];
         return Design { u * s.g + t * e.g, u * s.k + t * e.k, u * s.m0 + t * e.m0, u * s.m1 + t * e.m1, u * s.m2 + t * e.m2 };
     };
-    runSections (glideSections, channels, count, [&] (int j, int i) { return coefficientsFor (designAt (j, offset + i)); });
+    if (resonanceExponent > 0.0)
+    {
+        auto sectionDesignAt = [&] (int i) { return designAt (0, offset + i); };
+        runCarryingResonance (channels, count, sectionDesignAt, offset > 0 ? designAt (0, offset - 1).k : glideFrom[0].k);
+    }
+    else
+    {
+        runSections (glideSections, channels, count, [&] (int j, int i) { return coefficientsFor (designAt (j, offset + i)); });
+    }
     glidePosition += count;
 
     if (! isGliding())
@@ -808,12 +839,15 @@ int EqFilterSimple<Kernel>::runGlide (Channels channels, int n) noexcept
         for (int j = 0; j < glideSections; ++j)
             store (sections[(size_t) j], glideTo[j]);
         soundingSections = glideTargetSections;
+        soundingQ = glideToQ;
     }
     else
     {
         // Mid-glide the sections hold the design reached: a further change glides on from it.
         for (int j = 0; j < glideSections; ++j)
             store (sections[(size_t) j], designAt (j, glidePosition - 1));
+        const double p = (double) glidePosition / (double) glideLength;
+        soundingQ = (float) (glideFromQ * std::pow ((double) glideToQ / (double) glideFromQ, shaped ? p * p * (3.0 - 2.0 * p) : p));
     }
     return count;
 }
@@ -931,6 +965,49 @@ void EqFilterSimple<Kernel>::runSections (int numSections, Channels channels, in
         case 8: run<Channels, 8> (channels, n, coefficientsAt); break;
         default: run<Channels, 1> (channels, n, coefficientsAt); break;
     }
+}
+
+template <typename Kernel>
+template <typename Channels, typename DesignAt>
+void EqFilterSimple<Kernel>::runCarryingResonance (Channels channels, int n, DesignAt& designAt, double dampingBefore) noexcept
+{
+    if (simd::hasFma)
+        runCarryingResonanceFused (channels, n, designAt, dampingBefore);
+    else
+        runCarryingResonanceWith<PlainSectionStep> (channels, n, designAt, dampingBefore);
+}
+
+template <typename Kernel>
+template <typename Channels, typename DesignAt>
+VYR_FMA void EqFilterSimple<Kernel>::runCarryingResonanceFused (Channels channels, int n, DesignAt& designAt, double dampingBefore) noexcept
+{
+    runCarryingResonanceWith<FusedSectionStep> (channels, n, designAt, dampingBefore);
+}
+
+template <typename Kernel>
+template <typename Step, typename Channels, typename DesignAt>
+__attribute__ ((always_inline)) inline void EqFilterSimple<Kernel>::runCarryingResonanceWith (Channels channels, int n, DesignAt& designAt,
+                                                                                                double dampingBefore) noexcept
+{
+    using Lanes = typename Channels::Lanes;
+    Lanes s1, s2;
+    Channels::loadState (sections[0], s1, s2);
+    const double exponent = resonanceExponent;
+
+    for (int i = 0; i < n; ++i)
+    {
+        // The damping moves by well under a percent a sample, where a power is its first-order
+        // term: over a whole glide that strays from the exact power by far less than a percent.
+        const Design d = designAt (i);
+        const double scale = 1.0 + exponent * (dampingBefore / d.k - 1.0);
+        s1 = s1 * scale;
+        s2 = s2 * scale;
+        const Coefficients c = coefficientsFor (d);
+        channels.store (i, Step::step (channels.load (i), s1, s2, c.a1, c.a2, c.a3, c.m0, c.m1, c.m2));
+        dampingBefore = d.k;
+    }
+
+    Channels::storeState (sections[0], s1, s2);
 }
 
 template <typename Kernel>

@@ -18,8 +18,10 @@ class EqSetting;
     The section count follows the record's slope index, the section Qs a Butterworth (or crossover)
     table, and a gain is split evenly over the sections. Two paths:
     - block path (processBuffer / processBufferSub): coefficients are redesigned once after a change
-      and ramped over glideSeconds at any block size, across as many blocks as that takes; with
-      the band's dynamics on, every sample takes its coefficients from the per-section gain tables.
+      and ramped over glideSeconds at any block size, across as many blocks as that takes (from
+      rest along an S curve, straight on from a glide under way or just ended; a single bell
+      section's states follow its Q); with the band's dynamics on, every sample takes its
+      coefficients from the per-section gain tables.
     - per-sample path (process): frequency, gain and Q glide through ParameterSmoothers, with a 10 ms
       fade-in after a restart or a change of slope, type or channel mode.
 
@@ -198,6 +200,18 @@ private:
     template <typename Channels, typename CoefficientsAt>
     void runSections (int numSections, Channels channels, int n, CoefficientsAt&& coefficientsAt) noexcept;
 
+    /** Section 0 alone on n samples of designAt (i)'s designs, its states scaled before each sample
+        by the share resonanceExponent of its damping's fall from dampingBefore (the design before
+        the first sample's k) on. */
+    template <typename Channels, typename DesignAt>
+    void runCarryingResonance (Channels channels, int n, DesignAt& designAt, double dampingBefore) noexcept;
+
+    template <typename Step, typename Channels, typename DesignAt>
+    void runCarryingResonanceWith (Channels channels, int n, DesignAt& designAt, double dampingBefore) noexcept;
+
+    template <typename Channels, typename DesignAt>
+    void runCarryingResonanceFused (Channels channels, int n, DesignAt& designAt, double dampingBefore) noexcept;
+
     template <typename Channels>
     void processBlock (Channels channels, int n, float gainBufferScale) noexcept;
 
@@ -245,6 +259,15 @@ private:
     int glidePosition = 0;       ///< samples of the glide run so far; glideLength when none is under way
     int glideSamples = 1;        ///< glideSeconds at the current rate
     bool glideShaped = false;    ///< the glide follows an S curve (it started from rest)
+    /** Samples run on a fixed design since the last glide ended (at least glideSamples once it
+        rests): a change within less than that continues the band's motion rather than starting
+        from rest. */
+    int samplesAtRest = 1;
+    // A single bell section that widens carries its resonance over: its states are what it rings
+    // with, which grow with its Q, so the glide scales them as the damping rises.
+    float soundingQ = 0.0f;          ///< section 0's Q as it sounds (interpolated mid-glide)
+    float glideFromQ = 0.0f, glideToQ = 0.0f;
+    double resonanceExponent = 0.0;  ///< per sample the states scale by (k before / k after) to this power; 0: not at all
     // With the dynamics on, the static section gain glides instead, over glideSamples.
     bool dynamicSounded = false;  ///< the last block ran the dynamic path
     float soundingStaticDb = 0.0f; ///< the static section gain in dB sounding last

@@ -18,6 +18,8 @@ VyrParametricEq<BandFilter>::VyrParametricEq (EqSetting* bandRecords, int count)
       bandFades ((size_t) std::max (count, 0), SwitchFade (bandFadeSeconds)),
       soundingStructures ((size_t) std::max (count, 0)),
       switchedFromModes ((size_t) std::max (count, 0), 0),
+      switchedToModes ((size_t) std::max (count, 0), 0),
+      switchesPending ((size_t) std::max (count, 0), 0),
       switchFades ((size_t) std::max (count, 0), SwitchFade (bandFadeSeconds)),
       warmUpsRemaining ((size_t) std::max (count, 0), 0),
       wasLeftOut ((size_t) std::max (count, 0), 0)
@@ -48,19 +50,41 @@ template <typename BandFilter>
 typename VyrParametricEq<BandFilter>::Structure VyrParametricEq<BandFilter>::structureOf (int band) const noexcept
 {
     const EqSetting& b = bands[band];
-    return { b.mode, b.type, b.dbOctave, b.q, b.frequency, b.type == EqSetting::BandPass && b.dbOctave != 0 };
+    return { b.mode, b.type, b.dbOctave, b.q, b.frequency, b.gain * b.gainScale, b.type == EqSetting::BandPass && b.dbOctave != 0 };
 }
 
 template <typename BandFilter>
 bool VyrParametricEq<BandFilter>::Structure::differsFrom (const Structure& o) const noexcept
 {
-    if (mode != o.mode || type != o.type || dbOctave != o.dbOctave || q != o.q)
+    if (mode != o.mode || type != o.type || dbOctave != o.dbOctave)
+        return true;
+
+    if (q != o.q && ! (type == EqSetting::Bell && dbOctave == 0 && qGlidesFrom (o)))
         return true;
 
     if (frequency == o.frequency)
         return false;
 
     return slopedBandPass || std::abs (std::log2 (frequency / o.frequency)) > 1.0f;
+}
+
+template <typename BandFilter>
+bool VyrParametricEq<BandFilter>::Structure::qGlidesFrom (const Structure& o) const noexcept
+{
+    // A plain bell's filter carries its resonance over into another Q as it glides: into a wider
+    // one whatever the step. A narrower resonance takes longer to build up than it rings, so where
+    // it rings for longer than a glide lasts its skirt strays from the new response for a while:
+    // by less than half a decibel for steps of at most 1.1 / |gain in dB| in log Q (a host's
+    // automation, block by block) where the band rings for 25 to 64 ms (its time constant, 2 Q A
+    // / w for a boost of A squared), up to three times that where it rings for less, and less in
+    // proportion where it rings for longer.
+    if (q < o.q)
+        return true;
+
+    const float boost = std::exp2 (0.0830482f * std::abs (gainDb)); // 10^(|dB| / 40)
+    const float ringSeconds = q * boost / (pi * std::max (frequency, EqSetting::minFrequencyHz));
+    const float reach = ringSeconds < 0.025f ? std::min (3.0f, 0.025f / ringSeconds) : std::min (1.0f, 0.064f / ringSeconds);
+    return std::log (q / o.q) * std::abs (gainDb) <= 1.1f * reach;
 }
 
 template <typename BandFilter>
@@ -132,6 +156,7 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         {
             bandFades[(size_t) i].snapTo (bands[i].enabled && bands[i].on);
             switchFades[(size_t) i].snapTo (true);
+            switchesPending[(size_t) i] = 0;
             soundingStructures[(size_t) i] = structureOf (i);
         }
         soundStartsAnew = false;
@@ -155,6 +180,7 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         if ((! on && fade.isSettledAt (false)) || leftOut (i, auditioned))
         {
             switchFades[(size_t) i].snapTo (true);
+            switchesPending[(size_t) i] = 0;
             continue;
         }
 
@@ -162,9 +188,28 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         // lets the collected ones run, to keep the order of the chain.
         const bool settled = on && fade.isSettledAt (true);
         if (! settled || ! canSplit)
+        {
             switchFades[(size_t) i].snapTo (true); // a band fading on or off fades as one
+            switchesPending[(size_t) i] = 0;
+        }
         else if (restructured && switchFades[(size_t) i].isSettledAt (true))
+        {
             beginSwitch (i, previousMode);
+        }
+        else if (restructured && warmUpsRemaining[(size_t) i] > 0)
+        {
+            // Still unheard: it takes the change itself (a host automating the change, block by
+            // block, would otherwise hold it back for good), but on other channels its states
+            // are of another signal, so it starts over there.
+            if (band.mode != switchedToModes[(size_t) i])
+                startNewFilter (i);
+        }
+        else if (restructured)
+        {
+            // Heard already: it keeps its structure until the crossfade ends, then hands over in
+            // turn. Taking the change at once would jump in what it adds to the mix.
+            switchesPending[(size_t) i] = 1;
+        }
 
         const bool switching = ! switchFades[(size_t) i].isSettledAt (true);
         if (settled && ! switching && band.mode == EqSetting::Stereo && filters[(size_t) i]->addSteadySections (steadySections))
@@ -205,6 +250,14 @@ void VyrParametricEq<BandFilter>::beginSwitch (int i, int previousMode)
     // the new settings at once.
     std::swap (filters[(size_t) i], spareFilters[(size_t) i]);
     switchedFromModes[(size_t) i] = previousMode;
+    startNewFilter (i);
+}
+
+template <typename BandFilter>
+void VyrParametricEq<BandFilter>::startNewFilter (int i)
+{
+    switchedToModes[(size_t) i] = bands[i].mode;
+    switchesPending[(size_t) i] = 0;
     filters[(size_t) i]->restart();
     bands[i].changed.exchange (true);
     switchFades[(size_t) i].snapTo (false);
@@ -224,7 +277,8 @@ void VyrParametricEq<BandFilter>::switchBand (int i, float* left, float* right, 
     std::copy (left, left + n, outgoingLeft.begin());
     std::copy (right, right + n, outgoingRight.begin());
     processBandWith (*spareFilters[(size_t) i], switchedFromModes[(size_t) i], outgoingLeft.data(), outgoingRight.data(), n, true);
-    processBand (i, left, right, n, false);
+    const bool pending = switchesPending[(size_t) i] != 0;
+    processBandWith (*filters[(size_t) i], switchedToModes[(size_t) i], left, right, n, pending);
 
     auto& fade = switchFades[(size_t) i];
     auto& warmUp = warmUpsRemaining[(size_t) i];
@@ -238,6 +292,10 @@ void VyrParametricEq<BandFilter>::switchBand (int i, float* left, float* right, 
         left[j] = outgoingLeft[(size_t) j] + amount * (left[j] - outgoingLeft[(size_t) j]);
         right[j] = outgoingRight[(size_t) j] + amount * (right[j] - outgoingRight[(size_t) j]);
     }
+
+    // The crossfade is over: a change that waited for it switches from the filter now sounding.
+    if (pending && fade.isSettledAt (true))
+        beginSwitch (i, switchedToModes[(size_t) i]);
 }
 
 template <typename BandFilter>

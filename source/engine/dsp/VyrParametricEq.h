@@ -22,7 +22,9 @@
     filter, which runs on as it sounded, to a second filter that starts clear on the new settings:
     the new one first runs unheard until its start from silence has died down (see
     shortestWarmUpSeconds), then the two crossfade over bandFadeSeconds; the second filter is the band's from then on.
-    Changes during a switch go to the new filter alone. Only a switching band runs both.
+    Changes during a switch go to the new filter alone while it is unheard (one to other channels
+    starts it over); once it is heard, a further change of structure waits for the crossfade to end
+    and then switches from it in turn. Only a switching band runs both.
 
     Audio thread for processing; the constructor, prepare and setSampleRate allocate and run off it.
 */
@@ -72,15 +74,19 @@ private:
     void processPiece (float* left, float* right, int n);
     [[nodiscard]] bool leftOut (int band, int auditioned) noexcept;
     /** What a band's filter state is fit for: a filter's structure (channel mode, type, slope) and
-        its Q, whose resonance holds energy that a glide to another Q releases or lacks for a while;
-        its frequency within an octave (a glide further sweeps audibly through the spectrum), and a
+        its Q, whose resonance holds energy that a glide to another Q releases or lacks for a while
+        (a plain bell's filter carries it over into a wider resonance, or a slightly narrower one,
+        as it glides; see qGlidesFrom); its
+        frequency within an octave (a glide further sweeps audibly through the spectrum), and a
         sloped band-pass's, whose corners hold much energy between them, exactly. */
     struct Structure
     {
         int mode, type, dbOctave;
-        float q, frequency;
+        float q, frequency, gainDb;
         bool slopedBandPass;
         bool differsFrom (const Structure& o) const noexcept;
+        /** A plain bell's Q may glide here from o's. */
+        bool qGlidesFrom (const Structure& o) const noexcept;
     };
     [[nodiscard]] Structure structureOf (int band) const noexcept;
 
@@ -90,6 +96,8 @@ private:
     void processBandWith (BandFilter& filter, int mode, float* left, float* right, int n, bool frozen);
     /** Band i's structure changed while it sounds: the spare filter takes over from clear states. */
     void beginSwitch (int i, int previousMode);
+    /** Band i's new filter starts clear on its record, unheard for its warm-up. */
+    void startNewFilter (int i);
     /** Band i while it switches: the old filter frozen and the new one, crossfaded. */
     void switchBand (int i, float* left, float* right, int n);
     /** Band i switched on or off and not yet faded: its result crossfaded with its input. */
@@ -104,6 +112,8 @@ private:
     std::vector<std::unique_ptr<BandFilter>> spareFilters; ///< per band: the old filter while switching
     std::vector<Structure> soundingStructures;             ///< per band: what its filter is built for
     std::vector<int> switchedFromModes;                    ///< per band: the old filter's channel mode
+    std::vector<int> switchedToModes;                      ///< per band: the new filter's channel mode
+    std::vector<char> switchesPending;                     ///< per band: a change of structure waits for the crossfade
     std::vector<SwitchFade> switchFades;                   ///< per band: how much of the new filter sounds
     std::vector<int> warmUpsRemaining;                     ///< per band: samples the new filter still runs unheard
     float sampleRate = 44100.0f;
