@@ -40,7 +40,15 @@ void EqBellFlatTopLUT::buildTable (float frequency, float, FLT_TYPE, float, floa
 
     const double g0 = (double) (band.gainScale * band.gain);
     const double g1 = (double) (band.gainScale * band.dynamicRange) + g0;
-    startBuild (band, frequency, std::min (g0, g1), std::max (g0, g1));
+    double lo = std::min (g0, g1), hi = std::max (g0, g1);
+    if (hasData())
+    {
+        // A glide of the static gain starts where the band sounds, within the last build's range
+        // (which held the start of any glide before it).
+        lo = std::min (lo, minGainDb);
+        hi = std::max (hi, maxGainDb);
+    }
+    startBuild (band, frequency, lo, hi);
 
     // The other bell's rows come out of the same design: it gets them at this table's rate.
     EqBellFlatTopLUT* other = partner;
@@ -48,7 +56,7 @@ void EqBellFlatTopLUT::buildTable (float frequency, float, FLT_TYPE, float, floa
     {
         if (other->getSampleRate() != getSampleRate())
             other->setSampleRate (getSampleRate());
-        other->startBuild (band, frequency, std::min (g0, g1), std::max (g0, g1));
+        other->startBuild (band, frequency, lo, hi);
         pairedBuild = std::max (pairedBuild, other->pairedBuild) + 1;
         other->pairedBuild = pairedBuild;
     }
@@ -85,4 +93,9 @@ void EqBellFlatTopLUT::sampleBlock (float, const float* offsetsDb, float offsetS
     for (int i = 0; i < n; ++i)
         gains[i] = staticGainDb + offsetsDb[i] * offsetScale * sections;
     lookupBlock (gains, out, n);
+}
+
+float EqBellFlatTopLUT::staticSectionGainDb (float) const noexcept
+{
+    return mainSetting.gainScale * mainSetting.gain / (float) sectionCount();
 }

@@ -23,13 +23,17 @@ public:
 
     /** frequency is the bell's frequency in Hz; q, shape, lo and hi are taken from the band instead.
         Does nothing while the table holds data built from the same band settings and frequency.
-        The rows are designed on first use from the band settings of the build. */
+        The rows are designed on first use from the band settings of the build. A build keeps the
+        gains of the one before it in its range: a change of the band's gain glides from where it
+        sounded, through gains the new build alone would not reach. */
     void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept override;
 
     /** gainDb is ignored (the band's static gain is known from the last build); offsetDb is the
         dynamic offset of one section, as the band filter passes it: gain-buffer value x scale / n. */
     [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) noexcept override;
     void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableBlock& out, int n) noexcept override;
+    /** The band's static gain of the build, shared among the sections. */
+    [[nodiscard]] float staticSectionGainDb (float sectionGainDb) const noexcept override;
 
 protected:
     void designRow (int i) noexcept override;
