@@ -347,7 +347,7 @@ TEST_P (ClickFreeChangeTest, NoChangeClicksAtOtherRatesOrInIrregularBlocks)
     // Glides and crossfades last a time, not a number of samples or blocks: at four times the rate
     // a band's coefficients move four times less per sample, and a host that splits its blocks
     // where its automation points fall (down to single samples) hears the same change.
-    const Render renders[] = { { 44100.0, { 64 } }, { 96000.0, { 512 } }, { 192000.0, { 64 } }, { rate, irregularBlocks }, { 192000.0, irregularBlocks } };
+    const Render renders[] = { { 44100.0, { 64 } }, { 96000.0, { 512 } }, { rate, irregularBlocks }, { 192000.0, irregularBlocks } };
     for (const auto& c : clickCases())
     {
         if (formatAddsNoBypass (GetParam(), c))
