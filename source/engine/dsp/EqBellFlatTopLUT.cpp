@@ -14,14 +14,13 @@ int EqBellFlatTopLUT::sectionCount() const noexcept
     return EqFilterBase::stagesForDbOctave (mainSetting.dbOctave);
 }
 
-bool EqBellFlatTopLUT::holdsBuildOf (const EqSetting& band, float frequency) const noexcept
+bool EqBellFlatTopLUT::designsAs (const EqSetting& band, float frequency) const noexcept
 {
-    // Everything a row depends on: the plateau and bell design reads slope, Q, frequency and the
-    // crossover flag; the row range reads gain, gain scale and dynamic range.
+    // Everything a row depends on besides its gain: the plateau and bell design reads slope, Q,
+    // frequency and the crossover flag.
     const EqSetting& m = mainSetting;
-    return hasData() && frequency == builtFrequency && band.gain == m.gain && band.gainScale == m.gainScale
-           && band.dynamicRange == m.dynamicRange && band.dbOctave == m.dbOctave && band.q == m.q
-           && band.frequency == m.frequency && band.useCrossoverQ == m.useCrossoverQ && band.type == m.type;
+    return count > 0 && frequency == builtFrequency && band.dbOctave == m.dbOctave && band.q == m.q && band.frequency == m.frequency
+           && band.useCrossoverQ == m.useCrossoverQ && band.type == m.type;
 }
 
 void EqBellFlatTopLUT::startBuild (const EqSetting& band, float frequency, double lo, double hi) noexcept
@@ -35,14 +34,25 @@ void EqBellFlatTopLUT::buildTable (float frequency, float, FLT_TYPE, float, floa
 {
     EqSetting band;
     callback->getMainSettingCallback (band);
-    if (holdsBuildOf (band, frequency))
-        return;
 
+    // The rows are indexed by the band's total gain (gain scale applied, dynamic offset added).
     const double g0 = (double) (band.gainScale * band.gain);
     const double g1 = (double) (band.gainScale * band.dynamicRange) + g0;
     double lo = std::min (g0, g1), hi = std::max (g0, g1);
-    if (hasData())
+    EqBellFlatTopLUT* other = partner;
+    const bool paired = other != nullptr && other->pairedBuild == pairedBuild && other->getSampleRate() == getSampleRate();
+
+    if (designsAs (band, frequency))
     {
+        // The same rows: a change of the gain or range keeps them (and both tables keep the same).
+        if (keepRows (lo, hi) && (! paired || other->keepRows (lo, hi)))
+        {
+            mainSetting = band;
+            if (paired)
+                other->mainSetting = band;
+            return;
+        }
+
         // A glide of the static gain starts where the band sounds, within the last build's range
         // (which held the start of any glide before it).
         lo = std::min (lo, minGainDb);
@@ -51,7 +61,6 @@ void EqBellFlatTopLUT::buildTable (float frequency, float, FLT_TYPE, float, floa
     startBuild (band, frequency, lo, hi);
 
     // The other bell's rows come out of the same design: it gets them at this table's rate.
-    EqBellFlatTopLUT* other = partner;
     if (other != nullptr)
     {
         if (other->getSampleRate() != getSampleRate())

@@ -22,10 +22,10 @@ public:
     void setPartner (EqBellFlatTopLUT* otherBell) noexcept { partner = otherBell; }
 
     /** frequency is the bell's frequency in Hz; q, shape, lo and hi are taken from the band instead.
-        Does nothing while the table holds data built from the same band settings and frequency.
-        The rows are designed on first use from the band settings of the build. A build keeps the
-        gains of the one before it in its range: a change of the band's gain glides from where it
-        sounded, through gains the new build alone would not reach. */
+        The rows are designed on first use from the band settings of the build. A build for the same
+        design keeps the rows in place and the gains they cover: a change of the band's gain glides
+        from where it sounded, through gains the new build alone would not reach, and a gain that
+        moves block after block reads the rows designed before. */
     void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept override;
 
     /** gainDb is ignored (the band's static gain is known from the last build); offsetDb is the
@@ -40,7 +40,8 @@ protected:
 
 private:
     [[nodiscard]] int sectionCount() const noexcept;
-    [[nodiscard]] bool holdsBuildOf (const EqSetting& band, float frequency) const noexcept;
+    /** Whether the rows in place were designed for band's slope, Q, frequency and type at frequency. */
+    [[nodiscard]] bool designsAs (const EqSetting& band, float frequency) const noexcept;
     void startBuild (const EqSetting& band, float frequency, double lo, double hi) noexcept;
 
     EqSetting mainSetting;
