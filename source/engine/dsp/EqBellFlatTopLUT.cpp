@@ -47,9 +47,13 @@ void EqBellFlatTopLUT::buildTable (float frequency, float, FLT_TYPE, float, floa
         // The same rows: a change of the gain or range keeps them (and both tables keep the same).
         if (keepRows (lo, hi) && (! paired || other->keepRows (lo, hi)))
         {
-            mainSetting = band;
-            if (paired)
-                other->mainSetting = band;
+            // Every section's handle asks for the build: the first one takes the band's new gains.
+            for (EqBellFlatTopLUT* t : { this, paired ? other : this })
+            {
+                t->mainSetting.gain = band.gain.load();
+                t->mainSetting.gainScale = band.gainScale.load();
+                t->mainSetting.dynamicRange = band.dynamicRange.load();
+            }
             return;
         }
 
