@@ -77,28 +77,35 @@ std::vector<Setting> bell (float hz, float q, float gainDb)
              band (frequencyParameter, normalisedFrequency (hz)), band (qParameter, normalisedQ (q)), band (gainParameter, normalisedGain (gainDb)) };
 }
 
-/** A whole program of 16 bands as a preset sets it: every parameter of every band, from a mix of
-    types, slopes, channel modes and dynamics spread over the spectrum; variant picks one of two
-    programs that differ in every parameter of every band. */
+/** A whole program of 16 bands as a preset sets it: every parameter of every band, spread over the
+    spectrum; variant picks one of two programs. The odd bands differ in everything, type, slope,
+    channel mode and dynamics included; the even ones are dynamic flat-top bells in both, narrow
+    enough to run their correction bells, and differ in everything else. */
 std::vector<Setting> program (int variant)
 {
     std::vector<Setting> settings;
     for (int b = 0; b < 16; ++b)
     {
         const int k = b + 5 * variant;
+        const bool flatTop = (b % 2) == 0;
         constexpr float types[] = { 0.0f, 1.0f, 3.0f, 0.0f, 6.0f, 0.0f, 5.0f, 7.0f };
-        const float hz = 25.0f * std::pow (2.0f, (float) ((b * 5 + variant * 7) % 16) * 0.6f);
-        const bool dynamic = (k % 3) == 0;
+        // The flat tops gather around the tone, where they hold its energy as they change.
+        const float hz = flatTop ? (variant == 0 ? 80.0f : 120.0f) + 2.0f * (float) b
+                                 : 25.0f * std::pow (2.0f, (float) ((b * 5 + variant * 7) % 16) * 0.6f);
+        const bool dynamic = flatTop || (k % 3) == 0;
+        const float q = flatTop ? (variant == 0 ? 3.0f : 6.0f) + 0.25f * (float) b
+                                : (variant == 0 ? 0.7f + 0.3f * (float) (b % 4) : 1.5f + 2.0f * (float) (b % 4));
         if (variant == 0)
             settings.push_back (bandOf (b, enabledParameter, 0.0f)); // a fresh band follows Enabled once toggled
         settings.push_back (bandOf (b, onParameter, 1.0f));
         settings.push_back (bandOf (b, enabledParameter, 1.0f));
-        settings.push_back (bandOf (b, typeParameter, types[k % 8] / 7.0f));
+        settings.push_back (bandOf (b, typeParameter, flatTop ? 0.0f : types[k % 8] / 7.0f));
         settings.push_back (bandOf (b, frequencyParameter, normalisedFrequency (hz)));
-        settings.push_back (bandOf (b, qParameter, normalisedQ (variant == 0 ? 0.7f + 0.3f * (float) (b % 4) : 1.5f + 2.0f * (float) (b % 4))));
-        settings.push_back (bandOf (b, gainParameter, normalisedGain ((variant == 0 ? 4.0f : -3.0f) * (float) ((b % 3) - 1) + (float) variant)));
-        settings.push_back (bandOf (b, octaveParameter, (float) ((b + 2 * variant) % 4) * 0.2f));
-        settings.push_back (bandOf (b, modeParameter, (float) ((k + variant) % 5) * 0.25f));
+        settings.push_back (bandOf (b, qParameter, normalisedQ (q)));
+        const float gainDb = flatTop ? (variant == 0 ? 1.0f : -0.5f) * (float) b : (variant == 0 ? 4.0f : -3.0f) * (float) ((b % 3) - 1) + (float) variant;
+        settings.push_back (bandOf (b, gainParameter, normalisedGain (gainDb)));
+        settings.push_back (bandOf (b, octaveParameter, flatTop ? 0.2f * (float) (1 + (b / 2) % 3) : (float) ((b + 2 * variant) % 4) * 0.2f));
+        settings.push_back (bandOf (b, modeParameter, flatTop ? 0.0f : (float) ((k + variant) % 5) * 0.25f));
         settings.push_back (bandOf (b, dynamicEnabledParameter, dynamic ? 1.0f : 0.0f));
         settings.push_back (bandOf (b, autoThresholdParameter, (k % 2) == 0 ? 1.0f : 0.0f));
         settings.push_back (bandOf (b, rangeParameter, normalisedRange (variant == 0 ? -6.0f : 4.0f)));
