@@ -18,6 +18,18 @@ class ClickFreeChangeTest : public testing::TestWithParam<BuiltModule> {};
 
 constexpr double rate = 48000.0;
 
+/** How the host runs the instance: its rate and the lengths of its blocks, repeated in turn. */
+struct Render
+{
+    double sampleRate;
+    std::vector<int> blocks;
+
+    [[nodiscard]] int largestBlock() const { return *std::max_element (blocks.begin(), blocks.end()); }
+};
+
+/** A host whose blocks follow no pattern (a sequencer splitting at automation points and loop ends). */
+const std::vector<int> irregularBlocks { 1, 7, 300, 64, 4096, 13, 512, 2, 1023, 256, 31, 2048, 5, 128 };
+
 /** Host order of the global parameters used here: the same in every format. */
 enum GlobalParameter
 {
@@ -39,6 +51,8 @@ Setting band (BandParameter which, float value) { return { bandParameterIndex (0
 /** "Linear phase medium": its 65.3 ms (6.5 periods of the tone) would show any bypass that lost
     them as a deep dip in the crossfade. */
 const Setting linearPhaseMedium { processingParameterIndex, 2.0f / 3.0f };
+
+Setting bandOf (int number, BandParameter which, float value) { return { bandParameterIndex (number, (int) which), value }; }
 
 /** The host's own bypass, or null where the format adds none (the plug-in's "On / Off" is its own). */
 juce::AudioProcessorParameter* hostBypass (vyrhost::PluginSession& session)
@@ -69,6 +83,45 @@ std::vector<Setting> bell (float hz, float q, float gainDb)
              band (frequencyParameter, normalisedFrequency (hz)), band (qParameter, normalisedQ (q)), band (gainParameter, normalisedGain (gainDb)) };
 }
 
+/** A whole program of 16 bands as a preset sets it: every parameter of every band, spread over the
+    spectrum; variant picks one of two programs. The odd bands differ in everything, type, slope,
+    channel mode and dynamics included; the even ones are dynamic flat-top bells in both, narrow
+    enough to run their correction bells, and differ in everything else. */
+std::vector<Setting> program (int variant)
+{
+    std::vector<Setting> settings;
+    for (int b = 0; b < 16; ++b)
+    {
+        const int k = b + 5 * variant;
+        const bool flatTop = (b % 2) == 0;
+        constexpr float types[] = { 0.0f, 1.0f, 3.0f, 0.0f, 6.0f, 0.0f, 5.0f, 7.0f };
+        // The flat tops gather around the tone, where they hold its energy as they change.
+        const float hz = flatTop ? (variant == 0 ? 80.0f : 120.0f) + 2.0f * (float) b
+                                 : 25.0f * std::pow (2.0f, (float) ((b * 5 + variant * 7) % 16) * 0.6f);
+        const bool dynamic = flatTop || (k % 3) == 0;
+        const float q = flatTop ? (variant == 0 ? 3.0f : 6.0f) + 0.25f * (float) b
+                                : (variant == 0 ? 0.7f + 0.3f * (float) (b % 4) : 1.5f + 2.0f * (float) (b % 4));
+        if (variant == 0)
+            settings.push_back (bandOf (b, enabledParameter, 0.0f)); // a fresh band follows Enabled once toggled
+        settings.push_back (bandOf (b, onParameter, 1.0f));
+        settings.push_back (bandOf (b, enabledParameter, 1.0f));
+        settings.push_back (bandOf (b, typeParameter, flatTop ? 0.0f : types[k % 8] / 7.0f));
+        settings.push_back (bandOf (b, frequencyParameter, normalisedFrequency (hz)));
+        settings.push_back (bandOf (b, qParameter, normalisedQ (q)));
+        const float gainDb = flatTop ? (variant == 0 ? 1.0f : -0.5f) * (float) b : (variant == 0 ? 4.0f : -3.0f) * (float) ((b % 3) - 1) + (float) variant;
+        settings.push_back (bandOf (b, gainParameter, normalisedGain (gainDb)));
+        settings.push_back (bandOf (b, octaveParameter, flatTop ? 0.2f * (float) (1 + (b / 2) % 3) : (float) ((b + 2 * variant) % 4) * 0.2f));
+        settings.push_back (bandOf (b, modeParameter, flatTop ? 0.0f : (float) ((k + variant) % 5) * 0.25f));
+        settings.push_back (bandOf (b, dynamicEnabledParameter, dynamic ? 1.0f : 0.0f));
+        settings.push_back (bandOf (b, autoThresholdParameter, (k % 2) == 0 ? 1.0f : 0.0f));
+        settings.push_back (bandOf (b, rangeParameter, normalisedRange (variant == 0 ? -6.0f : 4.0f)));
+        settings.push_back (bandOf (b, thresholdParameter, normalisedThreshold (variant == 0 ? -30.0f : -24.0f)));
+        settings.push_back (bandOf (b, attackParameter, variant == 0 ? 0.2f : 0.4f));
+        settings.push_back (bandOf (b, releaseParameter, variant == 0 ? 0.3f : 0.6f));
+    }
+    return settings;
+}
+
 struct ClickCase
 {
     const char* name;
@@ -76,7 +129,8 @@ struct ClickCase
     std::vector<Setting> step;   ///< sent by the host between two blocks
     /** The level never dips on the way; not so for an inversion, where a tone and its negative
         crossfade through silence, nor for a sloped band-pass moved away from the tone, whose skirt
-        there is far from in phase with its centre: their crossfade passes near a null. */
+        there is far from in phase with its centre: their crossfade passes near a null; nor for a
+        program whose bands change type together, each crossfading through its own partial null. */
     bool levelHolds = true;
     /** The tone the change is heard on: the band's centre, or a point on its skirt, where a change
         of Q moves the level. */
@@ -86,6 +140,10 @@ struct ClickCase
     std::vector<Setting> then {};
     /** How far the level may dip below the lower steady one. */
     double holeLimitDb = -1.0;
+    /** The level stays between the steady ones before and after; not so where dynamics turn on, off
+        or to other settings, whose gain moves at their attack and release rather than along the
+        band's glide, so that bands changing together pass levels outside both. */
+    bool levelWithinEnds = true;
 };
 
 /** The host sends a case's second change this many samples after its first. */
@@ -115,6 +173,11 @@ const std::vector<ClickCase>& clickCases()
         { "polarity inverted", plusTwelve, { { phaseParameter, 1.0f } }, false },
         { "dynamic bell gain 0 to +12 dB", with (bell (100.0f, 1.0f, 0.0f), { band (dynamicEnabledParameter, 1.0f), band (rangeParameter, normalisedRange (-6.0f)), band (thresholdParameter, normalisedThreshold (-30.0f)) }), { band (gainParameter, normalisedGain (12.0f)) } },
         { "dynamic flat-top bell gain 0 to +12 dB", with (bell (100.0f, 1.0f, 0.0f), { band (octaveParameter, 0.2f), band (dynamicEnabledParameter, 1.0f), band (rangeParameter, normalisedRange (-6.0f)), band (thresholdParameter, normalisedThreshold (-30.0f)) }), { band (gainParameter, normalisedGain (12.0f)) } },
+        { "dynamic flat-top bell Q 2 gain 0 to +12 dB", with (bell (100.0f, 2.0f, 0.0f), with ({ band (octaveParameter, 0.2f) }, dynamic)), { band (gainParameter, normalisedGain (12.0f)) } },
+        { "dynamic flat-top bell Q 4 gain 0 to +12 dB", with (bell (100.0f, 4.0f, 0.0f), with ({ band (octaveParameter, 0.2f) }, dynamic)), { band (gainParameter, normalisedGain (12.0f)) } },
+        { "dynamic flat-top bell Q 10 gain 0 to +12 dB", with (bell (100.0f, 10.0f, 0.0f), with ({ band (octaveParameter, 0.2f) }, dynamic)), { band (gainParameter, normalisedGain (12.0f)) } },
+        { "dynamic flat-top bell Q 10 gain +6 to +7 dB", with (bell (100.0f, 10.0f, 6.0f), with ({ band (octaveParameter, 0.2f) }, dynamic)), { band (gainParameter, normalisedGain (7.0f)) } },
+        { "program change of all 16 bands", program (0), program (1), false, 100.0f, {}, -1.0, false },
         { "host bypass on", plusTwelve, { { hostBypassParameter, 1.0f } } },
         { "host bypass off", with (plusTwelve, { { hostBypassParameter, 1.0f } }), { { hostBypassParameter, 0.0f } } },
         { "MS Enabled on", plusTwelve, { { midSideParameter, 1.0f } } },
@@ -178,41 +241,54 @@ double rms (const std::vector<float>& x, size_t from, size_t length)
     return std::sqrt (sum / (double) length);
 }
 
-/** The case's tone at -20 dBFS on both channels through a fresh instance in blocks of blockSize;
-    the host sends the case's step between two blocks about 1 s in (and its second change at the
-    first block boundary thenAfter samples later). Measures everything above 1 kHz around the step,
-    and the level over each period of the tone there against the steady levels. */
-ChangeMeasures measureChange (const BuiltModule& module, const ClickCase& c, int blockSize)
+/** The case's tone at -20 dBFS on both channels through a fresh instance as render runs it; the
+    host sends the case's step between two blocks about 1 s in (and its second change at the first
+    block boundary thenAfter samples later). Measures everything above 1 kHz around the step, and
+    the level over each period of the tone there against the steady levels. */
+ChangeMeasures measureChange (const BuiltModule& module, const ClickCase& c, const Render& render)
 {
     auto session = loadModule (module);
     if (session == nullptr)
         return {};
 
     auto& instance = session->getInstance();
+    const double fs = render.sampleRate;
+    const int largest = render.largestBlock();
     send (*session, c.before);
     instance.setNonRealtime (true);
-    instance.setPlayConfigDetails (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels(), rate, blockSize);
-    instance.prepareToPlay (rate, blockSize);
+    instance.setPlayConfigDetails (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels(), fs, largest);
+    instance.prepareToPlay (fs, largest);
 
-    constexpr int stepAt = 12 * 4096, length = 20 * 4096;
+    // The step about 1.02 s in, at the first block boundary there, and 0.68 s after it.
+    const int length = (int) std::lround (1.7 * fs);
+    int stepAt = -1;
+    bool thenSent = false;
     std::vector<float> out[2] = { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
-    juce::AudioBuffer<float> block (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+    juce::AudioBuffer<float> block (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), largest);
     juce::MidiBuffer midi;
 
-    for (int start = 0; start < length; start += blockSize)
+    for (int start = 0, b = 0; start < length; start += block.getNumSamples(), ++b)
     {
+        const int blockSize = std::min (render.blocks[(size_t) b % render.blocks.size()], length - start);
+        block.setSize (block.getNumChannels(), blockSize, false, false, true);
         block.clear();
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto x = 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * (double) c.toneHz * (double) (start + i) / rate);
+            const auto x = 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * (double) c.toneHz * (double) (start + i) / fs);
             for (int ch = 0; ch < session->getMainInputs(); ++ch)
                 block.setSample (ch, i, x);
         }
 
-        if (start == stepAt)
+        if (stepAt < 0 && start >= (int) std::lround (1.024 * fs))
+        {
+            stepAt = start;
             send (*session, c.step);
-        if (! c.then.empty() && start >= stepAt + thenAfter && start - blockSize < stepAt + thenAfter)
+        }
+        if (! thenSent && stepAt >= 0 && start >= stepAt + thenAfter)
+        {
+            thenSent = true;
             send (*session, c.then);
+        }
 
         instance.processBlock (block, midi);
         for (int ch = 0; ch < 2; ++ch)
@@ -221,22 +297,23 @@ ChangeMeasures measureChange (const BuiltModule& module, const ClickCase& c, int
     instance.releaseResources();
 
     // Steady before the step (past the start-up) and at the end (past every glide).
-    const size_t tenth = (size_t) rate / 10, period = (size_t) std::lround (rate / (double) c.toneHz);
+    const size_t tenth = (size_t) (fs / 10.0), period = (size_t) std::lround (fs / (double) c.toneHz);
+    const size_t step = (size_t) stepAt;
     double steady = 0.0, click = 0.0;
     ChangeMeasures m;
     for (const auto& channel : out)
     {
-        steady = std::max ({ steady, (double) peak (channel, stepAt - tenth, stepAt), (double) peak (channel, length - tenth, length) });
-        const auto high = aboveOneKilohertz (channel.data(), channel.size(), rate);
-        for (size_t i = stepAt - tenth; i < (size_t) length - tenth; ++i)
+        steady = std::max ({ steady, (double) peak (channel, step - tenth, step), (double) peak (channel, (size_t) length - tenth, (size_t) length) });
+        const auto high = aboveOneKilohertz (channel.data(), channel.size(), fs);
+        for (size_t i = step - tenth; i < (size_t) length - tenth; ++i)
             click = std::max (click, std::abs (high[i]));
 
-        const double before = rms (channel, stepAt - period, period), after = rms (channel, length - period, period);
+        const double before = rms (channel, step - period, period), after = rms (channel, (size_t) length - period, period);
         if (std::max (before, after) < 1.0e-6)
             continue;
         double lowest = before, highest = before;
-        size_t settledFrom = stepAt;
-        for (size_t i = stepAt - period; i + period <= (size_t) length; i += 16)
+        size_t settledFrom = step;
+        for (size_t i = step - period; i + period <= (size_t) length; i += 16)
         {
             const double level = rms (channel, i, period);
             lowest = std::min (lowest, level);
@@ -244,7 +321,7 @@ ChangeMeasures measureChange (const BuiltModule& module, const ClickCase& c, int
             if (std::abs (20.0 * std::log10 (std::max (level, 1.0e-12) / after)) > 0.1)
                 settledFrom = std::max (settledFrom, i + period);
         }
-        m.settledMs = std::max (m.settledMs, 1000.0 * (double) (settledFrom - stepAt) / rate);
+        m.settledMs = std::max (m.settledMs, 1000.0 * (double) (settledFrom - step) / fs);
         // A level the change takes below -120 dBFS (a tone far in a steep stop band) is the float
         // noise floor's, not one to hold.
         if (std::min (before, after) > 1.0e-6)
@@ -255,27 +332,58 @@ ChangeMeasures measureChange (const BuiltModule& module, const ClickCase& c, int
     return m;
 }
 
+/** The case's change through module as render runs it: no click, no hole, no overshoot. */
+void expectClickFree (const BuiltModule& module, const ClickCase& c, const Render& render, const juce::String& blocks)
+{
+    SCOPED_TRACE (testing::Message() << module.format << ", " << c.name << ", " << render.sampleRate << " Hz, blocks of " << blocks);
+    const auto m = measureChange (module, c, render);
+    EXPECT_LE (m.clickDb, -60.0);
+    if (c.levelHolds)
+    {
+        EXPECT_GE (m.holeDb, c.holeLimitDb);
+    }
+    if (c.levelWithinEnds)
+    {
+        EXPECT_LE (m.excursionDb, 0.5);
+    }
+    std::cout << "[click] " << module.format << " | " << c.name << " | " << render.sampleRate << " Hz | " << blocks << " | "
+              << juce::String (m.clickDb, 1) << " dB | hole " << juce::String (m.holeDb, 1) << " dB | excursion "
+              << juce::String (m.excursionDb, 1) << " dB" << std::endl;
+}
+
+bool formatAddsNoBypass (const BuiltModule& module, const ClickCase& c)
+{
+    if (! usesHostBypass (c.before) && ! usesHostBypass (c.step))
+        return false;
+    auto session = loadModule (module);
+    return session == nullptr || hostBypass (*session) == nullptr;
+}
+
 TEST_P (ClickFreeChangeTest, NoChangeClicksLeavesAHoleOrOvershootsAtAnyBlockSize)
 {
     for (const auto& c : clickCases())
     {
-        if (usesHostBypass (c.before) || usesHostBypass (c.step))
-            if (auto session = loadModule (GetParam()); session == nullptr || hostBypass (*session) == nullptr)
-                continue; // the format adds no bypass of its own
+        if (formatAddsNoBypass (GetParam(), c))
+            continue;
 
         for (const int blockSize : { 16, 64, 512, 4096 })
-        {
-            SCOPED_TRACE (testing::Message() << GetParam().format << ", " << c.name << ", blocks of " << blockSize);
-            const auto m = measureChange (GetParam(), c, blockSize);
-            EXPECT_LE (m.clickDb, -60.0);
-            if (c.levelHolds)
-            {
-                EXPECT_GE (m.holeDb, c.holeLimitDb);
-            }
-            EXPECT_LE (m.excursionDb, 0.5);
-            std::cout << "[click] " << GetParam().format << " | " << c.name << " | " << blockSize << " | " << juce::String (m.clickDb, 1)
-                      << " dB | hole " << juce::String (m.holeDb, 1) << " dB | excursion " << juce::String (m.excursionDb, 1) << " dB" << std::endl;
-        }
+            expectClickFree (GetParam(), c, { rate, { blockSize } }, juce::String (blockSize));
+    }
+}
+
+TEST_P (ClickFreeChangeTest, NoChangeClicksAtOtherRatesOrInIrregularBlocks)
+{
+    // Glides and crossfades last a time, not a number of samples or blocks: at four times the rate
+    // a band's coefficients move four times less per sample, and a host that splits its blocks
+    // where its automation points fall (down to single samples) hears the same change.
+    const Render renders[] = { { 44100.0, { 64 } }, { 96000.0, { 512 } }, { rate, irregularBlocks }, { 192000.0, irregularBlocks } };
+    for (const auto& c : clickCases())
+    {
+        if (formatAddsNoBypass (GetParam(), c))
+            continue;
+
+        for (const auto& render : renders)
+            expectClickFree (GetParam(), c, render, render.blocks.size() > 1 ? juce::String ("1, 7, 300, 64, 4096, 13...") : juce::String (render.blocks[0]));
     }
 }
 
@@ -290,12 +398,12 @@ TEST_P (ClickFreeChangeTest, GlidesTakeTheSameTimeAtEveryBlockSize)
     for (const auto* c : { named ("gain 0 to +12 dB"), named ("frequency 100 to 200 Hz"), named ("Q 1 to 1.05, heard at 150 Hz"),
                            named ("Q 4 to 0.7, heard at 150 Hz"), named ("+24 dB Q 10 to 0.5, heard at 120 Hz") })
     {
-        const double reference = measureChange (GetParam(), *c, 64).settledMs;
+        const double reference = measureChange (GetParam(), *c, { rate, { 64 } }).settledMs;
         EXPECT_GT (reference, 5.0) << c->name << ": the change is heard";
         for (const int blockSize : { 512, 4096 })
         {
             SCOPED_TRACE (testing::Message() << GetParam().format << ", " << c->name << ", blocks of " << blockSize);
-            const double settled = measureChange (GetParam(), *c, blockSize).settledMs;
+            const double settled = measureChange (GetParam(), *c, { rate, { blockSize } }).settledMs;
             std::cout << "[glide] " << GetParam().format << " | " << c->name << " | " << blockSize << " | settled " << juce::String (settled, 1)
                       << " ms (" << juce::String (reference, 1) << " ms at 64)" << std::endl;
             EXPECT_NEAR (settled, reference, 1.0);

@@ -14,14 +14,13 @@ int EqBellFlatTopLUT::sectionCount() const noexcept
     return EqFilterBase::stagesForDbOctave (mainSetting.dbOctave);
 }
 
-bool EqBellFlatTopLUT::holdsBuildOf (const EqSetting& band, float frequency) const noexcept
+bool EqBellFlatTopLUT::designsAs (const EqSetting& band, float frequency) const noexcept
 {
-    // Everything a row depends on: the plateau and bell design reads slope, Q, frequency and the
-    // crossover flag; the row range reads gain, gain scale and dynamic range.
+    // Everything a row depends on besides its gain: the plateau and bell design reads slope, Q,
+    // frequency and the crossover flag.
     const EqSetting& m = mainSetting;
-    return hasData() && frequency == builtFrequency && band.gain == m.gain && band.gainScale == m.gainScale
-           && band.dynamicRange == m.dynamicRange && band.dbOctave == m.dbOctave && band.q == m.q
-           && band.frequency == m.frequency && band.useCrossoverQ == m.useCrossoverQ && band.type == m.type;
+    return count > 0 && frequency == builtFrequency && band.dbOctave == m.dbOctave && band.q == m.q && band.frequency == m.frequency
+           && band.useCrossoverQ == m.useCrossoverQ && band.type == m.type;
 }
 
 void EqBellFlatTopLUT::startBuild (const EqSetting& band, float frequency, double lo, double hi) noexcept
@@ -35,20 +34,42 @@ void EqBellFlatTopLUT::buildTable (float frequency, float, FLT_TYPE, float, floa
 {
     EqSetting band;
     callback->getMainSettingCallback (band);
-    if (holdsBuildOf (band, frequency))
-        return;
 
+    // The rows are indexed by the band's total gain (gain scale applied, dynamic offset added).
     const double g0 = (double) (band.gainScale * band.gain);
     const double g1 = (double) (band.gainScale * band.dynamicRange) + g0;
-    startBuild (band, frequency, std::min (g0, g1), std::max (g0, g1));
+    double lo = std::min (g0, g1), hi = std::max (g0, g1);
+    EqBellFlatTopLUT* other = partner;
+    const bool paired = other != nullptr && other->pairedBuild == pairedBuild && other->getSampleRate() == getSampleRate();
+
+    if (designsAs (band, frequency))
+    {
+        // The same rows: a change of the gain or range keeps them (and both tables keep the same).
+        if (keepRows (lo, hi) && (! paired || other->keepRows (lo, hi)))
+        {
+            // Every section's handle asks for the build: the first one takes the band's new gains.
+            for (EqBellFlatTopLUT* t : { this, paired ? other : this })
+            {
+                t->mainSetting.gain = band.gain.load();
+                t->mainSetting.gainScale = band.gainScale.load();
+                t->mainSetting.dynamicRange = band.dynamicRange.load();
+            }
+            return;
+        }
+
+        // A glide of the static gain starts where the band sounds, within the last build's range
+        // (which held the start of any glide before it).
+        lo = std::min (lo, minGainDb);
+        hi = std::max (hi, maxGainDb);
+    }
+    startBuild (band, frequency, lo, hi);
 
     // The other bell's rows come out of the same design: it gets them at this table's rate.
-    EqBellFlatTopLUT* other = partner;
     if (other != nullptr)
     {
         if (other->getSampleRate() != getSampleRate())
             other->setSampleRate (getSampleRate());
-        other->startBuild (band, frequency, std::min (g0, g1), std::max (g0, g1));
+        other->startBuild (band, frequency, lo, hi);
         pairedBuild = std::max (pairedBuild, other->pairedBuild) + 1;
         other->pairedBuild = pairedBuild;
     }
@@ -85,4 +106,9 @@ void EqBellFlatTopLUT::sampleBlock (float, const float* offsetsDb, float offsetS
     for (int i = 0; i < n; ++i)
         gains[i] = staticGainDb + offsetsDb[i] * offsetScale * sections;
     lookupBlock (gains, out, n);
+}
+
+float EqBellFlatTopLUT::staticSectionGainDb (float) const noexcept
+{
+    return mainSetting.gainScale * mainSetting.gain / (float) sectionCount();
 }

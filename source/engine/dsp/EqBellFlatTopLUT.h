@@ -22,21 +22,26 @@ public:
     void setPartner (EqBellFlatTopLUT* otherBell) noexcept { partner = otherBell; }
 
     /** frequency is the bell's frequency in Hz; q, shape, lo and hi are taken from the band instead.
-        Does nothing while the table holds data built from the same band settings and frequency.
-        The rows are designed on first use from the band settings of the build. */
+        The rows are designed on first use from the band settings of the build. A build for the same
+        design keeps the rows in place and the gains they cover: a change of the band's gain glides
+        from where it sounded, through gains the new build alone would not reach, and a gain that
+        moves block after block reads the rows designed before. */
     void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept override;
 
     /** gainDb is ignored (the band's static gain is known from the last build); offsetDb is the
         dynamic offset of one section, as the band filter passes it: gain-buffer value x scale / n. */
     [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) noexcept override;
     void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableBlock& out, int n) noexcept override;
+    /** The band's static gain of the build, shared among the sections. */
+    [[nodiscard]] float staticSectionGainDb (float sectionGainDb) const noexcept override;
 
 protected:
     void designRow (int i) noexcept override;
 
 private:
     [[nodiscard]] int sectionCount() const noexcept;
-    [[nodiscard]] bool holdsBuildOf (const EqSetting& band, float frequency) const noexcept;
+    /** Whether the rows in place were designed for band's slope, Q, frequency and type at frequency. */
+    [[nodiscard]] bool designsAs (const EqSetting& band, float frequency) const noexcept;
     void startBuild (const EqSetting& band, float frequency, double lo, double hi) noexcept;
 
     EqSetting mainSetting;

@@ -286,37 +286,37 @@ void EqDynamicBand::processBuffer (float* detector, float* detector2, int n) noe
     for (int start = 0; start < n; start += gainChunk)
     {
         const int m = std::min (gainChunk, n - start);
-        float ranges[gainChunk];
+        float weights[gainChunk];
         const bool gliding = isRangeGliding();
         if (gliding)
-            glideRange (ranges, m);
+            glideRange (weights, m);
         computeGains (detector + start, detector2 != nullptr ? detector2 + start : nullptr, gainBuffer.data() + start, m, settings,
-                      gliding ? ranges : nullptr);
+                      gliding ? weights : nullptr);
     }
 
     gainsAreZero = false;
     band->currentDynamicGainDb = gainBuffer[(size_t) n - 1];
 }
 
-void EqDynamicBand::glideRange (float* rangesDb, int n) noexcept
+void EqDynamicBand::glideRange (float* weights, int n) noexcept
 {
     // Along an S curve that leaves and reaches its ends flat, as the band's gain glides.
     for (int i = 0; i < n; ++i)
     {
+        float t = 1.0f;
         if (isRangeGliding())
         {
             ++rangeGlidePosition;
             const float p = (float) rangeGlidePosition / (float) rangeGlideLength;
-            soundingRangeDb = rangeGlideFromDb + p * p * (3.0f - 2.0f * p) * (targetRangeDb - rangeGlideFromDb);
-            if (! isRangeGliding())
-                soundingRangeDb = targetRangeDb;
+            t = isRangeGliding() ? p * p * (3.0f - 2.0f * p) : 1.0f;
         }
-        rangesDb[i] = soundingRangeDb;
+        soundingRangeDb = rangeGlideFromDb + t * (targetRangeDb - rangeGlideFromDb);
+        weights[i] = t;
     }
 }
 
 void EqDynamicBand::computeGains (const float* detector, const float* detector2, float* gains, int n, const BlockSettings& s,
-                                  const float* rangesDb) noexcept
+                                  const float* glideWeights) noexcept
 {
     assert (n <= gainChunk);
     // Zeroed, or the compiler cannot tell that the first loop fills what the level window reads.
@@ -390,13 +390,17 @@ void EqDynamicBand::computeGains (const float* detector, const float* detector2,
         work[i] = (x[i] > -100.0f ? work[i] : 0.0f) + 0.000001f;
     GainComputerMath::log10 (work, work, n);
 
-    if (rangesDb != nullptr)
+    if (glideWeights != nullptr)
     {
+        // The gains under the old and the new range, each limited where it always was, blended: a
+        // limit that moved would bend the gain's course where it let go of it.
+        const float from = rangeGlideFromDb, absFrom = std::abs (from);
         for (int i = 0; i < n; ++i)
         {
             const float gainDb = 20.0f * work[i];
-            const float g = rangesDb[i] > 0.0f ? -gainDb : gainDb;
-            gains[i] = std::clamp (g, -std::abs (rangesDb[i]), std::abs (rangesDb[i]));
+            const float before = std::clamp (from > 0.0f ? -gainDb : gainDb, -absFrom, absFrom);
+            const float after = std::clamp (s.rangeDb > 0.0f ? -gainDb : gainDb, -s.absRangeDb, s.absRangeDb);
+            gains[i] = before + glideWeights[i] * (after - before);
         }
         return;
     }

@@ -79,11 +79,12 @@ private:
     void updateCompressor (const BlockSettings& s) noexcept;
     /** The gain computer over n <= gainChunk samples of the filtered detector signal(s) (detector2 may
         be null): writes the gain changes in dB to gains, limited to the range of s or, while the
-        range glides, to rangesDb's per sample. */
+        range glides, blended per sample by glideWeights from the gain the old range gives to the one
+        the range of s gives. */
     void computeGains (const float* detector, const float* detector2, float* gains, int n, const BlockSettings& s,
-                       const float* rangesDb) noexcept;
-    /** The range for each of the next n <= gainChunk samples of a glide under way. */
-    void glideRange (float* rangesDb, int n) noexcept;
+                       const float* glideWeights) noexcept;
+    /** The weights of the new range for each of the next n <= gainChunk samples of a glide under way. */
+    void glideRange (float* weights, int n) noexcept;
     [[nodiscard]] bool isRangeGliding() const noexcept { return rangeGlidePosition < rangeGlideLength; }
     void resetDetectors() noexcept;
 

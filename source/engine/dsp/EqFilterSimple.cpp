@@ -688,23 +688,15 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
         glidePosition = glideLength = 0; // the gain tables design every sample from here on
     }
 
-    // A dynamic band's static gain glides under its dynamic offsets, from where it sounds.
+    // A dynamic band's static gain glides under its dynamic offsets, from where it sounds, in the
+    // terms of the tables' rows (known once they are built).
+    const bool glideMayStart = changed && dynamic && dynamicSounded;
     if (changed)
     {
         staticGlideShaped = ! isStaticGliding(); // as the designs' glide
         staticGlidePosition = staticGlideLength = 0;
-        // Tables shared with other filters (a flat-top bell's correction bells) index their rows by
-        // the band's gain, not this filter's: their sections change at once, as the band's design
-        // does with them.
-        const bool ownRows = dynamic && &gainTables[0]->rowSource() == gainTables[0].get();
-        if (ownRows && dynamicSounded && soundingStaticDb != scaledSectionGainDb)
-        {
-            staticGlideFromDb = soundingStaticDb;
-            staticGlideLength = glideSamples;
-        }
+        staticGlideFromDb = soundingStaticDb;
     }
-    if (! dynamic || ! isStaticGliding())
-        soundingStaticDb = scaledSectionGainDb;
     const bool dynamicBefore = dynamicSounded;
     dynamicSounded = dynamic;
 
@@ -719,7 +711,7 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
             const float span = snapshot.dynamicRange * bufferFactor * snapshot.gainScale;
             const float reach = std::clamp (span + scaledSectionGainDb, -sectionLimit, sectionLimit);
             float lo = std::min (sectionGainDb, reach), hi = std::max (sectionGainDb, reach);
-            if (isStaticGliding())
+            if (isStaticGliding() || glideMayStart)
             {
                 // The glide's start and its dynamic reach are looked up too.
                 const float from = std::clamp (staticGlideFromDb, -sectionLimit, sectionLimit);
@@ -739,6 +731,12 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
             table->buildTable (snapshot.frequency, qValues[j], shape, lo, hi);
         }
     }
+
+    const float staticDb = dynamic ? gainTables[0]->staticSectionGainDb (scaledSectionGainDb) : scaledSectionGainDb;
+    if (glideMayStart && staticGlideFromDb != staticDb)
+        staticGlideLength = glideSamples;
+    if (! dynamic || ! isStaticGliding())
+        soundingStaticDb = staticDb;
 
     if (dynamic)
     {
@@ -772,8 +770,8 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
             {
                 const double p = (double) (staticGlidePosition + i + 1) / (double) staticGlideLength;
                 const double t = staticGlideShaped ? p * p * (3.0 - 2.0 * p) : p;
-                soundingStaticDb = (float) (staticGlideFromDb + t * (scaledSectionGainDb - staticGlideFromDb));
-                moved[i] = gainBuffer[start + i] + (soundingStaticDb - scaledSectionGainDb) / bufferFactor;
+                soundingStaticDb = (float) (staticGlideFromDb + t * (staticDb - staticGlideFromDb));
+                moved[i] = gainBuffer[start + i] + (soundingStaticDb - staticDb) / bufferFactor;
             }
             pieces.offsets = moved;
             runDynamic (pieces, channels.from (start), m);

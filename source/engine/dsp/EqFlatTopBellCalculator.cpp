@@ -105,9 +105,11 @@ void EqFlatTopBellCalculator::updateBell (float gainDb, const EqSetting& main, c
 
     if (x == 0.0f)
     {
+        // The Q the second bell tends to as the shortfall vanishes: a gain table interpolates
+        // between this row and its neighbours, which must not swing through another Q.
         first.gain = 0.0f;
         second.gain = 0.0f;
-        second.q = 1.0f;
+        second.q = qBase * fastPow2 (0.5f * fastLog2 (2.2f / 1.2f));
     }
     else
     {

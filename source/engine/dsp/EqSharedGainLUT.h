@@ -26,6 +26,7 @@ public:
     {
         shared.sampleBlock (gainDb, offsetsDb, offsetScale, out, n);
     }
+    [[nodiscard]] float staticSectionGainDb (float sectionGainDb) const noexcept override { return shared.staticSectionGainDb (sectionGainDb); }
     [[nodiscard]] const IEqSvfGainLUT& rowSource() const noexcept override { return shared; }
 
 private:

@@ -146,6 +146,7 @@ void EqSvfGainLUT<Kernel>::setSampleRate (float sampleRate)
     kernel.invSampleRate = 1.0f / sampleRate;
     kernel.update (kernel.frequency, kernel.q, kernel.type);
     clear();
+    count = 0; // rows of another rate
 }
 
 template <typename Kernel>
@@ -159,9 +160,21 @@ int EqSvfGainLUT<Kernel>::prepareRows (double lo, double hi) noexcept
     minGainDb = lo;
     maxGainDb = hi;
     count = hi >= lo ? std::min ((int) std::ceil (2.0 * (hi - lo)) + 1, (int) capacity) : 0;
+    current = true;
     designedFirst = 1;
     designedLast = 0;
     return count;
+}
+
+template <typename Kernel>
+bool EqSvfGainLUT<Kernel>::keepRows (double lo, double hi) noexcept
+{
+    constexpr double limit = (double) EqSetting::MaximalDbGain;
+    if (count == 0 || ! (std::clamp (lo, -limit, limit) >= minGainDb && std::clamp (hi, -limit, limit) <= maxGainDb))
+        return false;
+
+    current = true;
+    return true;
 }
 
 template <typename Kernel>
@@ -248,6 +261,13 @@ void EqSvfGainLUT<Kernel>::designRow (int i) noexcept
 template <typename Kernel>
 void EqSvfGainLUT<Kernel>::buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept
 {
+    if (count > 0 && frequency == rowFrequency && q == rowQ && shape == rowShape)
+    {
+        if (keepRows ((double) lo, (double) hi))
+            return;
+        lo = std::min (lo, (float) minGainDb);
+        hi = std::max (hi, (float) maxGainDb);
+    }
     prepareRows ((double) lo, (double) hi);
     rowFrequency = frequency;
     rowQ = q;

@@ -26,10 +26,14 @@ public:
 
     //==============================================================================
     void setSampleRate (float sampleRate) override;
-    [[nodiscard]] bool hasData() const noexcept override { return count > 0; }
+    [[nodiscard]] bool hasData() const noexcept override { return count > 0 && current; }
     /** The kernel's sample rate in Hz, as last set. */
     [[nodiscard]] float getSampleRate() const noexcept { return kernel.sampleRate; }
-    void clear() noexcept override { count = 0; }
+    /** The rows stay for a rebuild of the same design (see buildTable). */
+    void clear() noexcept override { current = false; }
+    /** A rebuild for the design of the rows in place keeps them and the gains they cover, and adds
+        the new gains: a dynamic band whose gain moves block after block (automation, a glide) reads
+        the rows designed before instead of designing them anew. */
     void buildTable (float frequency, float q, FLT_TYPE shape, float lo, float hi) noexcept override;
     [[nodiscard]] GainTableEntry sample (float gainDb, float offsetDb) noexcept override;
     void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableBlock& out, int n) noexcept override;
@@ -46,6 +50,10 @@ protected:
         no row designed yet; returns the number of rows (0 when the range is empty or not a
         number; never more than the rows allocated). */
     int prepareRows (double lo, double hi) noexcept;
+
+    /** Whether the rows in place cover lo .. hi dB (limited as prepareRows limits them); if so, they
+        hold as the current build. */
+    bool keepRows (double lo, double hi) noexcept;
 
     /** A section gain in dB with the amplitude and its root that the kernel takes with it. */
     struct SectionGain
@@ -78,6 +86,7 @@ protected:
     std::vector<double> columns;
     Kernel kernel;
     int count = 0;
+    bool current = false; ///< the rows belong to the build in use, not only to an earlier one
     double minGainDb = 0.0;
     double maxGainDb = 0.0;
 

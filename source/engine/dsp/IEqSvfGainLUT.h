@@ -58,6 +58,12 @@ public:
         offsetScale), one call per piece of a block instead of one per sample. */
     virtual void sampleBlock (float gainDb, const float* offsetsDb, float offsetScale, GainTableBlock& out, int n) noexcept = 0;
 
+    /** The static section gain in dB that lookups of a filter whose own static section gain is
+        sectionGainDb start from: the one given, unless the rows follow another gain (a flat-top
+        bell's correction bells follow the band's). A dynamic filter glides its static gain in these
+        terms, so that a table keyed by another gain glides as its rows do. Valid once built. */
+    [[nodiscard]] virtual float staticSectionGainDb (float sectionGainDb) const noexcept { return sectionGainDb; }
+
     /** The table whose rows this one reads. Tables with the same row source give the same entries for
         the same arguments, so a filter looks up once for all the sections that share one. */
     [[nodiscard]] virtual const IEqSvfGainLUT& rowSource() const noexcept { return *this; }
