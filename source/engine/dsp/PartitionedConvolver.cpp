@@ -1,5 +1,7 @@
 #include "PartitionedConvolver.h"
 
+#include "SimdTargets.h"
+
 #include <algorithm>
 #include <cassert>
 #include <utility>
@@ -13,6 +15,70 @@ enum Path
     leftToRight,
     rightToRight
 };
+
+/** Bins from..n of sum = the sum over the terms of h * x, split complex spectra; the terms in
+    order, so that every bin, whichever code takes it, adds the same products in the same order. */
+__attribute__ ((always_inline)) inline void sumProducts (const PartitionedConvolver::Term* terms, int count, float* sr, float* si,
+                                                          int from, int n) noexcept
+{
+    for (int k = from; k < n; ++k)
+    {
+        auto real = 0.0f, imag = 0.0f;
+        for (int t = 0; t < count; ++t)
+        {
+            const auto& term = terms[t];
+            real += term.hr[k] * term.xr[k] - term.hi[k] * term.xi[k];
+            imag += term.hr[k] * term.xi[k] + term.hi[k] * term.xr[k];
+        }
+        sr[k] = real;
+        si[k] = imag;
+    }
+}
+
+/** The same four bins at a time: the sums stay in registers over all the terms, which is nearly
+    all of the convolution's arithmetic. */
+void sumProductsNarrow (const PartitionedConvolver::Term* terms, int count, float* sr, float* si, int n) noexcept
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        auto real = _mm_setzero_ps(), imag = _mm_setzero_ps();
+        for (int t = 0; t < count; ++t)
+        {
+            const auto& term = terms[t];
+            const auto hr = _mm_loadu_ps (term.hr + k), hi = _mm_loadu_ps (term.hi + k);
+            const auto xr = _mm_loadu_ps (term.xr + k), xi = _mm_loadu_ps (term.xi + k);
+            real = _mm_add_ps (real, _mm_sub_ps (_mm_mul_ps (hr, xr), _mm_mul_ps (hi, xi)));
+            imag = _mm_add_ps (imag, _mm_add_ps (_mm_mul_ps (hr, xi), _mm_mul_ps (hi, xr)));
+        }
+        _mm_storeu_ps (sr + k, real);
+        _mm_storeu_ps (si + k, imag);
+    }
+    sumProducts (terms, count, sr, si, k, n);
+}
+
+/** Eight bins at a time with fused multiply-adds, where the processor has them; the last bins as
+    in sumProducts (a different rounding on one bin of a spectrum is no audible difference, and
+    a processor always takes the same path). */
+VYR_AVX_FMA void sumProductsWide (const PartitionedConvolver::Term* terms, int count, float* sr, float* si, int n) noexcept
+{
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        auto real = _mm256_setzero_ps(), imag = _mm256_setzero_ps();
+        for (int t = 0; t < count; ++t)
+        {
+            const auto& term = terms[t];
+            const auto hr = _mm256_loadu_ps (term.hr + k), hi = _mm256_loadu_ps (term.hi + k);
+            const auto xr = _mm256_loadu_ps (term.xr + k), xi = _mm256_loadu_ps (term.xi + k);
+            real = _mm256_fnmadd_ps (hi, xi, _mm256_fmadd_ps (hr, xr, real));
+            imag = _mm256_fmadd_ps (hi, xr, _mm256_fmadd_ps (hr, xi, imag));
+        }
+        _mm256_storeu_ps (sr + k, real);
+        _mm256_storeu_ps (si + k, imag);
+    }
+    sumProducts (terms, count, sr, si, k, n);
+}
 } // namespace
 
 //==============================================================================
@@ -32,7 +98,7 @@ void PartitionedConvolver::Filter::resize (int size, int partitions)
     binScratch.assign ((size_t) numBins, {});
 }
 
-void PartitionedConvolver::Filter::set (const RealFft& fft, const float* leftToLeftResponse, const float* rightToLeftResponse,
+void PartitionedConvolver::Filter::set (const FftwRealFft& fft, const float* leftToLeftResponse, const float* rightToLeftResponse,
                                         const float* leftToRightResponse, const float* rightToRightResponse, int length)
 {
     assert (fft.getSize() == 2 * partitionSize && length <= numPartitions * partitionSize);
@@ -48,7 +114,7 @@ void PartitionedConvolver::Filter::set (const RealFft& fft, const float* leftToL
     }
 }
 
-void PartitionedConvolver::Filter::transform (const RealFft& fft, const float* response, int length, int which)
+void PartitionedConvolver::Filter::transform (const FftwRealFft& fft, const float* response, int length, int which)
 {
     // The inverse transform's factor of 2 * partitionSize is taken out here, once per filter.
     const auto scale = 1.0f / (float) (2 * partitionSize);
@@ -77,21 +143,22 @@ void PartitionedConvolver::prepare (int size, int partitions, int fade)
     numPartitions = partitions;
     numBins = size + 1;
     fadePartitions = std::max (fade, 1);
-    fft = std::make_unique<RealFft> (2 * size);
+    fft = std::make_unique<FftwRealFft> (2 * size);
 
     for (int ch = 0; ch < 2; ++ch)
     {
         input[ch].assign ((size_t) (2 * size), 0.0f);
-        output[ch].assign ((size_t) size, 0.0f);
+        output[ch].assign ((size_t) (2 * size), 0.0f);
         historyReal[ch].assign ((size_t) (numPartitions * numBins), 0.0f);
         historyImag[ch].assign ((size_t) (numPartitions * numBins), 0.0f);
     }
 
+    terms.resize ((size_t) (2 * numPartitions));
     sumReal.assign ((size_t) numBins, 0.0f);
     sumImag.assign ((size_t) numBins, 0.0f);
     spectrum.assign ((size_t) numBins, {});
 
-    for (auto* buffer : { &timeScratch, &fadeLeft, &fadeRight, &newLeft, &newRight })
+    for (auto* buffer : { &fadeLeft, &fadeRight })
         buffer->assign ((size_t) (2 * size), 0.0f);
 
     current = previous = retired = nullptr;
@@ -137,17 +204,21 @@ const PartitionedConvolver::Filter* PartitionedConvolver::takeRetired() noexcept
 //==============================================================================
 void PartitionedConvolver::process (float* left, float* right, int n) noexcept
 {
-    for (int j = 0; j < n; ++j)
+    while (n > 0)
     {
-        const auto at = (size_t) position;
-        const auto inLeft = left[j];
-        const auto inRight = right[j];
-        left[j] = output[0][at];
-        right[j] = output[1][at];
-        input[0][at + (size_t) partitionSize] = inLeft;
-        input[1][at + (size_t) partitionSize] = inRight;
+        // Up to the end of the partition being gathered: its input in, the last one's output out.
+        const auto count = std::min (n, partitionSize - position);
+        std::copy (left, left + count, input[0].data() + partitionSize + position);
+        std::copy (right, right + count, input[1].data() + partitionSize + position);
+        const auto* outLeft = output[0].data() + partitionSize + position;
+        const auto* outRight = output[1].data() + partitionSize + position;
+        std::copy (outLeft, outLeft + count, left);
+        std::copy (outRight, outRight + count, right);
+        left += count;
+        right += count;
+        n -= count;
 
-        if (++position == partitionSize)
+        if ((position += count) == partitionSize)
         {
             runPartition();
             position = 0;
@@ -177,25 +248,23 @@ void PartitionedConvolver::runPartition() noexcept
     if (current == nullptr)
         return;
 
-    convolve (*current, newLeft.data(), newRight.data());
+    convolve (*current, output[0].data(), output[1].data());
 
     if (previous == nullptr)
-    {
-        std::copy (newLeft.begin(), newLeft.begin() + partitionSize, output[0].begin());
-        std::copy (newRight.begin(), newRight.begin() + partitionSize, output[1].begin());
         return;
-    }
 
     convolve (*previous, fadeLeft.data(), fadeRight.data());
     const auto total = (float) (fadePartitions * partitionSize);
 
-    for (int j = 0; j < partitionSize; ++j)
+    for (int j = partitionSize; j < 2 * partitionSize; ++j)
     {
         // An S curve from the old filter to the new; the two gains sum to one.
-        const auto p = (float) (fadeDone * partitionSize + j + 1) / total;
+        const auto p = (float) (fadeDone * partitionSize + j - partitionSize + 1) / total;
         const auto amount = p * p * (3.0f - 2.0f * p);
-        output[0][(size_t) j] = fadeLeft[(size_t) j] + amount * (newLeft[(size_t) j] - fadeLeft[(size_t) j]);
-        output[1][(size_t) j] = fadeRight[(size_t) j] + amount * (newRight[(size_t) j] - fadeRight[(size_t) j]);
+        auto& newLeft = output[0][(size_t) j];
+        auto& newRight = output[1][(size_t) j];
+        newLeft = fadeLeft[(size_t) j] + amount * (newLeft - fadeLeft[(size_t) j]);
+        newRight = fadeRight[(size_t) j] + amount * (newRight - fadeRight[(size_t) j]);
     }
 
     if (++fadeDone >= fadePartitions)
@@ -204,41 +273,34 @@ void PartitionedConvolver::runPartition() noexcept
 
 void PartitionedConvolver::convolve (const Filter& filter, float* leftOut, float* rightOut) noexcept
 {
-    const auto accumulate = [this, &filter] (int which, int channel)
-    {
-        auto* sr = sumReal.data();
-        auto* si = sumImag.data();
-
-        for (int p = 0; p < numPartitions; ++p)
-        {
-            const auto slot = (size_t) (((newest - p + numPartitions) % numPartitions) * numBins);
-            const auto* xr = historyReal[channel].data() + slot;
-            const auto* xi = historyImag[channel].data() + slot;
-            const auto* hr = filter.real[which].data() + (size_t) (p * numBins);
-            const auto* hi = filter.imag[which].data() + (size_t) (p * numBins);
-
-            for (int k = 0; k < numBins; ++k)
-            {
-                sr[k] += hr[k] * xr[k] - hi[k] * xi[k];
-                si[k] += hr[k] * xi[k] + hi[k] * xr[k];
-            }
-        }
-    };
-
     const auto outputOf = [&] (int own, int cross, int ownChannel, float* destination)
     {
-        std::fill (sumReal.begin(), sumReal.end(), 0.0f);
-        std::fill (sumImag.begin(), sumImag.end(), 0.0f);
-        accumulate (own, ownChannel);
+        // Each partition of the filter times the input spectrum as many partitions old.
+        auto count = 0;
+        const auto addTerms = [&] (int which, int channel)
+        {
+            for (int p = 0; p < numPartitions; ++p)
+            {
+                const auto slot = (size_t) (((newest - p + numPartitions) % numPartitions) * numBins);
+                const auto at = (size_t) (p * numBins);
+                terms[(size_t) count++] = { filter.real[which].data() + at, filter.imag[which].data() + at,
+                                            historyReal[channel].data() + slot, historyImag[channel].data() + slot };
+            }
+        };
 
+        addTerms (own, ownChannel);
         if (filter.hasCross)
-            accumulate (cross, 1 - ownChannel);
+            addTerms (cross, 1 - ownChannel);
+
+        if (simd::hasAvxFma)
+            sumProductsWide (terms.data(), count, sumReal.data(), sumImag.data(), numBins);
+        else
+            sumProductsNarrow (terms.data(), count, sumReal.data(), sumImag.data(), numBins);
 
         for (int k = 0; k < numBins; ++k)
             spectrum[(size_t) k] = { sumReal[(size_t) k], sumImag[(size_t) k] };
 
-        fft->inverse (spectrum.data(), timeScratch.data());
-        std::copy (timeScratch.begin() + partitionSize, timeScratch.end(), destination);
+        fft->inverse (spectrum.data(), destination);
     };
 
     outputOf (leftToLeft, rightToLeft, 0, leftOut);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RealFft.h"
+#include "FftwRealFft.h"
 
 #include <complex>
 #include <memory>
@@ -8,7 +8,7 @@
 
 /** A stereo signal through a 2 x 2 matrix of FIR filters (each output channel the sum of both
     inputs through their own filters), by uniformly partitioned overlap-save convolution on
-    KissFFT.
+    FFTW.
 
     The input spectra of the past partitions are kept apart from the filters, so a new filter
     matrix takes over with the whole history in place: for fadePartitions partitions the old and the
@@ -16,7 +16,7 @@
     filter ever starts from silence. The output is late by one partition.
 
     prepare() and Filter::set() allocate or run off the audio thread; process() is allocation-free.
-    Standard library only.
+    Standard library and FFTW only.
 */
 class PartitionedConvolver
 {
@@ -32,7 +32,7 @@ public:
             toLeft from the left and the right input, toRight from the left and the right input.
             Without cross responses (null), each channel only filters itself. fft has twice the
             partition size. Off the audio thread; no allocation after resize(). */
-        void set (const RealFft& fft, const float* leftToLeft, const float* rightToLeft, const float* leftToRight,
+        void set (const FftwRealFft& fft, const float* leftToLeft, const float* rightToLeft, const float* leftToRight,
                   const float* rightToRight, int length);
 
         [[nodiscard]] int getPartitionSize() const noexcept { return partitionSize; }
@@ -40,7 +40,7 @@ public:
 
     private:
         friend class PartitionedConvolver;
-        void transform (const RealFft& fft, const float* response, int length, int which);
+        void transform (const FftwRealFft& fft, const float* response, int length, int which);
 
         int partitionSize = 0, numPartitions = 0, numBins = 0;
         bool hasCross = false;
@@ -49,6 +49,12 @@ public:
         std::vector<float> real[4], imag[4];
         std::vector<float> timeScratch;
         std::vector<std::complex<float>> binScratch;
+    };
+
+    /** One product of a filter partition's spectrum and an input spectrum (split complex). */
+    struct Term
+    {
+        const float *hr, *hi, *xr, *xi;
     };
 
     //==============================================================================
@@ -78,11 +84,12 @@ public:
 
 private:
     void runPartition() noexcept;
-    /** Sum over the partitions of one filter matrix times the history, into outputs (2 * partition). */
+    /** Sum over the partitions of one filter matrix times the history, transformed back into
+        outputs of 2 * partition samples: the second half is the partition's output. */
     void convolve (const Filter& filter, float* leftOut, float* rightOut) noexcept;
 
     int partitionSize = 0, numPartitions = 0, numBins = 0, fadePartitions = 1;
-    std::unique_ptr<RealFft> fft;
+    std::unique_ptr<FftwRealFft> fft;
 
     const Filter* current = nullptr;
     const Filter* previous = nullptr; ///< crossfading out
@@ -92,9 +99,10 @@ private:
     int position = 0;                  ///< samples of the partition being gathered
     int newest = 0;                    ///< history slot of the newest partition
     std::vector<float> input[2];       ///< the last two partitions of input per channel
-    std::vector<float> output[2];      ///< the output of the last partition per channel
+    std::vector<float> output[2];      ///< per channel, a frame whose second half is the last partition's output
     std::vector<float> historyReal[2], historyImag[2]; ///< input spectra, [slot * numBins + bin]
+    std::vector<Term> terms; ///< the products that make one output channel's spectrum
     std::vector<float> sumReal, sumImag;
     std::vector<std::complex<float>> spectrum;
-    std::vector<float> timeScratch, fadeLeft, fadeRight, newLeft, newRight;
+    std::vector<float> fadeLeft, fadeRight; ///< the frames of the filter fading out
 };
