@@ -70,7 +70,7 @@ void LinearPhaseStage::build (ProcessingMode::Mode m)
     for (auto& slot : mode->slots)
         slot.resize (partition, partitions);
 
-    mode->partitionFft = std::make_unique<FftwRealFft> (2 * partition);
+    mode->partitionFft = std::make_unique<FftwComplexFft> (2 * partition);
     mode->design.prepare (sampleRate, half);
     mode->latency = ProcessingMode::latencySamples (m, sampleRate);
     jassert (mode->latency == half + partition);
