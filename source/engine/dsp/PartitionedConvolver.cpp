@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -16,68 +17,45 @@ enum Path
     rightToRight
 };
 
-/** Bins from..n of sum = the sum over the terms of h * x, split complex spectra; the terms in
-    order, so that every bin, whichever code takes it, adds the same products in the same order. */
+/** sum = the sum over the terms of h * x, split complex spectra of n bins (a multiple of the
+    lanes), the lanes of V at a time: the sums stay in registers over all the terms, which is
+    nearly all of the convolution's arithmetic. */
+template <typename V>
 __attribute__ ((always_inline)) inline void sumProducts (const PartitionedConvolver::Term* terms, int count, float* sr, float* si,
-                                                          int from, int n) noexcept
+                                                          int n) noexcept
 {
-    for (int k = from; k < n; ++k)
+    constexpr int lanes = (int) (sizeof (V) / sizeof (float));
+
+    for (int k = 0; k < n; k += lanes)
     {
-        auto real = 0.0f, imag = 0.0f;
+        V real {}, imag {}, hr, hi, xr, xi;
         for (int t = 0; t < count; ++t)
         {
             const auto& term = terms[t];
-            real += term.hr[k] * term.xr[k] - term.hi[k] * term.xi[k];
-            imag += term.hr[k] * term.xi[k] + term.hi[k] * term.xr[k];
+            std::memcpy (&hr, term.hr + k, sizeof (V));
+            std::memcpy (&hi, term.hi + k, sizeof (V));
+            std::memcpy (&xr, term.xr + k, sizeof (V));
+            std::memcpy (&xi, term.xi + k, sizeof (V));
+            real += hr * xr - hi * xi;
+            imag += hr * xi + hi * xr;
         }
-        sr[k] = real;
-        si[k] = imag;
+        std::memcpy (sr + k, &real, sizeof (V));
+        std::memcpy (si + k, &imag, sizeof (V));
     }
 }
 
-/** The same four bins at a time: the sums stay in registers over all the terms, which is nearly
-    all of the convolution's arithmetic. */
+typedef float FourLanes __attribute__ ((vector_size (16)));
+typedef float EightLanes __attribute__ ((vector_size (32)));
+
 void sumProductsNarrow (const PartitionedConvolver::Term* terms, int count, float* sr, float* si, int n) noexcept
 {
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        auto real = _mm_setzero_ps(), imag = _mm_setzero_ps();
-        for (int t = 0; t < count; ++t)
-        {
-            const auto& term = terms[t];
-            const auto hr = _mm_loadu_ps (term.hr + k), hi = _mm_loadu_ps (term.hi + k);
-            const auto xr = _mm_loadu_ps (term.xr + k), xi = _mm_loadu_ps (term.xi + k);
-            real = _mm_add_ps (real, _mm_sub_ps (_mm_mul_ps (hr, xr), _mm_mul_ps (hi, xi)));
-            imag = _mm_add_ps (imag, _mm_add_ps (_mm_mul_ps (hr, xi), _mm_mul_ps (hi, xr)));
-        }
-        _mm_storeu_ps (sr + k, real);
-        _mm_storeu_ps (si + k, imag);
-    }
-    sumProducts (terms, count, sr, si, k, n);
+    sumProducts<FourLanes> (terms, count, sr, si, n);
 }
 
-/** Eight bins at a time with fused multiply-adds, where the processor has them; the last bins as
-    in sumProducts (a different rounding on one bin of a spectrum is no audible difference, and
-    a processor always takes the same path). */
+/** Where the processor has eight lanes. */
 VYR_AVX_FMA void sumProductsWide (const PartitionedConvolver::Term* terms, int count, float* sr, float* si, int n) noexcept
 {
-    int k = 0;
-    for (; k + 8 <= n; k += 8)
-    {
-        auto real = _mm256_setzero_ps(), imag = _mm256_setzero_ps();
-        for (int t = 0; t < count; ++t)
-        {
-            const auto& term = terms[t];
-            const auto hr = _mm256_loadu_ps (term.hr + k), hi = _mm256_loadu_ps (term.hi + k);
-            const auto xr = _mm256_loadu_ps (term.xr + k), xi = _mm256_loadu_ps (term.xi + k);
-            real = _mm256_fnmadd_ps (hi, xi, _mm256_fmadd_ps (hr, xr, real));
-            imag = _mm256_fmadd_ps (hi, xr, _mm256_fmadd_ps (hr, xi, imag));
-        }
-        _mm256_storeu_ps (sr + k, real);
-        _mm256_storeu_ps (si + k, imag);
-    }
-    sumProducts (terms, count, sr, si, k, n);
+    sumProducts<EightLanes> (terms, count, sr, si, n);
 }
 } // namespace
 
@@ -139,6 +117,7 @@ void PartitionedConvolver::Filter::set (const FftwComplexFft& fft, const float* 
 //==============================================================================
 void PartitionedConvolver::prepare (int size, int partitions, int fade)
 {
+    // A power of two from 16 up: the bins come in whole groups of eight lanes.
     assert (size >= 16 && (size & (size - 1)) == 0 && partitions >= 1);
     partitionSize = size;
     numPartitions = partitions;
