@@ -7,13 +7,13 @@ namespace
 {
 /** Half the filter length in seconds. Low stays within about 3 ms of delay in all (with its
     partition) at 48 kHz; medium and high resolve bands an octave and two octaves lower. */
-constexpr std::array<double, ProcessingMode::numModes> halfLengthSeconds { 0.0, 0.0016, 0.0623, 0.17 };
+constexpr std::array<double, ProcessingMode::numModes> halfLengthSeconds { 0.0, 0.0016, 0.0637, 0.17 };
 
 /** The partition in seconds: short for low, whose delay it adds to; long for the long filters.
     Every partition costs the same transforms per sample whatever its length, and the filter's
-    length over it in spectrum products per sample: three partitions to the medium filter leave
+    length over it in spectrum products per sample: six partitions to the medium filter leave
     the products a small part of the cost. */
-constexpr std::array<double, ProcessingMode::numModes> partitionSeconds { 0.0, 0.0013, 0.042, 0.042 };
+constexpr std::array<double, ProcessingMode::numModes> partitionSeconds { 0.0, 0.0013, 0.0213, 0.042 };
 
 int nextPowerOfTwo (int n) noexcept
 {

@@ -34,7 +34,7 @@ struct Setting
 
 Setting band (BandParameter which, float value) { return { bandParameterIndex (0, (int) which), value }; }
 
-/** "Linear phase medium": its 105 ms (10.5 periods of the tone) would show any bypass that lost
+/** "Linear phase medium": its 85 ms (8.5 periods of the tone) would show any bypass that lost
     them as a deep dip in the crossfade. */
 const Setting linearPhaseMedium { processingParameterIndex, 2.0f / 3.0f };
 

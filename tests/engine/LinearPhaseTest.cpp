@@ -326,12 +326,12 @@ TEST (LinearPhase, AnalyserShowsTheDrySignalAsLateAsTheProcessedOne)
 {
     // A tone starts after silence: until the latency has passed, the processed output is still
     // silent, and so must the spectrum before the equalizer be, or the two curves show different
-    // moments.
-    LinearPhaseFixture f (ProcessingMode::linearPhaseMedium, 48000.0, 512);
+    // moments. The high mode's latency is longer than the analyser's hop.
+    LinearPhaseFixture f (ProcessingMode::linearPhaseHigh, 48000.0, 512);
     f.engine.editorShowing = true;
     f.settle();
 
-    const auto latency = ProcessingMode::latencySamples (ProcessingMode::linearPhaseMedium, 48000.0);
+    const auto latency = ProcessingMode::latencySamples (ProcessingMode::linearPhaseHigh, 48000.0);
     auto& analyzer = f.engine.analyzers->getAnalyzer();
     const auto loudest = [&analyzer] (const SpectrumBin* bins)
     {
