@@ -46,6 +46,8 @@ struct Load
 const Load loads[] = {
     { "bells", "16 bells +6 dB, Q 1, 20 Hz to 9 kHz", 512, false, true },
     { "linear", "the same bells in linear phase medium (peer: its FFT mode)", 512, false, true },
+    { "linear-fir", "the same bells in linear phase medium (peer: its FIR mode)", 512, false, true },
+    { "linear-iir", "the same bells in linear phase medium (peer: its IIR mode)", 512, false, true },
     { "off", "all bands off", 512, false, true },
     { "highpass", "16 high-pass bands, 96 dB/oct (peer: its steepest)", 512, false, true },
     { "dynamic", "16 dynamic flat-top bells, Q 4, 96 dB/oct", 512, false, false },
@@ -112,7 +114,7 @@ struct VyrEqSetter
                 continue;
 
             const bool highPass = juce::String (load.key) == "highpass";
-            const bool linear = juce::String (load.key) == "linear";
+            const bool linear = juce::String (load.key).startsWith ("linear");
             const bool swept = juce::String (load.key) == "swept";
             const bool dynamic = ! highPass && ! linear && ! swept && juce::String (load.key) != "bells";
             set (b, type, highPass ? 4.0f / 7.0f : 0.0f);
@@ -129,7 +131,7 @@ struct VyrEqSetter
         }
 
         // "Linear phase medium", the third of the four processing modes.
-        if (juce::String (load.key) == "linear")
+        if (juce::String (load.key).startsWith ("linear"))
             instance.getParameters()[processing]->setValue (2.0f / 3.0f);
     }
 
@@ -213,10 +215,14 @@ struct PeerSetter
         }
 
         // The peer's processing mode: IIR 0, FIR 0.5, FFT 0.75.
-        if (juce::String (load.key) == "linear")
+        const juce::String key (load.key);
+        if (key.startsWith ("linear"))
             for (auto* p : instance.getParameters())
                 if (p->getName (64).equalsIgnoreCase ("mode"))
-                    p->setValue (0.75f);
+                {
+                    p->setValue (key == "linear-iir" ? 0.0f : (key == "linear-fir" ? 0.5f : 0.75f));
+                    std::cout << "  peer's mode: " << p->getCurrentValueAsText() << std::endl;
+                }
 
         std::cout << "  peer's band 16:";
         for (const auto which : { filterType, filterMode, slope, frequency, gain, q })

@@ -184,12 +184,6 @@ void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, fl
     std::copy (left, left + n, workLeft.begin());
     std::copy (right, right + n, workRight.begin());
 
-    if (analysing)
-    {
-        std::copy (left, left + n, dryLeft.begin());
-        std::copy (right, right + n, dryRight.begin());
-    }
-
     // The dynamic-band detectors, the bands and the solo audition run here, in that order, on the
     // working copies; not while a restore rewrites the bands (the output is muted then). In a
     // linear-phase mode the bands also delay the host channels, which the bypass crossfades to.
@@ -203,6 +197,14 @@ void EqEngine::processPiece (float* left, float* right, float* sideChainLeft, fl
     {
         // The muted processed output can wait; a bypassed output cannot jump ahead in time.
         bandStage->delayOnly (left, right, n);
+    }
+
+    // The dry signal for the analyser as the stage left the host channels: in a linear-phase mode
+    // as late as the processed one, so that the two spectra show the same moment.
+    if (analysing)
+    {
+        std::copy (left, left + n, dryLeft.begin());
+        std::copy (right, right + n, dryRight.begin());
     }
 
     // A NaN or an infinity from upstream (or a filter overflowing on a huge input) would stay in the

@@ -70,7 +70,7 @@ void LinearPhaseStage::build (ProcessingMode::Mode m)
     for (auto& slot : mode->slots)
         slot.resize (partition, partitions);
 
-    mode->partitionFft = std::make_unique<RealFft> (2 * partition);
+    mode->partitionFft = std::make_unique<FftwComplexFft> (2 * partition);
     mode->design.prepare (sampleRate, half);
     mode->latency = ProcessingMode::latencySamples (m, sampleRate);
     jassert (mode->latency == half + partition);
@@ -253,14 +253,19 @@ void LinearPhaseStage::delay (Mode& mode, float* hostLeft, float* hostRight, int
     auto position = mode.delayPosition;
     const auto mono = hostLeft == hostRight;
 
-    for (int j = 0; j < n; ++j)
+    while (n > 0)
     {
-        const auto at = (size_t) position;
-        std::swap (hostLeft[j], delayLeft[at]);
+        // Up to the end of the line: what went in latency samples ago comes out.
+        const auto count = std::min (n, length - position);
+        std::swap_ranges (hostLeft, hostLeft + count, delayLeft.begin() + position);
         if (! mono)
-            std::swap (hostRight[j], delayRight[at]);
+            std::swap_ranges (hostRight, hostRight + count, delayRight.begin() + position);
 
-        if (++position == length)
+        hostLeft += count;
+        hostRight += count;
+        n -= count;
+
+        if ((position += count) == length)
             position = 0;
     }
 

@@ -82,7 +82,7 @@ private:
 
         PartitionedConvolver convolver;
         std::array<PartitionedConvolver::Filter, numSlots> slots;
-        std::unique_ptr<RealFft> partitionFft; ///< the designer's, for the filter spectra
+        std::unique_ptr<FftwComplexFft> partitionFft; ///< the designer's, for the filter spectra
         LinearPhaseDesign design;
         int latency = 0;
 

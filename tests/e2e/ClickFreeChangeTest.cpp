@@ -48,7 +48,7 @@ struct Setting
 
 Setting band (BandParameter which, float value) { return { bandParameterIndex (0, (int) which), value }; }
 
-/** "Linear phase medium": its 65.3 ms (6.5 periods of the tone) would show any bypass that lost
+/** "Linear phase medium": its 85 ms (8.5 periods of the tone) would show any bypass that lost
     them as a deep dip in the crossfade. */
 const Setting linearPhaseMedium { processingParameterIndex, 2.0f / 3.0f };
 

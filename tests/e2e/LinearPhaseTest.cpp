@@ -28,8 +28,8 @@ struct ModeCase
     int latency;
 };
 const ModeCase lowMode { "Linear phase low", 1.0f / 3.0f, 77 + 64 };
-const ModeCase mediumMode { "Linear phase medium", 2.0f / 3.0f, 2880 + 256 };
-const ModeCase highMode { "Linear phase high", 1.0f, 8160 + 1024 };
+const ModeCase mediumMode { "Linear phase medium", 2.0f / 3.0f, 3058 + 1024 };
+const ModeCase highMode { "Linear phase high", 1.0f, 8160 + 2048 };
 
 void setProcessing (vyrhost::PluginSession& session, float value)
 {

@@ -159,7 +159,8 @@ TEST (LinearPhase, SixteenBandsKeepTheCurveWithAResponseSymmetricAboutTheLatency
     struct Case { ProcessingMode::Mode mode; double rate; double lowestHz; };
     const Case cases[] = {
         { ProcessingMode::linearPhaseLow, 48000.0, 2500.0 },  { ProcessingMode::linearPhaseLow, 192000.0, 2500.0 },
-        { ProcessingMode::linearPhaseMedium, 44100.0, 40.0 }, { ProcessingMode::linearPhaseMedium, 96000.0, 40.0 },
+        { ProcessingMode::linearPhaseMedium, 44100.0, 40.0 }, { ProcessingMode::linearPhaseMedium, 48000.0, 40.0 },
+        { ProcessingMode::linearPhaseMedium, 96000.0, 40.0 }, { ProcessingMode::linearPhaseMedium, 192000.0, 40.0 },
         { ProcessingMode::linearPhaseHigh, 48000.0, 20.0 },   { ProcessingMode::linearPhaseHigh, 192000.0, 20.0 },
     };
 
@@ -319,4 +320,44 @@ TEST (LinearPhase, BypassedOutputKeepsTheLatencyWhileARestoreHoldsTheBands)
         EXPECT_EQ (std::count (left.begin(), left.end(), 0.0f), 1023);
         EXPECT_EQ (std::count (right.begin(), right.end(), 0.0f), 1023);
     }
+}
+
+TEST (LinearPhase, AnalyserShowsTheDrySignalAsLateAsTheProcessedOne)
+{
+    // A tone starts after silence: until the latency has passed, the processed output is still
+    // silent, and so must the spectrum before the equalizer be, or the two curves show different
+    // moments. The high mode's latency is longer than the analyser's hop.
+    LinearPhaseFixture f (ProcessingMode::linearPhaseHigh, 48000.0, 512);
+    f.engine.editorShowing = true;
+    f.settle();
+
+    const auto latency = ProcessingMode::latencySamples (ProcessingMode::linearPhaseHigh, 48000.0);
+    auto& analyzer = f.engine.analyzers->getAnalyzer();
+    const auto loudest = [&analyzer] (const SpectrumBin* bins)
+    {
+        double most = 0.0;
+        for (int i = 0; i < analyzer.getBinCount(); ++i)
+            most = std::max (most, bins[i].magnitude.load());
+        return most;
+    };
+
+    int played = 0;
+    const auto playTone = [&] (int samples)
+    {
+        std::vector<float> l ((size_t) samples), r;
+        for (auto& x : l)
+            x = 0.5f * (float) std::sin (2.0 * 3.14159265358979 * 1000.0 * played++ / 48000.0);
+        r = l;
+        f.run (l, r);
+    };
+
+    // Long enough for frames of the analyser to take the dry tone in, short of the latency.
+    ASSERT_LT (analyzer.getHopSize(), latency - 64);
+    playTone (latency - 64);
+    EXPECT_EQ (loudest (analyzer.getOutputBins()), 0.0) << "the processed tone is still on its way";
+    EXPECT_EQ (loudest (analyzer.getInputBins()), 0.0) << "the dry tone shows before the processed one";
+
+    playTone (latency + 4 * analyzer.getFftSize());
+    EXPECT_GT (loudest (analyzer.getInputBins()), 0.0);
+    EXPECT_GT (loudest (analyzer.getOutputBins()), 0.0);
 }

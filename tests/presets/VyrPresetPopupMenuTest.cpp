@@ -103,15 +103,15 @@ TEST_F (VyrPresetPopupMenuTest, ProcessingModesFollowWithTheirLatenciesAndTheCho
     };
 
     // Before the host prepares the plug-in, the latencies are those at 48 kHz.
-    EXPECT_EQ (modeLines(), "[20] Zero latency +|[21] Linear phase low (2.9 ms latency)|[22] Linear phase medium (65.3 ms latency)|"
-                            "[23] Linear phase high (191.3 ms latency)|---");
+    EXPECT_EQ (modeLines(), "[20] Zero latency +|[21] Linear phase low (2.9 ms latency)|[22] Linear phase medium (85.0 ms latency)|"
+                            "[23] Linear phase high (212.7 ms latency)|---");
     EXPECT_EQ (menu.getProcessingModeText(), "");
 
     menu.optionsMenuCallback (22);
     auto* processing = processor.params->getParameter ("processing");
     EXPECT_EQ (processing->convertFrom0to1 (processing->getValue()), 2.0f);
-    EXPECT_EQ (modeLines(), "[20] Zero latency|[21] Linear phase low (2.9 ms latency)|[22] Linear phase medium (65.3 ms latency) +|"
-                            "[23] Linear phase high (191.3 ms latency)|---");
+    EXPECT_EQ (modeLines(), "[20] Zero latency|[21] Linear phase low (2.9 ms latency)|[22] Linear phase medium (85.0 ms latency) +|"
+                            "[23] Linear phase high (212.7 ms latency)|---");
     EXPECT_EQ (menu.getProcessingModeText(), "Linear phase medium");
 }
 

@@ -15,7 +15,7 @@
     L + R or L - R. In chain order these make one real 2 x 2 matrix per frequency, whose four entries
     are sampled from the bands' own responses (EqFilterAdvanced, as the curve view draws them: the
     scaled gain plus the dynamic gain of the moment), turned into zero-phase impulse responses and
-    cut to 2 * halfLength + 1 taps with a Blackman window, centred on tap halfLength.
+    cut to 2 * halfLength + 1 taps with a Hamming window, centred on tap halfLength.
 
     Runs off the audio thread: prepare() allocates, the rest only reads its own buffers. Standard
     library only.
