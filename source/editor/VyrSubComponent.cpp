@@ -841,11 +841,9 @@ void VyrSubComponent::updateView (int band)
     for (auto* b : { dynamicButton.get(), sideChainButton.get(), autoButton.get() })
         b->setVisible (dynamicsAllowed);
 
+    // Out of use they draw themselves set back, their captions still readable.
     for (auto* b : { sideChainButton.get(), autoButton.get() })
-    {
-        b->setAlpha (dynamicsOn ? 1.0f : 0.3f);
         b->setEnabled (dynamicsOn);
-    }
 
     const auto dynamicKnobsShown = dynamicsAllowed && dynamicsOn;
     rangeKnob->setVisible (dynamicKnobsShown);

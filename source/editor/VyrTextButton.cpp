@@ -1,6 +1,7 @@
 #include "VyrTextButton.h"
 
 #include "IVyrLookAndFeel.h"
+#include "ReadableText.h"
 #include "VyrLookAndFeelBase.h"
 
 VyrTextButton::VyrTextButton (const juce::String& text, bool isMomentary, bool isAbMode)
@@ -45,8 +46,9 @@ void VyrTextButton::paintButton (juce::Graphics& g, bool, bool)
         return;
     }
 
-    // The lit letter names the current side.
-    const auto faded = text.withAlpha ((juce::uint8) 0x80);
+    // The lit letter names the current side; the other is set back halfway towards the face, or
+    // less where it would no longer read.
+    const auto faded = ReadableText::dimmed (text, face, 0.5f);
     const auto letters = juce::Rectangle<int> (11, 0, juce::jmax (0, w - 22), h);
     g.setColour (on ? faded : text);
     g.drawFittedText ("A", letters, juce::Justification::centredLeft, 2);

@@ -514,7 +514,13 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, AMenuOpenedByAClickStaysOpenUntilT
     });
 }
 
-TEST_P (EditorKeysThroughTheWindowSystemTest, ZoomingOutStopsAtAReadableSizeAndReopensThere)
+/** The zoom cases look only at the host's window, which every format's editor asks to follow its
+    new size: they run for LV2 too. */
+class EditorZoomThroughTheWindowSystemTest : public EditorKeysThroughTheWindowSystemTest
+{
+};
+
+TEST_P (EditorZoomThroughTheWindowSystemTest, ZoomingOutStopsAtAReadableSizeAndReopensThere)
 {
     // More steps down than reach the smallest zoom from the default one.
     constexpr int stepsDown = 12;
@@ -643,13 +649,9 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, TheHostsWindowGetsEveryKeyTheEdito
 
     HostRecord record (*session);
     HostKeys keys;
-    // The test host embeds VST3 and CLAP editors in the framework's XEmbed host, which keeps the
-    // X focus on a key proxy window of its own: keys pressed over the editor do not reach the
-    // host window's listeners there, whatever the editor asks for. Its VST2 embedding is a plain
-    // child window, as a GTK host's socket is: there the host's window must receive them. In
-    // every format no window of the editor's may ask for keys while nothing is being typed.
-    const auto passesKeysOn = [&] { return GetParam().format == std::string ("VST2"); };
-
+    // The test host embeds every editor as a GTK or Qt host does: its window keeps the X focus, so
+    // that the keys pressed over the editor reach it unless a window of the editor's asks for
+    // them. No window of the editor's may ask while nothing is being typed.
     withEditor ([&] (juce::Point<int> origin)
     {
         // The host's window has the keyboard, as a DAW's main window has it from the window manager.
@@ -669,11 +671,8 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, TheHostsWindowGetsEveryKeyTheEdito
             for (const auto* name : { "space", "s", "Up", "Escape" })
                 hand->key (name);
 
-            if (passesKeysOn())
-            {
-                EXPECT_TRUE (pumpUntil ([&] { return keys.received.size() >= 4; }))
-                    << "the host got only " << keys.received.joinIntoString (", ");
-            }
+            EXPECT_TRUE (pumpUntil ([&] { return keys.received.size() >= 4; }))
+                << "the host got only " << keys.received.joinIntoString (", ");
 
             EXPECT_TRUE (record.reportedValues().empty()) << record.describe();
         }
@@ -693,13 +692,10 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, TheHostsWindowGetsEveryKeyTheEdito
         EXPECT_TRUE (pumpUntil ([&] { return ! hand->anotherClientAsksForKeysUnderThePointerIn (*shownWindow); }))
             << "the closed field still asks for keys";
 
-        if (passesKeysOn())
-        {
-            shownWindow->getPeer()->grabFocus();
-            pump (settleMs);
-            hand->key ("space");
-            EXPECT_TRUE (pumpUntil ([&] { return keys.received.contains ("spacebar"); })) << keys.received.joinIntoString (", ");
-        }
+        shownWindow->getPeer()->grabFocus();
+        pump (settleMs);
+        hand->key ("space");
+        EXPECT_TRUE (pumpUntil ([&] { return keys.received.contains ("spacebar"); })) << keys.received.joinIntoString (", ");
 
         shownWindow->removeKeyListener (&keys);
     });
@@ -859,4 +855,5 @@ std::vector<BuiltModule> modulesReportingFromTheEditor()
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, EditorKeysThroughTheWindowSystemTest, testing::ValuesIn (modulesReportingFromTheEditor()), moduleName);
+INSTANTIATE_TEST_SUITE_P (Modules, EditorZoomThroughTheWindowSystemTest, testing::ValuesIn (builtModules()), moduleName);
 } // namespace

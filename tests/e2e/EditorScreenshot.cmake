@@ -132,10 +132,11 @@ set_tests_properties(e2e.threadCasesWithTheEditor PROPERTIES
 # the editor does not use go on to the host, a right click on a button changes nothing, a double
 # click on a band's X removes one band, a group dragged across 0 dB moves by one offset, and
 # zooming out through the options menu stops at a readable size that keeps the panel's proportions
-# and reopens there. They must run, not skip.
+# and reopens there, the host's window following each size the editor asks for (LV2's too). They
+# must run, not skip.
 add_test(NAME e2e.editorKeysThroughTheWindowSystem
     COMMAND "${VYREQ_XVFB_RUN}" --auto-servernum "--server-args=-screen 0 1920x1200x24"
-            $<TARGET_FILE:VyrEqEndToEndTests> --gtest_filter=Modules/EditorKeysThroughTheWindowSystemTest.*)
+            $<TARGET_FILE:VyrEqEndToEndTests> --gtest_filter=Modules/EditorKeysThroughTheWindowSystemTest.*:Modules/EditorZoomThroughTheWindowSystemTest.*)
 set_tests_properties(e2e.editorKeysThroughTheWindowSystem PROPERTIES
     LABELS "e2e;gui"
     TIMEOUT 900

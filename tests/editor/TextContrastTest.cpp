@@ -194,3 +194,51 @@ TEST_F (TextContrastTest, TheCurvesScalesReadoutTheSearchHintAndThePanLettersRea
         toolbar.browser->close();
     }
 }
+
+TEST_F (TextContrastTest, TheDimmedHalfOfABAndTheSwitchedOffDynamicsButtonsReadInEveryScheme)
+{
+    selectBand();
+    auto& sub = dynamic_cast<VyrSubComponent&> (panel());
+    auto& ab = childOf<juce::Button> (panel(), "abButton");
+    // The letters lie left and right of the centred " / ", inside the button's face.
+    const auto w = ab.getWidth(), h = ab.getHeight();
+    const juce::Rectangle<int> letterA { 3, 3, w / 2 - 13, h - 6 }, letterB { w / 2 + 10, 3, w / 2 - 13, h - 6 };
+
+    for (const auto& scheme : schemes)
+    for (const auto scale : zooms)
+    {
+        SCOPED_TRACE (juce::String (scheme.name) + " at zoom " + juce::String (scale));
+        zoom = scale;
+        sub.updateColours (scheme.colours, true);
+
+        for (const auto bActive : { false, true })
+        {
+            ab.setToggleState (bActive, juce::dontSendNotification);
+            EXPECT_GE (textContrastIn (paintedArea (ab, bActive ? letterA : letterB)), 4.5) << "the side not live, " << (bActive ? "A" : "B");
+            EXPECT_GE (textContrastIn (paintedArea (ab, bActive ? letterB : letterA)), 4.5) << "the live side, " << (bActive ? "B" : "A");
+        }
+
+        ab.setToggleState (false, juce::dontSendNotification);
+
+        // The dynamics switched off: S-CHAIN and AUTO stay in view, dimmed and out of use.
+        setAsHost (bandParameterId (0, VyrEqStateHandler::paramDynamicEnabled), 0.0f);
+        sub.actionListenerCallback ({});
+
+        for (const auto sideChainOn : { false, true })
+        {
+            setAsHost (bandParameterId (0, VyrEqStateHandler::paramDynamicSideChain), sideChainOn ? 1.0f : 0.0f);
+
+            for (const auto* id : { "sideChainButton", "autoButton" })
+            {
+                auto& button = childOf (panel(), id);
+                ASSERT_TRUE (button.isVisible() && ! button.isEnabled()) << id;
+                const auto inside = button.getLocalBounds().reduced (3);
+                EXPECT_GE (textContrastIn (paintedArea (button, inside)), 4.5) << id << " dimmed" << (sideChainOn ? ", S-CHAIN on" : "");
+            }
+        }
+
+        setAsHost (bandParameterId (0, VyrEqStateHandler::paramDynamicSideChain), 0.0f);
+        setAsHost (bandParameterId (0, VyrEqStateHandler::paramDynamicEnabled), 1.0f);
+        sub.actionListenerCallback ({});
+    }
+}

@@ -30,7 +30,9 @@ private:
     const clap_plugin_t& plugin;
     const clap_plugin_gui_t& gui;
     ClapHostContext& context;
-    juce::XEmbedComponent embedded { true, false };
+    // No key window of the embedding's own: the host's window keeps the X focus, as in a GTK or Qt
+    // host, and receives every key the plug-in's window does not ask for.
+    juce::XEmbedComponent embedded { false, false };
     bool created = false, attached = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClapPluginEditor)
