@@ -102,14 +102,15 @@ TEST_F (BandControlsRowTest, SideChainAndAutoAreDimmedUntilDynamicsAreOn)
 {
     setType (1, EqSetting::Bell);
     select (1);
+    // Out of use they are disabled and draw themselves set back (how far, the contrast test measures).
     EXPECT_FALSE (control ("sideChainButton").isEnabled());
-    EXPECT_NEAR (control ("autoButton").getAlpha(), 0.3f, 0.01f);
+    EXPECT_FALSE (control ("autoButton").isEnabled());
 
     // The host switches dynamics on: the row reshapes at once through the button's action.
     setBandParameter (1, Handler::paramDynamicEnabled, 1.0f);
 
     EXPECT_TRUE (control ("sideChainButton").isEnabled());
-    EXPECT_FLOAT_EQ (control ("autoButton").getAlpha(), 1.0f);
+    EXPECT_TRUE (control ("autoButton").isEnabled());
     EXPECT_TRUE (control ("rangeKnob").isVisible());
 }
 
