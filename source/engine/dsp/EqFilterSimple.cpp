@@ -456,6 +456,16 @@ void EqFilterSimple<Kernel>::fillDynamicCoefficients (void* context, int start, 
     auto& d = *static_cast<DynamicCoefficients*> (context);
     const float* offsets = d.offsets + d.spanStart + start;
 
+    // A gliding static gain moves every offset by its distance from where it is going.
+    float moved[GainTableBlock::maxLength];
+    if (d.glideStart >= 0)
+    {
+        const int position = d.glideStart + d.spanStart + start;
+        for (int i = 0; i < count; ++i)
+            moved[i] = offsets[i] + (d.filter.staticGlideDbAt (position + i + 1, d.staticDb) - d.staticDb) / d.bufferFactor;
+        offsets = moved;
+    }
+
     // A piece starts on a half ring, so its samples are consecutive in the ring.
     assert (count <= GainTableBlock::maxLength && start % GainTableBlock::maxLength == 0);
     const int at = start % StereoSectionChain::ringLength;
@@ -760,29 +770,31 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
         StereoSectionChain::CoefficientRing perSample[maxSections];
         DynamicCoefficients pieces { *this, scaledSectionGainDb, bufferFactor, numSections, 0, rowOf, perSample, gainBuffer };
 
-        // While the static gain glides, the offsets carry its distance from where it is going, a
-        // piece at a time on the stack.
+        // While the static gain glides, every sample's coefficients move: the glide's samples run as
+        // one span (a kernel started once, not once a piece), their offsets carrying the static
+        // gain's distance from where it is going.
         int start = 0;
-        for (float moved[StereoSectionChain::ringLength / 2]; start < n && isStaticGliding();)
+        if (isStaticGliding())
         {
-            const int m = std::min ({ (int) std::size (moved), n - start, staticGlideLength - staticGlidePosition });
-            for (int i = 0; i < m; ++i)
-            {
-                const double p = (double) (staticGlidePosition + i + 1) / (double) staticGlideLength;
-                const double t = staticGlideShaped ? p * p * (3.0 - 2.0 * p) : p;
-                soundingStaticDb = (float) (staticGlideFromDb + t * (staticDb - staticGlideFromDb));
-                moved[i] = gainBuffer[start + i] + (soundingStaticDb - staticDb) / bufferFactor;
-            }
-            pieces.offsets = moved;
-            runDynamic (pieces, channels.from (start), m);
-            staticGlidePosition += m;
-            start += m;
+            start = std::min (n, staticGlideLength - staticGlidePosition);
+            pieces.glideStart = staticGlidePosition;
+            pieces.staticDb = staticDb;
+            runVaryingSpan (pieces, channels, start);
+            staticGlidePosition += start;
+            soundingStaticDb = staticGlideDbAt (staticGlidePosition, staticDb);
+            pieces.glideStart = -1;
         }
 
         if (start < n)
         {
             pieces.offsets = gainBuffer + start;
             runDynamic (pieces, channels.from (start), n - start);
+        }
+        else
+        {
+            // The sections keep the last sample's design, as runDynamic leaves them.
+            const float lastOffset = gainBuffer[n - 1] + (soundingStaticDb - staticDb) / bufferFactor;
+            storeTableDesigns (scaledSectionGainDb, lastOffset * bufferFactor, numSections, rowOf);
         }
         blockDesigned = true;
     }
@@ -799,6 +811,14 @@ void EqFilterSimple<Kernel>::processBlock (Channels channels, int n, float gainB
         runFixed (numSections, channels, n);
         samplesAtRest = std::min (samplesAtRest, glideSamples) + n;
     }
+}
+
+template <typename Kernel>
+float EqFilterSimple<Kernel>::staticGlideDbAt (int position, float staticDb) const noexcept
+{
+    const double p = (double) position / (double) staticGlideLength;
+    const double t = staticGlideShaped ? p * p * (3.0 - 2.0 * p) : p;
+    return (float) (staticGlideFromDb + t * (staticDb - staticGlideFromDb));
 }
 
 template <typename Kernel>

@@ -163,6 +163,10 @@ private:
         const int* rowOf;
         StereoSectionChain::CoefficientRing* rings;
         const float* offsets; ///< the run's dynamic offsets in dB, from its first sample
+        /** The static glide's position before the run's first sample, whose offsets then carry the
+            static gain's distance from staticDb; < 0 while it holds. */
+        int glideStart = -1;
+        float staticDb = 0.0f;
     };
 
     /** StereoSectionChain::FillRows for the dynamic block path: one gain-table lookup per sample and
@@ -229,6 +233,10 @@ private:
 
     void clearSectionStates() noexcept;
     [[nodiscard]] bool soloBypasses() const noexcept;
+
+    /** The static section gain in dB the static glide reaches at position (1 .. staticGlideLength) on
+        its way to staticDb. */
+    [[nodiscard]] float staticGlideDbAt (int position, float staticDb) const noexcept;
 
     /** A dynamic band's static gain is still gliding. */
     [[nodiscard]] bool isStaticGliding() const noexcept { return staticGlidePosition < staticGlideLength; }
