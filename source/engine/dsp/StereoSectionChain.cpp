@@ -503,6 +503,185 @@ struct SkewedQuads
     __m512d yBefore[numQuads]; ///< and of the one before
 };
 
+/** Quads on per-sample coefficients: SkewedQuads' pass and step, each section on its own sample's
+    coefficients from its ring (filled half a ring ahead, as SkewedPairs::runFilling). Eight lanes
+    wide with the states and outputs in registers, where the pairs spill and assemble a coefficient
+    for two sections at a time.
+
+    With shared, every section of the pass reads the same ring (a bell cascade, whose sections share
+    one gain table): a quad's four samples, two apart, then lie within two aligned runs of eight
+    entries, from which one two-source permute gathers each coefficient for the whole quad. */
+template <int numQuads, bool shared>
+struct SkewedVaryingQuads
+{
+    using Rows = const StereoSectionChain::CoefficientRing* const*;
+
+    static constexpr int numSections = 4 * numQuads;
+    static constexpr int lag = 2;
+    static constexpr int skew = lag * (numSections - 1);
+    static_assert (skew < halfRing, "an iteration reads no further back than the half ring filled before");
+
+    struct Coefficients
+    {
+        __m512d a1, a2, a3, m0, m1, m2;
+    };
+
+    VYR_AVX512 SkewedVaryingQuads (Section* const* s, Rows r) noexcept : sections (s), rows (r)
+    {
+        for (int q = 0; q < numQuads; ++q)
+        {
+            s1[q] = quadOf (s + 4 * q, &Section::ic1eq);
+            s2[q] = quadOf (s + 4 * q, &Section::ic2eq);
+            y[q] = _mm512_setzero_pd();
+            yBefore[q] = _mm512_setzero_pd();
+        }
+    }
+
+    VYR_AVX512 void runFilling (double* samples, int n, StereoSectionChain::FillRows fill, void* context) noexcept
+    {
+        int t = 0;
+        for (int start = 0; start < n; start += halfRing)
+        {
+            const int end = std::min (start + halfRing, n);
+            fill (context, start, end - start);
+            for (; t < std::min (skew, end); ++t)
+                advance<true> (t, samples, n);
+            for (; t < end; ++t)
+                advance<false> (t, samples, n);
+        }
+        for (; t < n + skew; ++t)
+            advance<true> (t, samples, n);
+
+        alignas (64) double v1[numSections * 2], v2[numSections * 2];
+        for (int q = 0; q < numQuads; ++q)
+        {
+            _mm512_store_pd (v1 + 8 * q, s1[q]);
+            _mm512_store_pd (v2 + 8 * q, s2[q]);
+        }
+        for (int j = 0; j < numSections; ++j)
+            for (int c = 0; c < 2; ++c)
+            {
+                sections[j]->ic1eq[c] = v1[2 * j + c];
+                sections[j]->ic2eq[c] = v2[2 * j + c];
+            }
+    }
+
+    /** SkewedPairs' step on eight lanes with per-lane coefficients. */
+    VYR_AVX512 static __m512d step (__m512d x, __m512d& v1, __m512d& v2, const Coefficients& k) noexcept
+    {
+        const __m512d two = _mm512_set1_pd (2.0);
+        const __m512d e = _mm512_sub_pd (x, v2);
+        const __m512d bp = _mm512_fmadd_pd (k.a1, v1, _mm512_mul_pd (k.a2, e));
+        const __m512d lp = _mm512_fmadd_pd (k.a3, e, _mm512_fmadd_pd (k.a2, v1, v2));
+        v1 = _mm512_fmsub_pd (two, bp, v1);
+        v2 = _mm512_fmsub_pd (two, lp, v2);
+        return _mm512_fmadd_pd (k.m2, lp, _mm512_fmadd_pd (k.m1, bp, _mm512_mul_pd (k.m0, x)));
+    }
+
+    using Field = double (StereoSectionChain::CoefficientRing::*)[StereoSectionChain::ringLength];
+
+    /** Lanes 2 j, 2 j + 1: field of ring[j] at index[j]. */
+    VYR_AVX512 static __m512d quadOfEntries (const StereoSectionChain::CoefficientRing* const* ring, const int* index, Field field) noexcept
+    {
+        const auto at = [&] (int j) { return _mm_loaddup_pd ((ring[j]->*field) + index[j]); };
+        const __m256d low = _mm256_insertf128_pd (_mm256_castpd128_pd256 (at (0)), at (1), 1);
+        const __m256d high = _mm256_insertf128_pd (_mm256_castpd128_pd256 (at (2)), at (3), 1);
+        return _mm512_mask_insertf64x4 (_mm512_castpd256_pd512 (low), simd::allLanes, _mm512_castpd256_pd512 (low), high, 1);
+    }
+
+    /** The coefficients of quad q in iteration t of a block of n samples. */
+    template <bool edge>
+    VYR_AVX512 Coefficients coefficientsOf (int q, int t, int n) const noexcept
+    {
+        if constexpr (shared && ! edge)
+        {
+            // Samples t - 8 q - 6 .. t - 8 q: seven entries from `lowest` on, within the aligned run
+            // of eight from `from` on and the one after it (wrapping round the ring).
+            const auto& ring = *rows[0];
+            const int lowest = (t - lag * 4 * q - 6) & ringMask;
+            const int from = lowest & ~7, next = (from + 8) & ringMask;
+            const __m512i index = _mm512_add_epi64 (_mm512_set1_epi64 (lowest & 7), _mm512_set_epi64 (0, 0, 2, 2, 4, 4, 6, 6));
+            const auto pick = [&] (const double* field) {
+                return _mm512_permutex2var_pd (_mm512_load_pd (field + from), index, _mm512_load_pd (field + next));
+            };
+            return { pick (ring.a1), pick (ring.a2), pick (ring.a3), pick (ring.m0), pick (ring.m1), pick (ring.m2) };
+        }
+        else
+        {
+            // Lanes outside the block read the nearest sample; their results are not kept.
+            int index[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                const int sample = t - lag * (4 * q + j);
+                index[j] = (edge ? std::clamp (sample, 0, n - 1) : sample) & ringMask;
+            }
+            Rows ring = rows + 4 * q;
+            using Ring = StereoSectionChain::CoefficientRing;
+            return { quadOfEntries (ring, index, &Ring::a1), quadOfEntries (ring, index, &Ring::a2), quadOfEntries (ring, index, &Ring::a3),
+                     quadOfEntries (ring, index, &Ring::m0), quadOfEntries (ring, index, &Ring::m1), quadOfEntries (ring, index, &Ring::m2) };
+        }
+    }
+
+    /** SkewedQuads::advance on per-sample coefficients. */
+    template <bool edge>
+    VYR_AVX512 void advance (int t, double* samples, int n) noexcept
+    {
+#pragma GCC unroll 4
+        for (int q = numQuads - 1; q >= 0; --q)
+        {
+            __m512d before;
+            if (q > 0)
+                before = yBefore[q - 1];
+            else
+            {
+                const __m128d x = ! edge || t < n ? _mm_load_pd (samples + 2 * t) : _mm_setzero_pd();
+                before = _mm512_castps_pd (_mm512_insertf32x4 (_mm512_setzero_ps(), _mm_castpd_ps (x), 3));
+            }
+            const __m512d in = _mm512_castsi512_pd (_mm512_mask_alignr_epi64 (_mm512_castpd_si512 (before), simd::allLanes, _mm512_castpd_si512 (yBefore[q]),
+                                                                              _mm512_castpd_si512 (before), 6));
+            yBefore[q] = y[q];
+
+            if constexpr (! edge)
+            {
+                y[q] = step (in, s1[q], s2[q], coefficientsOf<false> (q, t, n));
+            }
+            else
+            {
+                __m512d v1 = s1[q], v2 = s2[q];
+                y[q] = step (in, v1, v2, coefficientsOf<true> (q, t, n));
+                __mmask8 keep = 0;
+                for (int j = 0; j < 4; ++j)
+                    if (const int sample = t - lag * (4 * q + j); sample >= 0 && sample < n)
+                        keep = (__mmask8) (keep | (3u << (2 * j)));
+                s1[q] = _mm512_mask_mov_pd (s1[q], keep, v1);
+                s2[q] = _mm512_mask_mov_pd (s2[q], keep, v2);
+            }
+        }
+
+        if (const int last = t - skew; ! edge || last >= 0)
+        {
+            const __m128d out = _mm_castps_pd (_mm512_mask_extractf32x4_ps (_mm_setzero_ps(), 0xf, _mm512_castpd_ps (y[numQuads - 1]), 3));
+            _mm_store_pd (samples + 2 * last, out);
+        }
+    }
+
+    Section* const* sections;
+    Rows rows;
+    __m512d s1[numQuads], s2[numQuads];
+    __m512d y[numQuads];
+    __m512d yBefore[numQuads];
+};
+
+template <int numQuads>
+VYR_AVX512 void runVaryingQuads (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, double* samples, int n,
+                                 StereoSectionChain::FillRows fill, void* context) noexcept
+{
+    if (std::all_of (rows, rows + 4 * numQuads, [first = rows[0]] (const auto* r) { return r == first; }))
+        SkewedVaryingQuads<numQuads, true> (s, rows).runFilling (samples, n, fill, context);
+    else
+        SkewedVaryingQuads<numQuads, false> (s, rows).runFilling (samples, n, fill, context);
+}
+
 template <int numQuads, bool leak>
 VYR_AVX512 void runQuads (Section* const* s, double* samples, int n) noexcept
 {
@@ -618,6 +797,12 @@ VYR_AVX_FMA void runAvx (Section* const* s, int numSections, double* samples, in
 void runVaryingChunk (Section* const* s, const StereoSectionChain::CoefficientRing* const* rows, int numSections, double* samples, int n,
                       StereoSectionChain::FillRows fill, void* context) noexcept
 {
+    if (simd::hasAvx512 && (numSections == 4 || numSections == 8))
+    {
+        numSections == 4 ? runVaryingQuads<1> (s, rows, samples, n, fill, context) : runVaryingQuads<2> (s, rows, samples, n, fill, context);
+        return;
+    }
+
     if (simd::hasAvxFma)
     {
         switch (numSections)

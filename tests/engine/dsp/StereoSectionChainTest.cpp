@@ -127,21 +127,31 @@ struct VaryingRows
 };
 } // namespace
 
+// With shared rows every section reads one ring, as the sections of a bell cascade share one gain
+// table; the kernels of four and eight sections read such a ring for a whole quad at once.
+constexpr Case sharedRowCases[] = { { 8, 64 }, { 8, 13 }, { 8, 15 }, { 8, 1 }, { 8, 200 }, { 8, 1100 }, { 4, 3 }, { 4, 64 }, { 4, 77 }, { 5, 37 } };
+
 TEST (StereoSectionChainTest, VaryingCoefficientsAreBitIdenticalToTheSectionsOneByOne)
 {
+    std::vector<std::pair<Case, bool>> runs;
     for (const auto& c : cases)
-    {
-        if (c.sections > 8)
-            continue;
+        if (c.sections <= 8)
+            runs.push_back ({ c, false });
+    runs.push_back ({ { 8, 64 }, false });
+    for (const auto& c : sharedRowCases)
+        runs.push_back ({ c, true });
 
-        SCOPED_TRACE (testing::Message() << c.sections << " sections, " << c.samples << " samples");
+    for (const auto& [c, sharedRows] : runs)
+    {
+        SCOPED_TRACE (testing::Message() << c.sections << " sections, " << c.samples << " samples, shared rows " << sharedRows);
         std::minstd_rand random ((unsigned) (c.sections * 77 + c.samples));
         auto expected = makeSections (c.sections, random);
         auto actual = expected;
 
         VaryingRows rows;
-        rows.rings.resize ((size_t) c.sections);
-        for (int j = 0; j < c.sections; ++j)
+        const int numRings = sharedRows ? 1 : c.sections;
+        rows.rings.resize ((size_t) numRings);
+        for (int j = 0; j < numRings; ++j)
             rows.designs.push_back (makeSections (c.samples, random)); // a new design every sample
 
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
@@ -158,7 +168,7 @@ TEST (StereoSectionChainTest, VaryingCoefficientsAreBitIdenticalToTheSectionsOne
             for (int i = 0; i < c.samples; ++i)
             {
                 auto& s = expected[(size_t) j];
-                const auto& d = rows.designs[(size_t) j][(size_t) i];
+                const auto& d = rows.designs[sharedRows ? 0 : (size_t) j][(size_t) i];
                 for (int ch = 0; ch < 2; ++ch)
                     x[ch][(size_t) i] = referenceStep (x[ch][(size_t) i], s.ic1eq[ch], s.ic2eq[ch], d.a1, d.a2, d.a3, d.m0, d.m1, d.m2);
             }
@@ -169,7 +179,7 @@ TEST (StereoSectionChainTest, VaryingCoefficientsAreBitIdenticalToTheSectionsOne
         for (int j = 0; j < c.sections; ++j)
         {
             pointers.push_back (&actual[(size_t) j]);
-            ringPointers.push_back (&rows.rings[(size_t) j]);
+            ringPointers.push_back (&rows.rings[sharedRows ? 0 : (size_t) j]);
         }
         StereoSectionChain::runVarying (pointers.data(), ringPointers.data(), c.sections, left.data(), right.data(), c.samples,
                                         &VaryingRows::fill, &rows);
