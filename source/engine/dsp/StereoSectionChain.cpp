@@ -517,7 +517,11 @@ struct SkewedVaryingQuads
     using Rows = const StereoSectionChain::CoefficientRing* const*;
 
     static constexpr int numSections = 4 * numQuads;
-    static constexpr int lag = 2;
+    /** Samples between consecutive sections. Two quads assembling their coefficients section by
+        section are bound by that work rather than by the step's latency, and a lag of one halves
+        the iterations spent at the block's edges; a shared ring's quads, or a single quad, wait for
+        the latency, which a lag of two overlaps (as SkewedQuads). */
+    static constexpr int lag = shared || numQuads == 1 ? 2 : 1;
     static constexpr int skew = lag * (numSections - 1);
     static_assert (skew < halfRing, "an iteration reads no further back than the half ring filled before");
 
@@ -595,12 +599,13 @@ struct SkewedVaryingQuads
     {
         if constexpr (shared && ! edge)
         {
-            // Samples t - 8 q - 6 .. t - 8 q: seven entries from `lowest` on, within the aligned run
-            // of eight from `from` on and the one after it (wrapping round the ring).
+            // The quad's samples t - lag (4 q + 3) .. t - lag 4 q: at most seven entries from `lowest`
+            // on, within the aligned run of eight from `from` on and the one after it (wrapping round
+            // the ring).
             const auto& ring = *rows[0];
-            const int lowest = (t - lag * 4 * q - 6) & ringMask;
+            const int lowest = (t - lag * (4 * q + 3)) & ringMask;
             const int from = lowest & ~7, next = (from + 8) & ringMask;
-            const __m512i index = _mm512_add_epi64 (_mm512_set1_epi64 (lowest & 7), _mm512_set_epi64 (0, 0, 2, 2, 4, 4, 6, 6));
+            const __m512i index = _mm512_add_epi64 (_mm512_set1_epi64 (lowest & 7), _mm512_set_epi64 (0, 0, lag, lag, 2 * lag, 2 * lag, 3 * lag, 3 * lag));
             const auto pick = [&] (const double* field) {
                 return _mm512_permutex2var_pd (_mm512_load_pd (field + from), index, _mm512_load_pd (field + next));
             };
@@ -622,24 +627,27 @@ struct SkewedVaryingQuads
         }
     }
 
-    /** SkewedQuads::advance on per-sample coefficients. */
+    /** SkewedQuads::advance on per-sample coefficients: with a lag of one, each quad takes the
+        outputs of the iteration before (as SkewedPairs), with two those of the one before that. */
     template <bool edge>
     VYR_AVX512 void advance (int t, double* samples, int n) noexcept
     {
+        const __m512d* const source = lag == 1 ? y : yBefore;
 #pragma GCC unroll 4
         for (int q = numQuads - 1; q >= 0; --q)
         {
             __m512d before;
             if (q > 0)
-                before = yBefore[q - 1];
+                before = source[q - 1];
             else
             {
                 const __m128d x = ! edge || t < n ? _mm_load_pd (samples + 2 * t) : _mm_setzero_pd();
                 before = _mm512_castps_pd (_mm512_insertf32x4 (_mm512_setzero_ps(), _mm_castpd_ps (x), 3));
             }
-            const __m512d in = _mm512_castsi512_pd (_mm512_mask_alignr_epi64 (_mm512_castpd_si512 (before), simd::allLanes, _mm512_castpd_si512 (yBefore[q]),
+            const __m512d in = _mm512_castsi512_pd (_mm512_mask_alignr_epi64 (_mm512_castpd_si512 (before), simd::allLanes, _mm512_castpd_si512 (source[q]),
                                                                               _mm512_castpd_si512 (before), 6));
-            yBefore[q] = y[q];
+            if constexpr (lag == 2)
+                yBefore[q] = y[q];
 
             if constexpr (! edge)
             {
