@@ -154,6 +154,27 @@ __attribute__ ((always_inline)) inline void runSkewed (Pass& pass, double* sampl
         pass.template advance<true> (t, samples, n);
 }
 
+/** runSkewed on per-sample coefficients, filled half a ring ahead: fill (context, ...) writes a half
+    ring's samples before the iterations that start them, and an iteration reads at most skew samples
+    back, which stay in the other half. */
+template <typename Pass>
+__attribute__ ((always_inline)) inline void runSkewedFilling (Pass& pass, double* samples, int n, StereoSectionChain::FillRows fill, void* context) noexcept
+{
+    static_assert (Pass::skew < halfRing, "an iteration reads no further back than the half ring filled before");
+    int t = 0;
+    for (int start = 0; start < n; start += halfRing)
+    {
+        const int end = std::min (start + halfRing, n);
+        fill (context, start, end - start);
+        for (; t < std::min (Pass::skew, end); ++t)
+            pass.template advance<true> (t, samples, n);
+        for (; t < end; ++t)
+            pass.template advance<false> (t, samples, n);
+    }
+    for (; t < n + Pass::skew; ++t)
+        pass.template advance<true> (t, samples, n);
+}
+
 //==============================================================================
 /** Lanes 0-1: the first section of a pair (left, right); lanes 2-3: the second. */
 VYR_AVX_FMA inline __m256d pairOf (double first, double second) noexcept
@@ -212,23 +233,10 @@ struct SkewedPairs
         storeStates();
     }
 
-    /** run with per-sample coefficients, filled half a ring ahead: an iteration reads at most skew
-        samples back, which stay in the other half. */
+    /** run with per-sample coefficients (runSkewedFilling). */
     VYR_AVX_FMA void runFilling (double* samples, int n, StereoSectionChain::FillRows fill, void* context) noexcept
     {
-        static_assert (skew < halfRing);
-        int t = 0;
-        for (int start = 0; start < n; start += halfRing)
-        {
-            const int end = std::min (start + halfRing, n);
-            fill (context, start, end - start);
-            for (; t < std::min (skew, end); ++t)
-                advance<true> (t, samples, n);
-            for (; t < end; ++t)
-                advance<false> (t, samples, n);
-        }
-        for (; t < n + skew; ++t)
-            advance<true> (t, samples, n);
+        runSkewedFilling (*this, samples, n, fill, context);
         storeStates();
     }
 
@@ -384,25 +392,38 @@ VYR_AVX512 inline __m512d quadOf (const Section* const* s, double (Section::*sta
     was computed two iterations earlier. With one sample, every iteration waits for the whole latency
     of the previous one's step (the register-crossing shift and the step's chain of multiply-adds); with
     two, consecutive iterations overlap. With half the instructions of the pairs and twice their
-    registers, the states and both outputs stay in registers. */
-template <int numQuads, bool bells, bool leak>
+    registers, the states and both outputs stay in registers.
+
+    With varying, each section takes its own sample's coefficients from its ring, filled half a ring
+    ahead (as SkewedPairs::runFilling). Two quads assembling their coefficients section by section
+    are then bound by that work rather than by the step's latency, and run a sample apart, which
+    halves the iterations spent at the block's edges. With shared, every section reads the same ring
+    (a bell cascade, whose sections share one gain table): a quad's four samples, a lag apart, lie
+    within two aligned runs of eight entries, from which one two-source permute gathers each
+    coefficient for the whole quad. */
+template <int numQuads, bool bells, bool leak, bool varying = false, bool shared = false>
 struct SkewedQuads
 {
-    static constexpr int numSections = 4 * numQuads;
-    static constexpr int lag = 2;                      ///< samples between consecutive sections
-    static constexpr int skew = lag * (numSections - 1); ///< input to output, in samples
+    using Rows = const StereoSectionChain::CoefficientRing* const*;
 
-    VYR_AVX512 explicit SkewedQuads (Section* const* s) noexcept : sections (s)
+    static constexpr int numSections = 4 * numQuads;
+    static constexpr int lag = varying && ! shared && numQuads > 1 ? 1 : 2; ///< samples between consecutive sections
+    static constexpr int skew = lag * (numSections - 1);                   ///< input to output, in samples
+
+    struct Coefficients
+    {
+        __m512d a1, a2, a3, m0, m1, m2;
+    };
+
+    /** rows: with varying, each section's coefficients per sample; otherwise unused. */
+    VYR_AVX512 explicit SkewedQuads (Section* const* s, Rows r = nullptr) noexcept : sections (s), rows (r)
     {
         for (int q = 0; q < numQuads; ++q)
         {
             const Section* const* quad = s + 4 * q;
-            a1[q] = quadOf (quad, &Section::a1);
-            a2[q] = quadOf (quad, &Section::a2);
-            a3[q] = quadOf (quad, &Section::a3);
-            m0[q] = quadOf (quad, &Section::m0);
-            m1[q] = quadOf (quad, &Section::m1);
-            m2[q] = quadOf (quad, &Section::m2);
+            if constexpr (! varying)
+                c[q] = { quadOf (quad, &Section::a1), quadOf (quad, &Section::a2), quadOf (quad, &Section::a3),
+                         quadOf (quad, &Section::m0), quadOf (quad, &Section::m1), quadOf (quad, &Section::m2) };
             s1[q] = quadOf (quad, &Section::ic1eq);
             s2[q] = quadOf (quad, &Section::ic2eq);
             y[q] = _mm512_setzero_pd();
@@ -413,7 +434,18 @@ struct SkewedQuads
     VYR_AVX512 void run (double* samples, int n) noexcept
     {
         runSkewed (*this, samples, n);
+        storeStates();
+    }
 
+    /** run with per-sample coefficients (runSkewedFilling). */
+    VYR_AVX512 void runFilling (double* samples, int n, StereoSectionChain::FillRows fill, void* context) noexcept
+    {
+        runSkewedFilling (*this, samples, n, fill, context);
+        storeStates();
+    }
+
+    VYR_AVX512 void storeStates() noexcept
+    {
         alignas (64) double v1[numSections * 2], v2[numSections * 2];
         for (int q = 0; q < numQuads; ++q)
         {
@@ -429,148 +461,6 @@ struct SkewedQuads
     }
 
     /** SkewedPairs' step on eight lanes. */
-    VYR_AVX512 __m512d step (int q, __m512d x, __m512d& v1, __m512d& v2) const noexcept
-    {
-        const __m512d two = _mm512_set1_pd (2.0);
-        const __m512d e = _mm512_sub_pd (x, v2);
-        const __m512d bp = _mm512_fmadd_pd (a1[q], v1, _mm512_mul_pd (a2[q], e));
-        const __m512d lp = _mm512_fmadd_pd (a3[q], e, _mm512_fmadd_pd (a2[q], v1, v2));
-        v1 = _mm512_fmsub_pd (two, bp, v1);
-        v2 = _mm512_fmsub_pd (two, lp, v2);
-        return bells ? _mm512_fmadd_pd (m1[q], bp, x) : _mm512_fmadd_pd (m2[q], lp, _mm512_fmadd_pd (m1[q], bp, _mm512_mul_pd (m0[q], x)));
-    }
-
-    /** Iteration t: section j works on sample t - lag j. */
-    template <bool edge>
-    VYR_AVX512 void advance (int t, double* samples, int n) noexcept
-    {
-        // Highest quad first: each takes its predecessor's last section and its own first three, all
-        // of the iteration before the previous one. Unrolled, so that the registers stay registers.
-#pragma GCC unroll 4
-        for (int q = numQuads - 1; q >= 0; --q)
-        {
-            __m512d before;
-            if (q > 0)
-                before = yBefore[q - 1];
-            else
-            {
-                const __m128d x = ! edge || t < n ? _mm_load_pd (samples + 2 * t) : _mm_setzero_pd();
-                before = _mm512_castps_pd (_mm512_insertf32x4 (_mm512_setzero_ps(), _mm_castpd_ps (x), 3));
-            }
-            const __m512d in = _mm512_castsi512_pd (_mm512_mask_alignr_epi64 (_mm512_castpd_si512 (before), simd::allLanes, _mm512_castpd_si512 (yBefore[q]),
-                                                                              _mm512_castpd_si512 (before), 6));
-            yBefore[q] = y[q];
-
-            if constexpr (! edge)
-            {
-                y[q] = step (q, in, s1[q], s2[q]);
-                if constexpr (leak)
-                {
-                    s1[q] = _mm512_mul_pd (s1[q], _mm512_set1_pd (StereoSectionChain::leakFactor));
-                    s2[q] = _mm512_mul_pd (s2[q], _mm512_set1_pd (StereoSectionChain::leakFactor));
-                }
-            }
-            else
-            {
-                __m512d v1 = s1[q], v2 = s2[q];
-                y[q] = step (q, in, v1, v2);
-                if constexpr (leak)
-                {
-                    v1 = _mm512_mul_pd (v1, _mm512_set1_pd (StereoSectionChain::leakFactor));
-                    v2 = _mm512_mul_pd (v2, _mm512_set1_pd (StereoSectionChain::leakFactor));
-                }
-                // Sections outside the block keep their states.
-                __mmask8 keep = 0;
-                for (int j = 0; j < 4; ++j)
-                    if (const int sample = t - lag * (4 * q + j); sample >= 0 && sample < n)
-                        keep = (__mmask8) (keep | (3u << (2 * j)));
-                s1[q] = _mm512_mask_mov_pd (s1[q], keep, v1);
-                s2[q] = _mm512_mask_mov_pd (s2[q], keep, v2);
-            }
-        }
-
-        if (const int last = t - skew; ! edge || last >= 0)
-        {
-            const __m128d out = _mm_castps_pd (_mm512_mask_extractf32x4_ps (_mm_setzero_ps(), 0xf, _mm512_castpd_ps (y[numQuads - 1]), 3));
-            _mm_store_pd (samples + 2 * last, out);
-        }
-    }
-
-    Section* const* sections;
-    __m512d a1[numQuads], a2[numQuads], a3[numQuads], m0[numQuads], m1[numQuads], m2[numQuads];
-    __m512d s1[numQuads], s2[numQuads];
-    __m512d y[numQuads];       ///< the quads' outputs of the last iteration
-    __m512d yBefore[numQuads]; ///< and of the one before
-};
-
-/** Quads on per-sample coefficients: SkewedQuads' pass and step, each section on its own sample's
-    coefficients from its ring (filled half a ring ahead, as SkewedPairs::runFilling). Eight lanes
-    wide with the states and outputs in registers, where the pairs spill and assemble a coefficient
-    for two sections at a time.
-
-    With shared, every section of the pass reads the same ring (a bell cascade, whose sections share
-    one gain table): a quad's four samples, two apart, then lie within two aligned runs of eight
-    entries, from which one two-source permute gathers each coefficient for the whole quad. */
-template <int numQuads, bool shared>
-struct SkewedVaryingQuads
-{
-    using Rows = const StereoSectionChain::CoefficientRing* const*;
-
-    static constexpr int numSections = 4 * numQuads;
-    /** Samples between consecutive sections. Two quads assembling their coefficients section by
-        section are bound by that work rather than by the step's latency, and a lag of one halves
-        the iterations spent at the block's edges; a shared ring's quads, or a single quad, wait for
-        the latency, which a lag of two overlaps (as SkewedQuads). */
-    static constexpr int lag = shared || numQuads == 1 ? 2 : 1;
-    static constexpr int skew = lag * (numSections - 1);
-    static_assert (skew < halfRing, "an iteration reads no further back than the half ring filled before");
-
-    struct Coefficients
-    {
-        __m512d a1, a2, a3, m0, m1, m2;
-    };
-
-    VYR_AVX512 SkewedVaryingQuads (Section* const* s, Rows r) noexcept : sections (s), rows (r)
-    {
-        for (int q = 0; q < numQuads; ++q)
-        {
-            s1[q] = quadOf (s + 4 * q, &Section::ic1eq);
-            s2[q] = quadOf (s + 4 * q, &Section::ic2eq);
-            y[q] = _mm512_setzero_pd();
-            yBefore[q] = _mm512_setzero_pd();
-        }
-    }
-
-    VYR_AVX512 void runFilling (double* samples, int n, StereoSectionChain::FillRows fill, void* context) noexcept
-    {
-        int t = 0;
-        for (int start = 0; start < n; start += halfRing)
-        {
-            const int end = std::min (start + halfRing, n);
-            fill (context, start, end - start);
-            for (; t < std::min (skew, end); ++t)
-                advance<true> (t, samples, n);
-            for (; t < end; ++t)
-                advance<false> (t, samples, n);
-        }
-        for (; t < n + skew; ++t)
-            advance<true> (t, samples, n);
-
-        alignas (64) double v1[numSections * 2], v2[numSections * 2];
-        for (int q = 0; q < numQuads; ++q)
-        {
-            _mm512_store_pd (v1 + 8 * q, s1[q]);
-            _mm512_store_pd (v2 + 8 * q, s2[q]);
-        }
-        for (int j = 0; j < numSections; ++j)
-            for (int c = 0; c < 2; ++c)
-            {
-                sections[j]->ic1eq[c] = v1[2 * j + c];
-                sections[j]->ic2eq[c] = v2[2 * j + c];
-            }
-    }
-
-    /** SkewedPairs' step on eight lanes with per-lane coefficients. */
     VYR_AVX512 static __m512d step (__m512d x, __m512d& v1, __m512d& v2, const Coefficients& k) noexcept
     {
         const __m512d two = _mm512_set1_pd (2.0);
@@ -579,13 +469,13 @@ struct SkewedVaryingQuads
         const __m512d lp = _mm512_fmadd_pd (k.a3, e, _mm512_fmadd_pd (k.a2, v1, v2));
         v1 = _mm512_fmsub_pd (two, bp, v1);
         v2 = _mm512_fmsub_pd (two, lp, v2);
-        return _mm512_fmadd_pd (k.m2, lp, _mm512_fmadd_pd (k.m1, bp, _mm512_mul_pd (k.m0, x)));
+        return bells ? _mm512_fmadd_pd (k.m1, bp, x) : _mm512_fmadd_pd (k.m2, lp, _mm512_fmadd_pd (k.m1, bp, _mm512_mul_pd (k.m0, x)));
     }
 
     using Field = double (StereoSectionChain::CoefficientRing::*)[StereoSectionChain::ringLength];
 
     /** Lanes 2 j, 2 j + 1: field of ring[j] at index[j]. */
-    VYR_AVX512 static __m512d quadOfEntries (const StereoSectionChain::CoefficientRing* const* ring, const int* index, Field field) noexcept
+    VYR_AVX512 static __m512d quadOfEntries (Rows ring, const int* index, Field field) noexcept
     {
         const auto at = [&] (int j) { return _mm_loaddup_pd ((ring[j]->*field) + index[j]); };
         const __m256d low = _mm256_insertf128_pd (_mm256_castpd128_pd256 (at (0)), at (1), 1);
@@ -597,7 +487,11 @@ struct SkewedVaryingQuads
     template <bool edge>
     VYR_AVX512 Coefficients coefficientsOf (int q, int t, int n) const noexcept
     {
-        if constexpr (shared && ! edge)
+        if constexpr (! varying)
+        {
+            return c[q];
+        }
+        else if constexpr (shared && ! edge)
         {
             // The quad's samples t - lag (4 q + 3) .. t - lag 4 q: at most seven entries from `lowest`
             // on, within the aligned run of eight from `from` on and the one after it (wrapping round
@@ -627,11 +521,12 @@ struct SkewedVaryingQuads
         }
     }
 
-    /** SkewedQuads::advance on per-sample coefficients: with a lag of one, each quad takes the
-        outputs of the iteration before (as SkewedPairs), with two those of the one before that. */
+    /** Iteration t: section j works on sample t - lag j. */
     template <bool edge>
     VYR_AVX512 void advance (int t, double* samples, int n) noexcept
     {
+        // Highest quad first: each takes its predecessor's last section and its own first three, all
+        // of the iteration `lag` before. Unrolled, so that the registers stay registers.
         const __m512d* const source = lag == 1 ? y : yBefore;
 #pragma GCC unroll 4
         for (int q = numQuads - 1; q >= 0; --q)
@@ -652,11 +547,22 @@ struct SkewedVaryingQuads
             if constexpr (! edge)
             {
                 y[q] = step (in, s1[q], s2[q], coefficientsOf<false> (q, t, n));
+                if constexpr (leak)
+                {
+                    s1[q] = _mm512_mul_pd (s1[q], _mm512_set1_pd (StereoSectionChain::leakFactor));
+                    s2[q] = _mm512_mul_pd (s2[q], _mm512_set1_pd (StereoSectionChain::leakFactor));
+                }
             }
             else
             {
                 __m512d v1 = s1[q], v2 = s2[q];
                 y[q] = step (in, v1, v2, coefficientsOf<true> (q, t, n));
+                if constexpr (leak)
+                {
+                    v1 = _mm512_mul_pd (v1, _mm512_set1_pd (StereoSectionChain::leakFactor));
+                    v2 = _mm512_mul_pd (v2, _mm512_set1_pd (StereoSectionChain::leakFactor));
+                }
+                // Sections outside the block keep their states.
                 __mmask8 keep = 0;
                 for (int j = 0; j < 4; ++j)
                     if (const int sample = t - lag * (4 * q + j); sample >= 0 && sample < n)
@@ -675,9 +581,10 @@ struct SkewedVaryingQuads
 
     Section* const* sections;
     Rows rows;
+    Coefficients c[numQuads]; ///< without varying
     __m512d s1[numQuads], s2[numQuads];
-    __m512d y[numQuads];
-    __m512d yBefore[numQuads];
+    __m512d y[numQuads];       ///< the quads' outputs of the last iteration
+    __m512d yBefore[numQuads]; ///< and of the one before
 };
 
 template <int numQuads>
@@ -685,9 +592,9 @@ VYR_AVX512 void runVaryingQuads (Section* const* s, const StereoSectionChain::Co
                                  StereoSectionChain::FillRows fill, void* context) noexcept
 {
     if (std::all_of (rows, rows + 4 * numQuads, [first = rows[0]] (const auto* r) { return r == first; }))
-        SkewedVaryingQuads<numQuads, true> (s, rows).runFilling (samples, n, fill, context);
+        SkewedQuads<numQuads, false, false, true, true> (s, rows).runFilling (samples, n, fill, context);
     else
-        SkewedVaryingQuads<numQuads, false> (s, rows).runFilling (samples, n, fill, context);
+        SkewedQuads<numQuads, false, false, true> (s, rows).runFilling (samples, n, fill, context);
 }
 
 template <int numQuads, bool leak>
