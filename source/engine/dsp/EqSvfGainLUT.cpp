@@ -90,10 +90,28 @@ VYR_AVX512 void positionsOf (const float* gainsDb, int n, double minGainDb, int 
     highest = (size_t) *std::max_element (highs, highs + 8);
 }
 
-/** lookup's reading of the rows at n positions whose rows all lie in first .. first + 7, eight
-    positions per step: the eight rows held in registers and each lane picking its own, interpolated
-    with lookup's operations in lookup's order. The rows read are designed. */
-VYR_AVX512 void readRows (const double* const* columns, size_t first, int count, const double* pos, GainTableBlock& out, int n) noexcept
+/** Where lookup reads n positions whose rows all lie in first .. first + 7, eight positions per step:
+    the two rows relative to first, whether the position lies between them, and its fraction. */
+VYR_AVX512 void rowReadsOf (const double* pos, int n, int count, size_t first, long long* firstRow, long long* secondRow, double* fraction,
+                            unsigned char* between) noexcept
+{
+    for (int i = 0; i < n; i += 8)
+    {
+        const __mmask8 valid = firstLanes (n - i);
+        const __m512d p = _mm512_maskz_loadu_pd (valid, pos + i);
+        const LaneRows r = laneRowsAt (p, count, (long long) first);
+        _mm512_mask_storeu_epi64 (firstRow + i, valid, r.first);
+        _mm512_mask_storeu_epi64 (secondRow + i, valid, r.second);
+        _mm512_mask_storeu_pd (fraction + i, valid, _mm512_sub_pd (p, _mm512_mask_cvtepi32_pd (p, allLanes, _mm512_mask_cvttpd_epi32 (_mm256_setzero_si256(), allLanes, p))));
+        between[i / 8] = r.between;
+    }
+}
+
+/** lookup's reading of n rows whose reads rowReadsOf worked out, eight positions per step: the eight
+    rows from first on held in registers and each lane picking its own, interpolated with lookup's
+    operations in lookup's order. The rows read are designed. */
+VYR_AVX512 void readRows (const double* const* columns, size_t first, int count, const long long* firstRow, const long long* secondRow,
+                          const double* fraction, const unsigned char* between, GainTableBlock& out, int n) noexcept
 {
     const __mmask8 held = firstLanes (count - (int) first);
     __m512d fields[5];
@@ -104,15 +122,16 @@ VYR_AVX512 void readRows (const double* const* columns, size_t first, int count,
     for (int i = 0; i < n; i += 8)
     {
         const __mmask8 valid = firstLanes (n - i);
-        const __m512d p = _mm512_maskz_loadu_pd (valid, pos + i);
-        const LaneRows r = laneRowsAt (p, count, (long long) first);
-        const __m512d t = _mm512_sub_pd (p, _mm512_mask_cvtepi32_pd (p, allLanes, _mm512_mask_cvttpd_epi32 (_mm256_setzero_si256(), allLanes, p)));
+        const __m512i lower = _mm512_maskz_loadu_epi64 (valid, firstRow + i);
+        const __m512i upper = _mm512_maskz_loadu_epi64 (valid, secondRow + i);
+        const __m512d t = _mm512_maskz_loadu_pd (valid, fraction + i);
+        const auto inBetween = (__mmask8) between[i / 8];
 
         for (int f = 0; f < 5; ++f)
         {
-            const __m512d r0 = _mm512_mask_permutexvar_pd (fields[f], allLanes, r.first, fields[f]);
-            const __m512d r1 = _mm512_mask_permutexvar_pd (fields[f], allLanes, r.second, fields[f]);
-            _mm512_mask_storeu_pd (to[f] + i, valid, _mm512_mask_add_pd (r0, r.between, r0, _mm512_mul_pd (t, _mm512_sub_pd (r1, r0))));
+            const __m512d r0 = _mm512_mask_permutexvar_pd (fields[f], allLanes, lower, fields[f]);
+            const __m512d r1 = _mm512_mask_permutexvar_pd (fields[f], allLanes, upper, fields[f]);
+            _mm512_mask_storeu_pd (to[f] + i, valid, _mm512_mask_add_pd (r0, inBetween, r0, _mm512_mul_pd (t, _mm512_sub_pd (r1, r0))));
         }
     }
 }
@@ -324,6 +343,8 @@ const typename EqSvfGainLUT<Kernel>::PiecePositions& EqSvfGainLUT<Kernel>::posit
     p.count = count;
     p.minGainDb = minGainDb;
     positionsOf (gainsDb, n, minGainDb, count, p.pos, p.lowest, p.highest);
+    if (p.highest - p.lowest < 8)
+        rowReadsOf (p.pos, n, count, p.lowest, p.firstRow, p.secondRow, p.fraction, p.between);
     return p;
 }
 
@@ -351,7 +372,7 @@ void EqSvfGainLUT<Kernel>::lookupBlock (const float* gainsDb, GainTableBlock& ou
         {
             const double* fields[] = { columns.data(), columns.data() + capacity, columns.data() + 2 * capacity,
                                        columns.data() + 3 * capacity, columns.data() + 4 * capacity };
-            readRows (fields, lowest, count, p.pos, out, n);
+            readRows (fields, lowest, count, p.firstRow, p.secondRow, p.fraction, p.between, out, n);
             return;
         }
     }

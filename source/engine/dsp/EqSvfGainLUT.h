@@ -99,6 +99,12 @@ private:
         size_t lowest = 0, highest = 0;
         double minGainDb = 0.0;
         int count = 0, n = 0;
+        // Where a piece whose rows lie within lowest .. lowest + 7 reads them, worked out once for the
+        // group: per position the two rows (relative to lowest) and its fraction between them, and per
+        // eight positions those that lie between two rows.
+        long long firstRow[GainTableBlock::maxLength], secondRow[GainTableBlock::maxLength];
+        double fraction[GainTableBlock::maxLength];
+        unsigned char between[GainTableBlock::maxLength / 8];
     };
 
     /** The positions of n gains in this table. The members of a group look up the same gains for
