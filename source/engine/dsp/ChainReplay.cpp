@@ -34,6 +34,7 @@ ChainReplay::ChainReplay (const EqSetting* bandRecords, int count)
 void ChainReplay::prepare (float sampleRate, int maximumBlockSize)
 {
     blockSize = std::max (maximumBlockSize, 1);
+    replayBlockSize = std::max (blockSize, shortestReplayBlock);
     snapshotInterval = std::max (1, (int) std::ceil (snapshotSeconds * sampleRate));
 
     // The oldest sample a replay needs: a snapshot at least replaySeconds before the end of the
@@ -42,7 +43,7 @@ void ChainReplay::prepare (float sampleRate, int maximumBlockSize)
     keptLeft.assign (length, 0.0f);
     keptRight.assign (length, 0.0f);
     for (auto* buffer : { &replayLeft, &replayRight, &replayMid, &replaySide, &replaySpare })
-        buffer->assign ((size_t) blockSize, 0.0f);
+        buffer->assign ((size_t) replayBlockSize, 0.0f);
     forget();
 }
 

@@ -31,6 +31,10 @@ public:
         it is heard settling on. */
     static constexpr float replaySeconds = 0.15f;
 
+    /** Fewest samples a replay runs at a time, whatever the blocks' size: a replay in blocks as
+        short as some hosts' would cost several times as much. */
+    static constexpr int shortestReplayBlock = 256;
+
     /** Time between two snapshots of the bands' states. */
     static constexpr float snapshotSeconds = 0.05f;
 
@@ -74,7 +78,7 @@ public:
     //==============================================================================
     /** Replays the chain up to band (exclusive) until sample until (at most now()) and hands the
         last warmUpSamples of what reaches band (or more) to runBand (float* left, float* right, int
-        n), a block of at most the prepared size at a time, in order. Returns false, with nothing
+        n), at most replayBlockSize samples at a time, in order. Returns false, with nothing
         run, where it cannot: the past kept is too short, or a band before it has moved since the
         last snapshot old enough. */
     template <typename RunBand>
@@ -87,7 +91,7 @@ public:
 
         for (std::int64_t t = from; t < until;)
         {
-            const int n = (int) std::min<std::int64_t> (blockSize, until - t);
+            const int n = (int) std::min<std::int64_t> (replayBlockSize, until - t);
             replayBlock (t, n);
             const int skip = (int) std::clamp<std::int64_t> (warmFrom - t, 0, n);
             if (skip < n)
@@ -126,7 +130,8 @@ private:
 
     const EqSetting* bands; ///< not owned
     int numBands;
-    int blockSize = 1;
+    int blockSize = 1;       ///< the largest block recorded
+    int replayBlockSize = 1; ///< the most samples a replay runs at a time
     int snapshotInterval = 1;
     std::int64_t recorded = 0;
     std::int64_t historyStart = 0; ///< nothing before it can be replayed

@@ -301,7 +301,11 @@ void VyrParametricEq<BandFilter>::startNewFilter (int i, std::int64_t warmUntil)
     // Built up on five time constants of what reached the band, by which its start from silence is
     // down to 0.7 %, it is heard at once. A dynamic band's replay would lack its past gains.
     const auto runNewFilter = [this, i] (float* l, float* r, int n) {
-        processBandWith (*filters[(size_t) i], switchedToModes[(size_t) i], l, r, n, false);
+        // On mid or side, at most what the mid and side buffers hold at a time.
+        const int mode = switchedToModes[(size_t) i];
+        const int piece = mode == EqSetting::Mid || mode == EqSetting::Side ? std::max ((int) midBuffer.size(), 1) : n;
+        for (int start = 0; start < n; start += piece)
+            processBandWith (*filters[(size_t) i], mode, l + start, r + start, std::min (piece, n - start), false);
     };
     const int replayed = (int) std::ceil (std::clamp (5.0f * timeConstant, shortestWarmUpSeconds, ChainReplay::replaySeconds) * sampleRate);
     if (! b.dynamicEnabled && history.replay (i, replayed, warmUntil, runNewFilter))
