@@ -101,7 +101,8 @@ void ChainReplay::snapshotKept() noexcept
 std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int64_t until) noexcept
 {
     const auto length = (std::int64_t) keptLeft.size();
-    if (until > recorded || warmFrom < historyStart || until - warmFrom > length || band > numBands)
+    // The kept input reaches back length samples from the end of the block recorded last.
+    if (until > recorded || warmFrom < historyStart || recorded - warmFrom > length || band > numBands)
         return -1;
 
     // With nothing sounding before the band since the warm-up's start, what reached it is the input.
@@ -111,7 +112,7 @@ std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int
 
     const Snapshot* start = nullptr;
     for (const auto& s : snapshots)
-        if (s.at >= historyStart && s.at <= warmFrom && until - s.at <= length && (start == nullptr || s.at > start->at))
+        if (s.at >= historyStart && s.at <= warmFrom && recorded - s.at <= length && (start == nullptr || s.at > start->at))
             start = &s;
     if (start == nullptr)
         return -1;

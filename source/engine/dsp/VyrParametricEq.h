@@ -24,7 +24,10 @@
     the new one is first built up on what reached the band lately, replayed (see ChainReplay), or,
     where that cannot be replayed, runs unheard until its start from silence has died down (see
     shortestWarmUpSeconds); then the two crossfade over bandFadeSeconds; the second filter is the
-    band's from then on.
+    band's from then on. The replay needs the bands before it to have held still on fixed
+    coefficients over its reach (a plain cascade or a flat-top bell, not dynamic): a dynamic band,
+    a sloped band-pass or notch before it, a band before it changed lately, or a dynamic band
+    itself warms up unheard.
     Changes during a switch go to the new filter alone while it is unheard (one to other channels
     starts it over); once it is heard, a further change of structure waits for the crossfade to end
     and then switches from it in turn. Only a switching band runs both.
