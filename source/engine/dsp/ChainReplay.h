@@ -17,7 +17,7 @@
     out up to the present: it stands as if it had been running all along. Recording costs a copy of
     each block's input; snapshots a few doubles per section now and then; only a replay costs more.
 
-    Time is counted in samples recorded. Audio thread, apart from prepare.
+    Time is counted in samples recorded. Audio thread, apart from the constructor and prepare.
 */
 class ChainReplay
 {
