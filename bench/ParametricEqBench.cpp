@@ -1,4 +1,4 @@
-// Band-chain cost, stereo at 48 kHz in 512-sample blocks. Where a reference applies, the ratio is to
+// Band-chain cost, stereo at 48 kHz in 512-sample blocks (and a band's switch at 192 kHz). Where a reference applies, the ratio is to
 // the plain scalar cascade of the same section count, timed in the same iterations. Targets: 16 bells
 // at slope 0 at most 0.5 x the 16-section reference; 16 bands at 96 dB/octave at least 60 x realtime.
 #include "ReferenceCascade.h"
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <vector>
 
 namespace
@@ -107,13 +108,69 @@ void chain (benchmark::State& state, Load load)
     state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
 }
 
+/** The block in which the last of 16 bells, a narrow +12 dB boost at 40 Hz, switches (its Q between
+    1 and 4) at 192 kHz, in blocks of the argument's size: its new filter is built up on a replay of
+    the 15 bells before it, up to 0.15 s and a snapshot interval of them. Against a steady block of
+    the same chain. */
+void switchOfLastBand (benchmark::State& state)
+{
+    constexpr float rate = 192000.0f;
+    std::array<EqSetting, numBands> bands;
+    configure (bands, Load::bellsSlope0);
+    auto& last = bands[numBands - 1];
+    last.frequency = 40.0f;
+    last.gain = 12.0f;
+    VyrParametricEq<EqFilterAdvanced> eq (bands.data(), numBands);
+    const int block = (int) state.range (0);
+    eq.prepare (block);
+    eq.setSampleRate (rate);
+    eq.reset();
+
+    const auto input = makeNoiseBlock (block);
+    std::vector<float> left (input.size()), right (input.size());
+    using Clock = std::chrono::steady_clock;
+    const auto timedBlock = [&] {
+        std::copy (input.begin(), input.end(), left.begin());
+        std::copy (input.begin(), input.end(), right.begin());
+        const auto start = Clock::now();
+        eq.processBuffer (left.data(), right.data(), block);
+        return std::chrono::duration<double> (Clock::now() - start).count();
+    };
+    // Long enough for the crossfade to end and a snapshot old enough for the next replay.
+    const int settleBlocks = (int) (0.3f * rate / (float) block);
+    for (int i = 0; i < settleBlocks; ++i)
+        timedBlock();
+
+    double switching = 0.0, steady = 0.0, longest = 0.0;
+    bool narrow = false;
+    for (auto _ : state)
+    {
+        narrow = ! narrow;
+        last.q = narrow ? 4.0f : 1.0f;
+        last.changed = true;
+        const double t = timedBlock();
+        switching += t;
+        longest = std::max (longest, t);
+        state.SetIterationTime (t);
+        for (int i = 0; i < settleBlocks; ++i)
+            steady += timedBlock() / (double) settleBlocks;
+    }
+
+    const double blocks = (double) state.iterations();
+    state.counters["switch_block_us"] = 1.0e6 * switching / blocks;
+    state.counters["longest_switch_block_us"] = 1.0e6 * longest;
+    state.counters["steady_block_us"] = 1.0e6 * steady / blocks;
+}
+
 void BM_ChainBellsSlope0 (benchmark::State& s) { chain (s, Load::bellsSlope0); }
 void BM_ChainCutsAndShelves96dB (benchmark::State& s) { chain (s, Load::cutsAndShelves96); }
 void BM_ChainFlatTopBells (benchmark::State& s) { chain (s, Load::flatTopBells); }
 void BM_ChainFlatTopBells96dBChangingEveryBlock (benchmark::State& s) { chain (s, Load::flatTopBells96Changing); }
+void BM_ChainSwitchOfLastBandAt192kHz (benchmark::State& s) { switchOfLastBand (s); }
 } // namespace
 
 BENCHMARK (BM_ChainBellsSlope0)->UseManualTime();
 BENCHMARK (BM_ChainCutsAndShelves96dB)->UseManualTime();
 BENCHMARK (BM_ChainFlatTopBells)->UseManualTime();
 BENCHMARK (BM_ChainFlatTopBells96dBChangingEveryBlock)->UseManualTime();
+BENCHMARK (BM_ChainSwitchOfLastBandAt192kHz)->Arg (16)->Arg (512)->UseManualTime();

@@ -75,12 +75,14 @@ bool usesHostBypass (const std::vector<Setting>& settings)
     return std::any_of (settings.begin(), settings.end(), [] (const Setting& s) { return s.index == hostBypassParameter; });
 }
 
-/** Band 1 switched on as a user does it: a bell at hz with Q and gain. */
-std::vector<Setting> bell (float hz, float q, float gainDb)
+/** A band (the first unless number says otherwise) switched on as a user does it: a bell at hz with
+    Q and gain. */
+std::vector<Setting> bell (float hz, float q, float gainDb, int number = 0)
 {
     // A fresh band follows its Enabled switch only once it has been toggled.
-    return { band (onParameter, 1.0f), band (enabledParameter, 0.0f), band (enabledParameter, 1.0f), band (typeParameter, 0.0f),
-             band (frequencyParameter, normalisedFrequency (hz)), band (qParameter, normalisedQ (q)), band (gainParameter, normalisedGain (gainDb)) };
+    return { bandOf (number, onParameter, 1.0f), bandOf (number, enabledParameter, 0.0f), bandOf (number, enabledParameter, 1.0f),
+             bandOf (number, typeParameter, 0.0f), bandOf (number, frequencyParameter, normalisedFrequency (hz)),
+             bandOf (number, qParameter, normalisedQ (q)), bandOf (number, gainParameter, normalisedGain (gainDb)) };
 }
 
 /** A whole program of 16 bands as a preset sets it: every parameter of every band, spread over the
@@ -408,6 +410,78 @@ TEST_P (ClickFreeChangeTest, GlidesTakeTheSameTimeAtEveryBlockSize)
                       << " ms (" << juce::String (reference, 1) << " ms at 64)" << std::endl;
             EXPECT_NEAR (settled, reference, 1.0);
             EXPECT_LE (settled, 40.0); // a glide of at most 20 ms, the period measured and the band's own settling
+        }
+    }
+}
+
+/** A change of a band's structure: the band switches to a new filter, which must have built up its
+    response by the time it is heard. */
+struct SwitchCase
+{
+    ClickCase change;
+    /** Every band before the switching one holds still, so the new filter's build-up is done at once
+        on what entered it; not so where one of them is dynamic, whose gain moves with the signal. */
+    bool settlesAtOnce = true;
+};
+
+const std::vector<SwitchCase>& switchCases()
+{
+    const auto plusTwelve = bell (100.0f, 1.0f, 12.0f);
+    const auto with = [] (std::vector<Setting> a, std::vector<Setting> b) {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    };
+    // The switching band is the second; the first, below it in the chain, sounds steadily at the tone.
+    const auto second = bell (100.0f, 1.0f, 12.0f, 1);
+    const auto q4 = std::vector<Setting> { bandOf (1, qParameter, normalisedQ (4.0f)) };
+    const auto lowBell = bell (60.0f, 0.7f, 6.0f);
+    const std::vector<Setting> dynamicFirst { band (dynamicEnabledParameter, 1.0f), band (rangeParameter, normalisedRange (-6.0f)),
+                                              band (thresholdParameter, normalisedThreshold (-30.0f)) };
+
+    static const std::vector<SwitchCase> cases = {
+        { { "channel mode stereo to left", plusTwelve, { band (modeParameter, 0.25f) } } },
+        { { "bell slope 12 to 24 dB/oct, heard at 150 Hz", plusTwelve, { band (octaveParameter, 0.2f) }, true, 150.0f, {}, -0.5 } },
+        { { "bell to low shelf", plusTwelve, { band (typeParameter, 1.0f / 7.0f) }, false } },
+        { { "Q 1 to 4", plusTwelve, { band (qParameter, normalisedQ (4.0f)) } } },
+        { { "Q 1 to 4 after a steady bell, heard at 150 Hz", with (lowBell, second), q4, true, 150.0f, {}, -0.5 } },
+        { { "Q 1 to 4 after a steady 24 dB/oct high-pass on the mid channel, heard at 150 Hz",
+            with (with (bell (40.0f, 0.7f, 0.0f), { band (typeParameter, 4.0f / 7.0f), band (octaveParameter, 0.2f), band (modeParameter, 0.75f) }), second),
+            q4, true, 150.0f, {}, -0.5 } },
+        { { "Q 1 to 4 after a steady flat-top bell, heard at 150 Hz", with (with (lowBell, { band (octaveParameter, 0.2f) }), second), q4, true, 150.0f, {}, -0.5 } },
+        { { "Q 1 to 4 after a dynamic bell, heard at 150 Hz", with (with (lowBell, dynamicFirst), second), q4, true, 150.0f, {}, -0.5, false }, false },
+    };
+    return cases;
+}
+
+TEST_P (ClickFreeChangeTest, StructuralSwitchesSettleWithinTwentyMilliseconds)
+{
+    // A band that switches to a new filter (another channel, slope, type or a much narrower Q) is
+    // heard at its new level within its crossfade and the period the level is measured over, at
+    // any block size and rate, and still without a click, a hole or an overshoot.
+    const Render renders[] = { { rate, { 64 } }, { rate, { 512 } }, { rate, { 4096 } }, { rate, { 16 } }, { 44100.0, { 64 } }, { 192000.0, irregularBlocks } };
+    for (const auto& s : switchCases())
+    {
+        for (const auto& render : renders)
+        {
+            const auto blocks = render.blocks.size() > 1 ? juce::String ("1, 7, 300, 64, 4096, 13...") : juce::String (render.blocks[0]);
+            SCOPED_TRACE (testing::Message() << GetParam().format << ", " << s.change.name << ", " << render.sampleRate << " Hz, blocks of " << blocks);
+            const auto m = measureChange (GetParam(), s.change, render);
+            EXPECT_LE (m.clickDb, -60.0);
+            if (s.change.levelHolds)
+            {
+                EXPECT_GE (m.holeDb, s.change.holeLimitDb);
+            }
+            if (s.change.levelWithinEnds)
+            {
+                EXPECT_LE (m.excursionDb, 0.5);
+            }
+            if (s.settlesAtOnce)
+            {
+                EXPECT_LE (m.settledMs, 20.0);
+            }
+            std::cout << "[switch] " << GetParam().format << " | " << s.change.name << " | " << render.sampleRate << " Hz | " << blocks << " | settled "
+                      << juce::String (m.settledMs, 1) << " ms | " << juce::String (m.clickDb, 1) << " dB | hole " << juce::String (m.holeDb, 1)
+                      << " dB | excursion " << juce::String (m.excursionDb, 1) << " dB" << std::endl;
         }
     }
 }

@@ -538,6 +538,44 @@ bool EqFilterAdvanced::addSteadySections (StereoSectionChain& chain) noexcept
     return false;
 }
 
+int EqFilterAdvanced::findSteadySections (const StereoSectionChain::Section** out) const noexcept
+{
+    if (! setting.enabled || ! setting.on || setting.dynamicEnabled || constructionFor (setting) != active)
+        return -1;
+
+    const auto& c = flatTopCalculator;
+    const Filter* used[] = { &mainFilter, nullptr, nullptr, nullptr };
+    int numFilters = 1;
+    switch (active)
+    {
+        case Construction::plain: break;
+
+        case Construction::flatTopBell:
+            // As addSteadySections: a change or a per-sample glide redesigns the plateau first.
+            if (setting.changed.load() || c.upperShelfFilter.settingsUpdated)
+                return -1;
+            used[0] = &c.upperShelfFilter;
+            used[1] = &c.lowerShelfFilter;
+            used[2] = &c.firstBellFilter;
+            used[3] = &c.secondBellFilter;
+            numFilters = flatTopRunsCorrectionBells() ? 4 : 2;
+            break;
+
+        case Construction::slopedBandPass:
+        case Construction::slopedNotch:
+            return -1;
+    }
+
+    int numSections = 0;
+    for (int i = 0; i < numFilters; ++i)
+    {
+        if (! used[i]->isSteady())
+            return -1;
+        numSections += used[i]->getSections (out + numSections);
+    }
+    return numSections;
+}
+
 //==============================================================================
 void EqFilterAdvanced::process (float& left, float& right)
 {

@@ -61,6 +61,14 @@ public:
         chain instead of running them; otherwise returns false and the block runs as usual. */
     bool addSteadySections (StereoSectionChain& chain) noexcept;
 
+    /** Most sections a band's construction runs: a flat-top bell's four filters of eight. */
+    static constexpr int maxSections = 4 * Filter::maxSections;
+
+    /** If the band's next block runs on fixed coefficients in a plain cascade or a flat-top bell (on
+        any channel), writes the sections it runs, in order, to out (room for maxSections) and returns
+        their number; otherwise -1. Takes nothing: for copies that replay what the band did. */
+    int findSteadySections (const StereoSectionChain::Section** out) const noexcept;
+
     //==============================================================================
     /** Sloped band-pass: corner records and filters, and the centre gain. */
     void updateBandBandpassSettings();

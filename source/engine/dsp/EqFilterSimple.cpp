@@ -546,6 +546,15 @@ int EqFilterSimple<Kernel>::takeFixedSections (StereoSectionChain::Section** out
 }
 
 template <typename Kernel>
+int EqFilterSimple<Kernel>::getSections (const StereoSectionChain::Section** out) const noexcept
+{
+    const int numSections = getNumSections();
+    for (int j = 0; j < numSections; ++j)
+        out[j] = &sections[(size_t) j];
+    return numSections;
+}
+
+template <typename Kernel>
 void EqFilterSimple<Kernel>::addSteadySections (StereoSectionChain& chain) noexcept
 {
     assert (isSteady() && chain.hasRoomFor (getNumSections()));

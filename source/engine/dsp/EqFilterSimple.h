@@ -98,6 +98,10 @@ public:
         their number. */
     int takeFixedSections (StereoSectionChain::Section** out) noexcept;
 
+    /** The sections a block on fixed coefficients runs, in order, into out (room for maxSections);
+        returns their number. Takes nothing: for copies that run the same design elsewhere. */
+    int getSections (const StereoSectionChain::Section** out) const noexcept;
+
     /** For a steady filter (isSteady()): takeFixedSections into chain, which must have room. */
     void addSteadySections (StereoSectionChain& chain) noexcept;
 

@@ -22,7 +22,8 @@ VyrParametricEq<BandFilter>::VyrParametricEq (EqSetting* bandRecords, int count)
       switchesPending ((size_t) std::max (count, 0), 0),
       switchFades ((size_t) std::max (count, 0), SwitchFade (bandFadeSeconds)),
       warmUpsRemaining ((size_t) std::max (count, 0), 0),
-      wasLeftOut ((size_t) std::max (count, 0), 0)
+      wasLeftOut ((size_t) std::max (count, 0), 0),
+      history (bandRecords, count)
 {
     // The sounding filters first, then the spares: a steady chain's filters lie together in memory.
     filters.reserve ((size_t) std::max (count, 0));
@@ -97,6 +98,7 @@ void VyrParametricEq<BandFilter>::prepare (int maximumBlockSize)
     inputRight.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
     outgoingLeft.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
     outgoingRight.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
+    history.prepare (sampleRate, std::max (maximumBlockSize, 1));
 }
 
 template <typename BandFilter>
@@ -111,6 +113,7 @@ void VyrParametricEq<BandFilter>::setSampleRate (float fs)
             fade.setSampleRate (fs);
     sampleRate = fs;
     soundStartsAnew = true;
+    history.prepare (fs, std::max ((int) midBuffer.size(), 1));
 }
 
 template <typename BandFilter>
@@ -119,6 +122,7 @@ void VyrParametricEq<BandFilter>::reset()
     for (auto* set : { &filters, &spareFilters })
         for (auto& f : *set)
             f->reset();
+    history.forget();
 }
 
 //==============================================================================
@@ -130,6 +134,8 @@ bool VyrParametricEq<BandFilter>::leftOut (int band, int auditioned) noexcept
     auto& was = wasLeftOut[(size_t) band];
     if (was && ! out)
         filters[(size_t) band]->reset(); // back in the chain: its state is from before the solo
+    if (was || out)
+        history.bandMoves (band);
     was = out;
     return out;
 }
@@ -162,6 +168,22 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         soundStartsAnew = false;
     }
 
+    // The chain's input is kept for new filters to build up on; now and then with every band's
+    // states before it.
+    if (history.snapshotDue())
+    {
+        static_assert (BandFilter::maxSections <= ChainReplay::maxSectionsPerBand);
+        const StereoSectionChain::Section* sections[ChainReplay::maxSectionsPerBand];
+        for (int i = 0; i < count; ++i)
+        {
+            const bool silent = ! (bands[i].enabled && bands[i].on) && bandFades[(size_t) i].isSettledAt (false);
+            history.keep (i, sections, silent ? 0 : filters[(size_t) i]->findSteadySections (sections));
+        }
+        history.snapshotKept();
+    }
+    history.record (left, right, n);
+    const std::int64_t pieceStart = history.now() - n;
+
     for (int i = 0; i < count; ++i)
     {
         const EqSetting& band = bands[i];
@@ -177,12 +199,14 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
             soundingStructures[(size_t) i] = structureOf (i);
             restructured = soundingStructures[(size_t) i].differsFrom (previous);
         }
-        if ((! on && fade.isSettledAt (false)) || leftOut (i, auditioned))
+        const bool silent = ! on && fade.isSettledAt (false);
+        if (silent || leftOut (i, auditioned))
         {
             switchFades[(size_t) i].snapTo (true);
             switchesPending[(size_t) i] = 0;
             continue;
         }
+        history.bandSounds (i);
 
         // Consecutive stereo bands on fixed coefficients run as one cascade; any other band first
         // lets the collected ones run, to keep the order of the chain.
@@ -194,7 +218,7 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         }
         else if (restructured && switchFades[(size_t) i].isSettledAt (true))
         {
-            beginSwitch (i, previousMode);
+            beginSwitch (i, previousMode, pieceStart);
         }
         else if (restructured && warmUpsRemaining[(size_t) i] > 0)
         {
@@ -202,7 +226,7 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
             // block, would otherwise hold it back for good), but on other channels its states
             // are of another signal, so it starts over there.
             if (band.mode != switchedToModes[(size_t) i])
-                startNewFilter (i);
+                startNewFilter (i, pieceStart);
         }
         else if (restructured)
         {
@@ -215,6 +239,11 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         if (settled && ! switching && band.mode == EqSetting::Stereo && filters[(size_t) i]->addSteadySections (steadySections))
             continue;
         steadySections.process (left, right, n);
+
+        // What a replay can copy: a band that runs on the coefficients and states it has.
+        const StereoSectionChain::Section* sections[ChainReplay::maxSectionsPerBand];
+        if (! settled || switching || restructured || filters[(size_t) i]->findSteadySections (sections) < 0)
+            history.bandMoves (i);
 
         if (switching)
         {
@@ -244,17 +273,17 @@ void VyrParametricEq<BandFilter>::processBand (int i, float* left, float* right,
 }
 
 template <typename BandFilter>
-void VyrParametricEq<BandFilter>::beginSwitch (int i, int previousMode)
+void VyrParametricEq<BandFilter>::beginSwitch (int i, int previousMode, std::int64_t warmUntil)
 {
     // The old filter runs on as it sounded, on its old channels; the spare starts clear and designs
     // the new settings at once.
     std::swap (filters[(size_t) i], spareFilters[(size_t) i]);
     switchedFromModes[(size_t) i] = previousMode;
-    startNewFilter (i);
+    startNewFilter (i, warmUntil);
 }
 
 template <typename BandFilter>
-void VyrParametricEq<BandFilter>::startNewFilter (int i)
+void VyrParametricEq<BandFilter>::startNewFilter (int i, std::int64_t warmUntil)
 {
     switchedToModes[(size_t) i] = bands[i].mode;
     switchesPending[(size_t) i] = 0;
@@ -262,13 +291,31 @@ void VyrParametricEq<BandFilter>::startNewFilter (int i)
     bands[i].changed.exchange (true);
     switchFades[(size_t) i].snapTo (false);
 
-    // Three time constants of the band's resonance (2 Q A / w for a boost of A² at Q), by which its
-    // start from silence is down to 5 %; a cascade of steep slopes rings for longer.
+    // The time constant of the band's resonance (2 Q A / w for a boost of A² at Q); a cascade of
+    // steep slopes rings for longer.
     const EqSetting& b = bands[i];
     const float a = std::exp2 (0.0830482f * std::abs (b.gain * b.gainScale)); // 10^(|dB| / 40)
     const float cascade = (float) std::max (1, EqFilterBase::stagesForDbOctave (b.dbOctave) / 2);
-    const float seconds = 3.0f * cascade * b.q * a / (pi * std::max ((float) b.frequency, EqSetting::minFrequencyHz));
-    warmUpsRemaining[(size_t) i] = (int) std::ceil (std::clamp (seconds, shortestWarmUpSeconds, longestWarmUpSeconds) * sampleRate);
+    const float timeConstant = cascade * b.q * a / (pi * std::max ((float) b.frequency, EqSetting::minFrequencyHz));
+
+    // Built up on five time constants of what reached the band, by which its start from silence is
+    // down to 0.7 %, it is heard at once. A dynamic band's replay would lack its past gains.
+    const auto runNewFilter = [this, i] (float* l, float* r, int n) {
+        // On mid or side, at most what the mid and side buffers hold at a time.
+        const int mode = switchedToModes[(size_t) i];
+        const int piece = mode == EqSetting::Mid || mode == EqSetting::Side ? std::max ((int) midBuffer.size(), 1) : n;
+        for (int start = 0; start < n; start += piece)
+            processBandWith (*filters[(size_t) i], mode, l + start, r + start, std::min (piece, n - start), false);
+    };
+    const int replayed = (int) std::ceil (std::clamp (5.0f * timeConstant, shortestWarmUpSeconds, ChainReplay::replaySeconds) * sampleRate);
+    if (! b.dynamicEnabled && history.replay (i, replayed, warmUntil, runNewFilter))
+    {
+        warmUpsRemaining[(size_t) i] = 0;
+        return;
+    }
+
+    // Otherwise unheard for three time constants, by which its start from silence is down to 5 %.
+    warmUpsRemaining[(size_t) i] = (int) std::ceil (std::clamp (3.0f * timeConstant, shortestWarmUpSeconds, longestWarmUpSeconds) * sampleRate);
 }
 
 template <typename BandFilter>
@@ -295,7 +342,7 @@ void VyrParametricEq<BandFilter>::switchBand (int i, float* left, float* right, 
 
     // The crossfade is over: a change that waited for it switches from the filter now sounding.
     if (pending && fade.isSettledAt (true))
-        beginSwitch (i, switchedToModes[(size_t) i]);
+        beginSwitch (i, switchedToModes[(size_t) i], history.now());
 }
 
 template <typename BandFilter>
@@ -365,6 +412,7 @@ void VyrParametricEq<BandFilter>::crossfadeBand (int i, bool on, float* left, fl
 template <typename BandFilter>
 void VyrParametricEq<BandFilter>::process (float& left, float& right)
 {
+    history.forget(); // the states move outside the blocks kept
     const int count = getNumBands();
     for (int i = 0; i < count; ++i)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainReplay.h"
 #include "StereoSectionChain.h"
 #include "SwitchFade.h"
 #include "core/EqSetting.h"
@@ -20,8 +21,13 @@
     A sounding band whose structure (channel mode, type or slope) or Q changes, or whose frequency
     leaps by more than an octave (or a sloped band-pass's frequency at all), switches from the old
     filter, which runs on as it sounded, to a second filter that starts clear on the new settings:
-    the new one first runs unheard until its start from silence has died down (see
-    shortestWarmUpSeconds), then the two crossfade over bandFadeSeconds; the second filter is the band's from then on.
+    the new one is first built up on what reached the band lately, replayed (see ChainReplay), or,
+    where that cannot be replayed, runs unheard until its start from silence has died down (see
+    shortestWarmUpSeconds); then the two crossfade over bandFadeSeconds; the second filter is the
+    band's from then on. The replay needs the bands before it to have held still on fixed
+    coefficients over its reach (a plain cascade or a flat-top bell, not dynamic): a dynamic band,
+    a sloped band-pass or notch before it, a band before it changed lately, or a dynamic band
+    itself warms up unheard.
     Changes during a switch go to the new filter alone while it is unheard (one to other channels
     starts it over); once it is heard, a further change of structure waits for the crossfade to end
     and then switches from it in turn. Only a switching band runs both.
@@ -94,10 +100,12 @@ private:
     void processBand (int i, float* left, float* right, int n, bool frozen);
     /** filter on the channels mode selects; frozen as it sounded last. */
     void processBandWith (BandFilter& filter, int mode, float* left, float* right, int n, bool frozen);
-    /** Band i's structure changed while it sounds: the spare filter takes over from clear states. */
-    void beginSwitch (int i, int previousMode);
-    /** Band i's new filter starts clear on its record, unheard for its warm-up. */
-    void startNewFilter (int i);
+    /** Band i's structure changed while it sounds: the spare filter takes over from clear states,
+        to be heard from the band's input at sample warmUntil on. */
+    void beginSwitch (int i, int previousMode, std::int64_t warmUntil);
+    /** Band i's new filter starts clear on its record and is built up on the band's replayed input
+        until sample warmUntil, or else runs unheard for its warm-up. */
+    void startNewFilter (int i, std::int64_t warmUntil);
     /** Band i while it switches: the old filter frozen and the new one, crossfaded. */
     void switchBand (int i, float* left, float* right, int n);
     /** Band i switched on or off and not yet faded: its result crossfaded with its input. */
@@ -121,6 +129,7 @@ private:
     bool soundStartsAnew = true;              ///< no block has run since the rate was set
     std::vector<char> wasLeftOut; ///< per band: skipped for the solo audition in the last block
     StereoSectionChain steadySections; ///< consecutive steady stereo bands of the current block
+    ChainReplay history; ///< the chain's recent input and the bands' states, for new filters to build up on
 };
 
 class EqFilterAdvanced;

@@ -148,3 +148,76 @@ TEST (VyrParametricEqTest, NeutralBandsLeaveTheBlockUnchanged)
         }
     }
 }
+
+TEST (VyrParametricEqTest, ASwitchingBandIsHeardAsIfItHadRunOnItsNewSettingsAllAlong)
+{
+    // Band 3, a +12 dB bell at 100 Hz, switches to a new filter; 12 ms on, once its crossfade is
+    // over, the chain sounds as one set to the new settings from the start (its new filter built
+    // up on what reached the band), within 1 %, whatever steady bands sound before it.
+    struct Case
+    {
+        const char* name;
+        int earlierType, earlierMode, earlierSlope;
+        float q;
+        int mode, slope;
+    };
+    const Case cases[] = {
+        { "Q 1 to 4, nothing before it", -1, 0, 0, 4.0f, EqSetting::Stereo, 0 },
+        { "Q 1 to 4 after a bell", EqSetting::Bell, EqSetting::Stereo, 0, 4.0f, EqSetting::Stereo, 0 },
+        { "Q 1 to 4 after a flat-top bell", EqSetting::Bell, EqSetting::Stereo, 2, 4.0f, EqSetting::Stereo, 0 },
+        { "Q 1 to 4 after a high-pass on the side channel", EqSetting::HighPass, EqSetting::Side, 1, 4.0f, EqSetting::Stereo, 0 },
+        { "Q 1 to 4 after a low shelf on the right channel", EqSetting::LowShelf, EqSetting::Right, 0, 4.0f, EqSetting::Stereo, 0 },
+        { "stereo to mid after a bell on the left channel", EqSetting::Bell, EqSetting::Left, 0, 1.0f, EqSetting::Mid, 0 },
+        { "slope 12 to 48 dB/oct after a bell", EqSetting::Bell, EqSetting::Stereo, 0, 1.0f, EqSetting::Stereo, 3 },
+    };
+
+    const int before = (int) sampleRate / 2, after = (int) sampleRate / 10;
+    std::vector<float> input ((size_t) (before + after) * 2);
+    uint32_t seed = 1;
+    for (auto& x : input)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = 0.1f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig switching, reference;
+        for (auto* rig : { &switching, &reference })
+        {
+            if (c.earlierType >= 0)
+                setBand (rig->bands[1], c.earlierType, 60.0f, 6.0f, 0.7f, c.earlierSlope, c.earlierMode);
+            setBand (rig->bands[3], EqSetting::Bell, 100.0f, 12.0f, 1.0f);
+        }
+        setBand (reference.bands[3], EqSetting::Bell, 100.0f, 12.0f, c.q, c.slope, c.mode);
+
+        std::vector<float> out[2][2];
+        for (int r = 0; r < 2; ++r)
+        {
+            Rig& rig = r == 0 ? switching : reference;
+            out[r][0].assign (input.begin(), input.begin() + before + after);
+            out[r][1].assign (input.begin() + before + after, input.end());
+            for (int start = 0; start < before + after; start += blockSize)
+            {
+                if (r == 0 && start == before / blockSize * blockSize)
+                    setBand (rig.bands[3], EqSetting::Bell, 100.0f, 12.0f, c.q, c.slope, c.mode);
+                const int n = std::min (blockSize, before + after - start);
+                rig.chain.processBuffer (out[r][0].data() + start, out[r][1].data() + start, n);
+            }
+        }
+
+        const int from = before / blockSize * blockSize + (int) (0.012f * sampleRate);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            double difference = 0.0, level = 0.0;
+            for (int i = from; i < before + after; ++i)
+            {
+                const double d = (double) out[0][ch][(size_t) i] - (double) out[1][ch][(size_t) i];
+                difference += d * d;
+                level += (double) out[1][ch][(size_t) i] * (double) out[1][ch][(size_t) i];
+            }
+            EXPECT_LT (std::sqrt (difference / level), 0.01) << "channel " << ch;
+        }
+    }
+}

@@ -1,0 +1,201 @@
+#include "ChainReplay.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+/** Snapshots kept: enough that one at least replaySeconds old is at hand, whether they come every
+    snapshotSeconds or once a block of blocks longer than that. */
+constexpr int snapshotSlots = 6;
+} // namespace
+
+ChainReplay::ChainReplay (const EqSetting* bandRecords, int count)
+    : bands (bandRecords),
+      numBands (std::max (count, 0)),
+      lastSounded ((size_t) numBands, 0),
+      lastMoved ((size_t) numBands, 0),
+      copies ((size_t) numBands * maxSectionsPerBand),
+      copyPointers ((size_t) numBands * maxSectionsPerBand),
+      runs ((size_t) numBands)
+{
+    for (size_t i = 0; i < copies.size(); ++i)
+        copyPointers[i] = &copies[i];
+
+    snapshots.resize (snapshotSlots);
+    for (auto& s : snapshots)
+    {
+        s.counts.assign ((size_t) numBands, -1);
+        s.sections.assign ((size_t) numBands * maxSectionsPerBand, nullptr);
+        s.states.resize ((size_t) numBands * maxSectionsPerBand);
+    }
+}
+
+void ChainReplay::prepare (float sampleRate, int maximumBlockSize)
+{
+    blockSize = std::max (maximumBlockSize, 1);
+    replayBlockSize = std::max (blockSize, shortestReplayBlock);
+    snapshotInterval = std::max (1, (int) std::ceil (snapshotSeconds * sampleRate));
+
+    // The oldest sample a replay needs: a snapshot at least replaySeconds before the end of the
+    // block in hand, taken at most a snapshot interval and a block after the one before it.
+    const auto length = (size_t) std::ceil ((replaySeconds + snapshotSeconds) * sampleRate) + 3 * (size_t) blockSize;
+    keptLeft.assign (length, 0.0f);
+    keptRight.assign (length, 0.0f);
+    for (auto* buffer : { &replayLeft, &replayRight, &replayMid, &replaySide, &replaySpare })
+        buffer->assign ((size_t) replayBlockSize, 0.0f);
+    forget();
+}
+
+void ChainReplay::forget() noexcept
+{
+    historyStart = recorded;
+    lastSnapshotAt = std::numeric_limits<std::int64_t>::min() / 2; // the next block takes one
+    for (auto& s : snapshots)
+        s.at = -1;
+}
+
+void ChainReplay::record (const float* left, const float* right, int n) noexcept
+{
+    const auto length = (std::int64_t) keptLeft.size();
+    if (length == 0)
+        return;
+
+    for (int done = 0; done < n;)
+    {
+        const auto at = (size_t) ((recorded + done) % length);
+        const int m = (int) std::min<std::int64_t> (n - done, length - (std::int64_t) at);
+        std::copy (left + done, left + done + m, keptLeft.begin() + (std::ptrdiff_t) at);
+        std::copy (right + done, right + done + m, keptRight.begin() + (std::ptrdiff_t) at);
+        done += m;
+    }
+    recorded += n;
+}
+
+//==============================================================================
+bool ChainReplay::snapshotDue() const noexcept
+{
+    return ! keptLeft.empty() && recorded - lastSnapshotAt >= snapshotInterval;
+}
+
+void ChainReplay::keep (int band, const Section* const* sections, int count) noexcept
+{
+    auto& s = snapshots[(size_t) nextSlot];
+    s.counts[(size_t) band] = std::min (count, maxSectionsPerBand);
+    const auto first = (size_t) band * maxSectionsPerBand;
+    for (int j = 0; j < count && j < maxSectionsPerBand; ++j)
+    {
+        const Section& section = *sections[j];
+        s.sections[first + (size_t) j] = &section;
+        s.states[first + (size_t) j] = { { section.ic1eq[0], section.ic1eq[1] }, { section.ic2eq[0], section.ic2eq[1] } };
+    }
+}
+
+void ChainReplay::snapshotKept() noexcept
+{
+    lastSnapshotAt = snapshots[(size_t) nextSlot].at = recorded;
+    nextSlot = (nextSlot + 1) % snapshotSlots;
+}
+
+//==============================================================================
+std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int64_t until) noexcept
+{
+    const auto length = (std::int64_t) keptLeft.size();
+    // The kept input reaches back length samples from the end of the block recorded last.
+    if (until > recorded || warmFrom < historyStart || recorded - warmFrom > length || band > numBands)
+        return -1;
+
+    // With nothing sounding before the band since the warm-up's start, what reached it is the input.
+    numRuns = 0;
+    if (std::all_of (lastSounded.begin(), lastSounded.begin() + band, [warmFrom] (std::int64_t t) { return t <= warmFrom; }))
+        return warmFrom;
+
+    const Snapshot* start = nullptr;
+    for (const auto& s : snapshots)
+        if (s.at >= historyStart && s.at <= warmFrom && recorded - s.at <= length && (start == nullptr || s.at > start->at))
+            start = &s;
+    if (start == nullptr)
+        return -1;
+
+    int numCopies = 0;
+    for (int j = 0; j < band; ++j)
+    {
+        const int count = start->counts[(size_t) j];
+        if (lastMoved[(size_t) j] > start->at || count < 0)
+            return -1;
+        if (count == 0)
+            continue;
+
+        // The band's coefficients are as they were at the snapshot, and so are its sections.
+        const auto first = (size_t) j * maxSectionsPerBand;
+        for (int k = 0; k < count; ++k)
+        {
+            Section& copy = copies[(size_t) (numCopies + k)];
+            copy = *start->sections[first + (size_t) k];
+            const auto& state = start->states[first + (size_t) k];
+            std::copy (std::begin (state.ic1eq), std::end (state.ic1eq), copy.ic1eq);
+            std::copy (std::begin (state.ic2eq), std::end (state.ic2eq), copy.ic2eq);
+        }
+
+        const int mode = bands[j].mode;
+        if (numRuns > 0 && mode == EqSetting::Stereo && runs[(size_t) numRuns - 1].mode == EqSetting::Stereo)
+            runs[(size_t) numRuns - 1].count += count;
+        else
+            runs[(size_t) numRuns++] = { mode, numCopies, count };
+        numCopies += count;
+    }
+    return start->at;
+}
+
+void ChainReplay::replayBlock (std::int64_t t, int n) noexcept
+{
+    const auto length = (std::int64_t) keptLeft.size();
+    for (int done = 0; done < n;)
+    {
+        const auto at = (size_t) ((t + done) % length);
+        const int m = (int) std::min<std::int64_t> (n - done, length - (std::int64_t) at);
+        std::copy (keptLeft.begin() + (std::ptrdiff_t) at, keptLeft.begin() + (std::ptrdiff_t) at + m, replayLeft.begin() + done);
+        std::copy (keptRight.begin() + (std::ptrdiff_t) at, keptRight.begin() + (std::ptrdiff_t) at + m, replayRight.begin() + done);
+        done += m;
+    }
+
+    float* left = replayLeft.data();
+    float* right = replayRight.data();
+    for (int r = 0; r < numRuns; ++r)
+    {
+        const Run& run = runs[(size_t) r];
+        Section* const* sections = copyPointers.data() + run.first;
+
+        // A band on one channel ran its sections' first channel; the second runs on silence here.
+        const auto runOn = [&] (float* channel) {
+            std::fill_n (replaySpare.begin(), n, 0.0f);
+            StereoSectionChain::run (sections, run.count, false, channel, replaySpare.data(), n);
+        };
+
+        switch (run.mode)
+        {
+            case EqSetting::Stereo: StereoSectionChain::run (sections, run.count, false, left, right, n); break;
+            case EqSetting::Left: runOn (left); break;
+            case EqSetting::Right: runOn (right); break;
+            case EqSetting::Mid:
+            case EqSetting::Side:
+            {
+                float* mid = replayMid.data();
+                float* side = replaySide.data();
+                for (int j = 0; j < n; ++j)
+                {
+                    mid[j] = left[j] + right[j];
+                    side[j] = left[j] - right[j];
+                }
+                runOn (run.mode == EqSetting::Mid ? mid : side);
+                for (int j = 0; j < n; ++j)
+                {
+                    left[j] = (mid[j] + side[j]) * 0.5f;
+                    right[j] = (mid[j] - side[j]) * 0.5f;
+                }
+                break;
+            }
+            default: break; // an unknown channel mode skips the band, as in the chain
+        }
+    }
+}
