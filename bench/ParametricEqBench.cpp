@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -108,10 +109,11 @@ void chain (benchmark::State& state, Load load)
     state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
 }
 
-/** The block in which the last of 16 bells, a narrow +12 dB boost at 40 Hz, switches (its Q between
+/** The blocks in which the last of 16 bells, a narrow +12 dB boost at 40 Hz, switches (its Q between
     1 and 4) at 192 kHz, in blocks of the argument's size: its new filter is built up on a replay of
-    the 15 bells before it, up to 0.15 s and a snapshot interval of them. Against a steady block of
-    the same chain. */
+    the 15 bells before it, up to 0.15 s and a snapshot interval of them, which catches up over the
+    blocks that follow. The mean and the longest of the switching block and those after it until
+    the replay must have caught up, against a steady block of the same chain. */
 void switchOfLastBand (benchmark::State& state)
 {
     constexpr float rate = 192000.0f;
@@ -141,6 +143,8 @@ void switchOfLastBand (benchmark::State& state)
     for (int i = 0; i < settleBlocks; ++i)
         timedBlock();
 
+    // A replay runs at most 64 blocks' worth a block: 0.2 s of it has caught up after these.
+    const int catchUpBlocks = (int) std::ceil (0.2f * rate / (63.0f * (float) block)) + 1;
     double switching = 0.0, steady = 0.0, longest = 0.0;
     bool narrow = false;
     for (auto _ : state)
@@ -148,9 +152,14 @@ void switchOfLastBand (benchmark::State& state)
         narrow = ! narrow;
         last.q = narrow ? 4.0f : 1.0f;
         last.changed = true;
-        const double t = timedBlock();
-        switching += t;
-        longest = std::max (longest, t);
+        double t = 0.0;
+        for (int i = 0; i < catchUpBlocks; ++i)
+        {
+            const double one = timedBlock();
+            longest = std::max (longest, one);
+            t += one;
+        }
+        switching += t / (double) catchUpBlocks;
         state.SetIterationTime (t);
         for (int i = 0; i < settleBlocks; ++i)
             steady += timedBlock() / (double) settleBlocks;

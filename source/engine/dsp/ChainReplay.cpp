@@ -16,6 +16,7 @@ ChainReplay::ChainReplay (const EqSetting* bandRecords, int count)
       lastSounded ((size_t) numBands, 0),
       lastMoved ((size_t) numBands, 0),
       copies ((size_t) numBands * maxSectionsPerBand),
+      copied ((size_t) numBands, 0),
       copyPointers ((size_t) numBands * maxSectionsPerBand),
       runs ((size_t) numBands)
 {
@@ -49,6 +50,7 @@ void ChainReplay::prepare (float sampleRate, int maximumBlockSize)
 
 void ChainReplay::forget() noexcept
 {
+    replaying = -1;
     historyStart = recorded;
     lastSnapshotAt = std::numeric_limits<std::int64_t>::min() / 2; // the next block takes one
     for (auto& s : snapshots)
@@ -98,6 +100,31 @@ void ChainReplay::snapshotKept() noexcept
 }
 
 //==============================================================================
+bool ChainReplay::start (int band, int warmUpSamples, std::int64_t warmUntil) noexcept
+{
+    if (replaying >= 0 && replaying != band)
+        return false;
+
+    replaying = -1;
+    const std::int64_t from = beginReplay (band, warmUntil - warmUpSamples, warmUntil);
+    if (from < 0)
+        return false;
+
+    replaying = band;
+    position = replayFrom = from;
+    warmFrom = warmUntil - warmUpSamples;
+    credit = 0;
+    return true;
+}
+
+bool ChainReplay::movedBefore (int band) const noexcept
+{
+    for (int j = 0; j < band; ++j)
+        if ((copied[(size_t) j] ? lastMoved[(size_t) j] : lastSounded[(size_t) j]) > replayFrom)
+            return true;
+    return false;
+}
+
 std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int64_t until) noexcept
 {
     const auto length = (std::int64_t) keptLeft.size();
@@ -107,6 +134,7 @@ std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int
 
     // With nothing sounding before the band since the warm-up's start, what reached it is the input.
     numRuns = 0;
+    std::fill (copied.begin(), copied.end(), 0);
     if (std::all_of (lastSounded.begin(), lastSounded.begin() + band, [warmFrom] (std::int64_t t) { return t <= warmFrom; }))
         return warmFrom;
 
@@ -125,6 +153,7 @@ std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int
             return -1;
         if (count == 0)
             continue;
+        copied[(size_t) j] = 1;
 
         // The band's coefficients are as they were at the snapshot, and so are its sections.
         const auto first = (size_t) j * maxSectionsPerBand;

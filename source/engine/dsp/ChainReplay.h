@@ -14,8 +14,10 @@
     the states of every band's sections. Where the bands before a switching one have held still since
     a snapshot (no change, glide, dynamics, fade, switch or solo), copies of their sections, started
     from the snapshot's states, replay them over the kept input, and the new filter runs on what comes
-    out up to the present: it stands as if it had been running all along. Recording costs a copy of
-    each block's input; snapshots a few doubles per section now and then; only a replay costs more.
+    out until it has caught up with the present: it then stands as if it had been running all along.
+    One band's replay runs at a time, spread over as many blocks as its pace allows. Recording costs
+    a copy of each block's input; snapshots a few doubles per section now and then; only a replay
+    costs more.
 
     Time is counted in samples recorded. Audio thread, apart from the constructor and prepare.
 */
@@ -76,30 +78,63 @@ public:
     void bandMoves (int band) noexcept { lastMoved[(size_t) band] = recorded; }
 
     //==============================================================================
-    /** Replays the chain up to band (exclusive) until sample until (at most now()) and hands the
-        last warmUpSamples of what reaches band (or more) to runBand (float* left, float* right, int
-        n), at most replayBlockSize samples at a time, in order. Returns false, with nothing
-        run, where it cannot: the past kept is too short, or a band before it has moved since the
-        last snapshot old enough. */
-    template <typename RunBand>
-    bool replay (int band, int warmUpSamples, std::int64_t until, RunBand&& runBand) noexcept
-    {
-        const std::int64_t warmFrom = until - warmUpSamples;
-        const std::int64_t from = beginReplay (band, warmFrom, until);
-        if (from < 0)
-            return false;
+    /** Starts building band's new filter up on the past: a replay of the chain up to band
+        (exclusive) over the kept input, which hands the filter what reached the band from
+        warmUntil - warmUpSamples (or earlier) on and catches up with the present over the blocks
+        that follow (see catchUp). Returns false, with no replay under way for band, where it
+        cannot: the past kept is too short, a band before it has moved since the last snapshot
+        old enough, or another band's replay is still catching up. */
+    bool start (int band, int warmUpSamples, std::int64_t warmUntil) noexcept;
 
-        for (std::int64_t t = from; t < until;)
+    /** The band whose new filter a replay is building up, or -1. */
+    [[nodiscard]] int replayingBand() const noexcept { return replaying; }
+
+    /** Drops the replay under way: its band's switch is over. */
+    void stop() noexcept { replaying = -1; }
+
+    enum class Progress
+    {
+        behind,   ///< not yet at until: the band's new filter waits another block
+        caughtUp, ///< at until: the new filter goes on with the block in hand; the replay is over
+        failed    ///< a band before it moved meanwhile, so its copy no longer tells what reached the band; dropped
+    };
+
+    /** Runs the replay on toward until (at most now(), normally the start of the block in hand),
+        handing what reaches the band to runBand (float* left, float* right, int n), at most
+        replayBlockSize samples at a time, in order. A block of blockLength samples lets it run
+        catchUpSpeed times as many, and a run it began in full, as the pace it keeps. */
+    template <typename RunBand>
+    Progress catchUp (std::int64_t until, int blockLength, RunBand&& runBand) noexcept
+    {
+        if (replaying < 0 || until > recorded || recorded - position > (std::int64_t) keptLeft.size() || movedBefore (replaying))
         {
-            const int n = (int) std::min<std::int64_t> (replayBlockSize, until - t);
-            replayBlock (t, n);
-            const int skip = (int) std::clamp<std::int64_t> (warmFrom - t, 0, n);
+            replaying = -1;
+            return Progress::failed;
+        }
+
+        credit += catchUpSpeed * (std::int64_t) blockLength;
+        while (position < until && credit > 0)
+        {
+            const int n = (int) std::min<std::int64_t> (replayBlockSize, until - position);
+            replayBlock (position, n);
+            const int skip = (int) std::clamp<std::int64_t> (warmFrom - position, 0, n);
             if (skip < n)
                 runBand (replayLeft.data() + skip, replayRight.data() + skip, n - skip);
-            t += n;
+            position += n;
+            credit -= n;
         }
-        return true;
+        if (position < until)
+            return Progress::behind;
+
+        replaying = -1;
+        credit = 0;
+        return Progress::caughtUp;
     }
+
+    /** How many times faster than the sound a replay runs: it costs a block at most what as many
+        blocks of the bands before the switching one would, and catches up within a 63rd of
+        what it replays (about 3 ms of the longest). */
+    static constexpr std::int64_t catchUpSpeed = 64;
 
 private:
     struct SectionState
@@ -125,6 +160,9 @@ private:
         until; returns the sample it starts at, or -1. */
     std::int64_t beginReplay (int band, std::int64_t warmFrom, std::int64_t until) noexcept;
 
+    /** A band before band moved, or one the replay takes as silent sounds, since the replay's start. */
+    [[nodiscard]] bool movedBefore (int band) const noexcept;
+
     /** The kept input of n samples from t, through the copies, into replayLeft and replayRight. */
     void replayBlock (std::int64_t t, int n) noexcept;
 
@@ -141,6 +179,10 @@ private:
     std::vector<Snapshot> snapshots;
     std::vector<std::int64_t> lastSounded, lastMoved; ///< per band: end of the last block it sounded in, moved in
     std::vector<Section> copies;
+    std::vector<char> copied; ///< per band: replayed by copies of its sections (else taken as silent)
+    int replaying = -1;       ///< the band whose new filter the replay builds up
+    std::int64_t position = 0, warmFrom = 0, replayFrom = 0;
+    std::int64_t credit = 0; ///< samples the replay may still run before it waits for another block
     std::vector<Section*> copyPointers;
     std::vector<Run> runs;
     int numRuns = 0;

@@ -202,8 +202,7 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         const bool silent = ! on && fade.isSettledAt (false);
         if (silent || leftOut (i, auditioned))
         {
-            switchFades[(size_t) i].snapTo (true);
-            switchesPending[(size_t) i] = 0;
+            endSwitch (i);
             continue;
         }
         history.bandSounds (i);
@@ -213,14 +212,13 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         const bool settled = on && fade.isSettledAt (true);
         if (! settled || ! canSplit)
         {
-            switchFades[(size_t) i].snapTo (true); // a band fading on or off fades as one
-            switchesPending[(size_t) i] = 0;
+            endSwitch (i); // a band fading on or off fades as one
         }
         else if (restructured && switchFades[(size_t) i].isSettledAt (true))
         {
             beginSwitch (i, previousMode, pieceStart);
         }
-        else if (restructured && warmUpsRemaining[(size_t) i] > 0)
+        else if (restructured && (warmUpsRemaining[(size_t) i] > 0 || history.replayingBand() == i))
         {
             // Still unheard: it takes the change itself (a host automating the change, block by
             // block, would otherwise hold it back for good), but on other channels its states
@@ -291,31 +289,58 @@ void VyrParametricEq<BandFilter>::startNewFilter (int i, std::int64_t warmUntil)
     bands[i].changed.exchange (true);
     switchFades[(size_t) i].snapTo (false);
 
-    // The time constant of the band's resonance (2 Q A / w for a boost of A² at Q); a cascade of
-    // steep slopes rings for longer.
+    // Built up on five time constants of what reached the band, by which its start from silence is
+    // down to 0.7 %, it is heard as soon as the replay has caught up. A dynamic band's replay would
+    // lack its past gains.
+    const int replayed = (int) std::ceil (std::clamp (5.0f * timeConstantOf (i), shortestWarmUpSeconds, ChainReplay::replaySeconds) * sampleRate);
+    warmUpsRemaining[(size_t) i] = 0;
+    if (bands[i].dynamicEnabled || ! history.start (i, replayed, warmUntil))
+        warmUnheard (i);
+}
+
+template <typename BandFilter>
+float VyrParametricEq<BandFilter>::timeConstantOf (int i) const noexcept
+{
+    // 2 Q A / w for a boost of A² at Q; a cascade of steep slopes rings for longer.
     const EqSetting& b = bands[i];
     const float a = std::exp2 (0.0830482f * std::abs (b.gain * b.gainScale)); // 10^(|dB| / 40)
     const float cascade = (float) std::max (1, EqFilterBase::stagesForDbOctave (b.dbOctave) / 2);
-    const float timeConstant = cascade * b.q * a / (pi * std::max ((float) b.frequency, EqSetting::minFrequencyHz));
+    return cascade * b.q * a / (pi * std::max ((float) b.frequency, EqSetting::minFrequencyHz));
+}
 
-    // Built up on five time constants of what reached the band, by which its start from silence is
-    // down to 0.7 %, it is heard at once. A dynamic band's replay would lack its past gains.
-    const auto runNewFilter = [this, i] (float* l, float* r, int n) {
-        // On mid or side, at most what the mid and side buffers hold at a time.
-        const int mode = switchedToModes[(size_t) i];
-        const int piece = mode == EqSetting::Mid || mode == EqSetting::Side ? std::max ((int) midBuffer.size(), 1) : n;
-        for (int start = 0; start < n; start += piece)
-            processBandWith (*filters[(size_t) i], mode, l + start, r + start, std::min (piece, n - start), false);
-    };
-    const int replayed = (int) std::ceil (std::clamp (5.0f * timeConstant, shortestWarmUpSeconds, ChainReplay::replaySeconds) * sampleRate);
-    if (! b.dynamicEnabled && history.replay (i, replayed, warmUntil, runNewFilter))
+template <typename BandFilter>
+void VyrParametricEq<BandFilter>::warmUnheard (int i)
+{
+    // Three time constants, by which its start from silence is down to 5 %.
+    warmUpsRemaining[(size_t) i] = (int) std::ceil (std::clamp (3.0f * timeConstantOf (i), shortestWarmUpSeconds, longestWarmUpSeconds) * sampleRate);
+}
+
+template <typename BandFilter>
+void VyrParametricEq<BandFilter>::warmNewFilter (int i, float* left, float* right, int n)
+{
+    // On mid or side, at most what the mid and side buffers hold at a time.
+    const int mode = switchedToModes[(size_t) i];
+    const int piece = mode == EqSetting::Mid || mode == EqSetting::Side ? std::max ((int) midBuffer.size(), 1) : n;
+    for (int start = 0; start < n; start += piece)
+        processBandWith (*filters[(size_t) i], mode, left + start, right + start, std::min (piece, n - start), false);
+}
+
+template <typename BandFilter>
+void VyrParametricEq<BandFilter>::endSwitch (int i) noexcept
+{
+    // Over before the new filter was heard: the band goes on as it sounded, with the old one, which
+    // takes the new settings when it next starts clear (the new one need not stand where the band's
+    // signal is: a replay may not have caught up).
+    if (switchFades[(size_t) i].isSettledAt (false))
     {
+        std::swap (filters[(size_t) i], spareFilters[(size_t) i]);
+        bands[i].changed.exchange (true);
         warmUpsRemaining[(size_t) i] = 0;
-        return;
     }
-
-    // Otherwise unheard for three time constants, by which its start from silence is down to 5 %.
-    warmUpsRemaining[(size_t) i] = (int) std::ceil (std::clamp (3.0f * timeConstant, shortestWarmUpSeconds, longestWarmUpSeconds) * sampleRate);
+    switchFades[(size_t) i].snapTo (true);
+    switchesPending[(size_t) i] = 0;
+    if (history.replayingBand() == i)
+        history.stop();
 }
 
 template <typename BandFilter>
@@ -324,6 +349,26 @@ void VyrParametricEq<BandFilter>::switchBand (int i, float* left, float* right, 
     std::copy (left, left + n, outgoingLeft.begin());
     std::copy (right, right + n, outgoingRight.begin());
     processBandWith (*spareFilters[(size_t) i], switchedFromModes[(size_t) i], outgoingLeft.data(), outgoingRight.data(), n, true);
+    if (history.replayingBand() == i)
+    {
+        // The new filter goes on from where the replay stands: it waits while that catches up.
+        const auto warm = [this, i] (float* l, float* r, int length) { warmNewFilter (i, l, r, length); };
+        const auto progress = history.catchUp (history.now() - n, n, warm);
+        if (progress == ChainReplay::Progress::behind)
+        {
+            std::copy (outgoingLeft.begin(), outgoingLeft.begin() + n, left);
+            std::copy (outgoingRight.begin(), outgoingRight.begin() + n, right);
+            return;
+        }
+        if (progress == ChainReplay::Progress::failed)
+        {
+            // What reached the band has changed under the replay: the new filter starts over here.
+            filters[(size_t) i]->restart();
+            bands[i].changed.exchange (true);
+            warmUnheard (i);
+        }
+    }
+
     const bool pending = switchesPending[(size_t) i] != 0;
     processBandWith (*filters[(size_t) i], switchedToModes[(size_t) i], left, right, n, pending);
 

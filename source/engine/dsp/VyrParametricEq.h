@@ -21,7 +21,8 @@
     A sounding band whose structure (channel mode, type or slope) or Q changes, or whose frequency
     leaps by more than an octave (or a sloped band-pass's frequency at all), switches from the old
     filter, which runs on as it sounded, to a second filter that starts clear on the new settings:
-    the new one is first built up on what reached the band lately, replayed (see ChainReplay), or,
+    the new one is first built up on what reached the band lately, replayed (see ChainReplay) at up
+    to ChainReplay::catchUpSpeed times the pace of the sound while the old one alone sounds, or,
     where that cannot be replayed, runs unheard until its start from silence has died down (see
     shortestWarmUpSeconds); then the two crossfade over bandFadeSeconds; the second filter is the
     band's from then on. The replay needs the bands before it to have held still on fixed
@@ -29,7 +30,8 @@
     a sloped band-pass or notch before it, a band before it changed lately, or a dynamic band
     itself warms up unheard.
     Changes during a switch go to the new filter alone while it is unheard (one to other channels
-    starts it over); once it is heard, a further change of structure waits for the crossfade to end
+    starts it over); a switch that ends while it is unheard (the band switched off or left out)
+    leaves the band with the old filter, as it sounded; once the new one is heard, a further change of structure waits for the crossfade to end
     and then switches from it in turn. Only a switching band runs both.
 
     Audio thread for processing; the constructor, prepare and setSampleRate allocate and run off it.
@@ -106,6 +108,14 @@ private:
     /** Band i's new filter starts clear on its record and is built up on the band's replayed input
         until sample warmUntil, or else runs unheard for its warm-up. */
     void startNewFilter (int i, std::int64_t warmUntil);
+    /** The time constant of band i's resonance, in seconds. */
+    [[nodiscard]] float timeConstantOf (int i) const noexcept;
+    /** Band i's new filter runs unheard on the band's input until its start from silence has died down. */
+    void warmUnheard (int i);
+    /** n samples of what reached band i through its new filter, unheard. */
+    void warmNewFilter (int i, float* left, float* right, int n);
+    /** Band i's switch is over (or never began): one filter sounds. */
+    void endSwitch (int i) noexcept;
     /** Band i while it switches: the old filter frozen and the new one, crossfaded. */
     void switchBand (int i, float* left, float* right, int n);
     /** Band i switched on or off and not yet faded: its result crossfaded with its input. */

@@ -221,3 +221,59 @@ TEST (VyrParametricEqTest, ASwitchingBandIsHeardAsIfItHadRunOnItsNewSettingsAllA
         }
     }
 }
+
+TEST (VyrParametricEqTest, ASwitchThatEndsUnheardLeavesTheBandAsItSoundedAndTheNextSwitchFree)
+{
+    // At 16-sample blocks the replay building band 5's new filter up (Q 1 to 4, a +12 dB bell at
+    // 300 Hz, after steady bells) takes several blocks to catch up; band 5 is switched off in the
+    // next block. It fades out as it sounded, at Q 1; band 3's switch (Q 1 to 4 at 100 Hz) two
+    // blocks later is built up and heard at once, not held back behind the replay that was dropped.
+    constexpr int block = 16;
+    const int before = (int) sampleRate / 2, after = (int) sampleRate / 10;
+    const int switchAt = before / block * block, nextSwitchAt = switchAt + 2 * block;
+    std::vector<float> input ((size_t) (before + after));
+    uint32_t seed = 7;
+    for (auto& x : input)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = 0.1f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+    }
+
+    // The switching chain, then two set so from the start: band 3 at Q 1, and at Q 4.
+    const auto render = [&] (int variant) {
+        Rig rig;
+        setBand (rig.bands[1], EqSetting::Bell, 60.0f, 6.0f, 0.7f);
+        setBand (rig.bands[3], EqSetting::Bell, 100.0f, 12.0f, variant == 2 ? 4.0f : 1.0f);
+        setBand (rig.bands[5], EqSetting::Bell, 300.0f, 12.0f, 1.0f);
+        std::vector<float> left = input, right = input;
+        for (int start = 0; start < before + after; start += block)
+        {
+            if (variant == 0 && start == switchAt)
+                setBand (rig.bands[5], EqSetting::Bell, 300.0f, 12.0f, 4.0f);
+            if (start == switchAt + block)
+            {
+                rig.bands[5].on = false;
+                rig.bands[5].changed = true;
+            }
+            if (variant == 0 && start == nextSwitchAt)
+                setBand (rig.bands[3], EqSetting::Bell, 100.0f, 12.0f, 4.0f);
+            rig.chain.processBuffer (left.data() + start, right.data() + start, std::min (block, before + after - start));
+        }
+        return left;
+    };
+    const auto switched = render (0), atQ1 = render (1), atQ4 = render (2);
+
+    const auto difference = [&switched] (const std::vector<float>& reference, int from, int to) {
+        double d = 0.0, level = 0.0;
+        for (int i = from; i < to; ++i)
+        {
+            const double e = (double) switched[(size_t) i] - (double) reference[(size_t) i];
+            d += e * e;
+            level += (double) reference[(size_t) i] * (double) reference[(size_t) i];
+        }
+        return std::sqrt (d / level);
+    };
+    EXPECT_LT (difference (atQ1, switchAt, nextSwitchAt), 1.0e-4) << "band 5 fades out as it sounded";
+    const int heard = nextSwitchAt + (int) (0.016f * sampleRate);
+    EXPECT_LT (difference (atQ4, heard, before + after), 0.01) << "band 3 switched at once";
+}
