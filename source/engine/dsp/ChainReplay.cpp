@@ -50,7 +50,6 @@ void ChainReplay::prepare (float sampleRate, int maximumBlockSize)
 
 void ChainReplay::forget() noexcept
 {
-    replaying = -1;
     historyStart = recorded;
     lastSnapshotAt = std::numeric_limits<std::int64_t>::min() / 2; // the next block takes one
     for (auto& s : snapshots)

@@ -48,7 +48,7 @@ public:
     void prepare (float sampleRate, int maximumBlockSize);
 
     /** Nothing before now can be replayed: the bands' states were cleared or moved outside the chain's
-        blocks. */
+        blocks. A replay under way fails (see catchUp). */
     void forget() noexcept;
 
     /** A block of the chain's input (at most the prepared size), before the chain runs on it. */
@@ -96,7 +96,7 @@ public:
     {
         behind,   ///< not yet at until: the band's new filter waits another block
         caughtUp, ///< at until: the new filter goes on with the block in hand; the replay is over
-        failed    ///< a band before it moved meanwhile, so its copy no longer tells what reached the band; dropped
+        failed    ///< a band before it moved meanwhile, or the past was forgotten, so the replay no longer tells what reached the band; dropped
     };
 
     /** Runs the replay on toward until (at most now(), normally the start of the block in hand),
@@ -106,7 +106,8 @@ public:
     template <typename RunBand>
     Progress catchUp (std::int64_t until, int blockLength, RunBand&& runBand) noexcept
     {
-        if (replaying < 0 || until > recorded || recorded - position > (std::int64_t) keptLeft.size() || movedBefore (replaying))
+        if (replaying < 0 || until > recorded || position < historyStart || recorded - position > (std::int64_t) keptLeft.size()
+            || movedBefore (replaying))
         {
             replaying = -1;
             return Progress::failed;

@@ -474,13 +474,21 @@ struct SkewedQuads
 
     using Field = double (StereoSectionChain::CoefficientRing::*)[StereoSectionChain::ringLength];
 
-    /** Lanes 2 j, 2 j + 1: field of ring[j] at index[j]. */
+    /** Lanes 2 j, 2 j + 1: field of ring[j] at index[j]. (No lambdas here: Clang compiles them
+        without the enclosing function's target.) */
     VYR_AVX512 static __m512d quadOfEntries (Rows ring, const int* index, Field field) noexcept
     {
-        const auto at = [&] (int j) { return _mm_loaddup_pd ((ring[j]->*field) + index[j]); };
-        const __m256d low = _mm256_insertf128_pd (_mm256_castpd128_pd256 (at (0)), at (1), 1);
-        const __m256d high = _mm256_insertf128_pd (_mm256_castpd128_pd256 (at (2)), at (3), 1);
+        const __m128d e0 = _mm_loaddup_pd ((ring[0]->*field) + index[0]), e1 = _mm_loaddup_pd ((ring[1]->*field) + index[1]);
+        const __m128d e2 = _mm_loaddup_pd ((ring[2]->*field) + index[2]), e3 = _mm_loaddup_pd ((ring[3]->*field) + index[3]);
+        const __m256d low = _mm256_insertf128_pd (_mm256_castpd128_pd256 (e0), e1, 1);
+        const __m256d high = _mm256_insertf128_pd (_mm256_castpd128_pd256 (e2), e3, 1);
         return _mm512_mask_insertf64x4 (_mm512_castpd256_pd512 (low), simd::allLanes, _mm512_castpd256_pd512 (low), high, 1);
+    }
+
+    /** The entries index picks from field's aligned runs of eight at from and next. */
+    VYR_AVX512 static __m512d pick (const double* field, int from, int next, __m512i index) noexcept
+    {
+        return _mm512_permutex2var_pd (_mm512_load_pd (field + from), index, _mm512_load_pd (field + next));
     }
 
     /** The coefficients of quad q in iteration t of a block of n samples. */
@@ -500,10 +508,8 @@ struct SkewedQuads
             const int lowest = (t - lag * (4 * q + 3)) & ringMask;
             const int from = lowest & ~7, next = (from + 8) & ringMask;
             const __m512i index = _mm512_add_epi64 (_mm512_set1_epi64 (lowest & 7), _mm512_set_epi64 (0, 0, lag, lag, 2 * lag, 2 * lag, 3 * lag, 3 * lag));
-            const auto pick = [&] (const double* field) {
-                return _mm512_permutex2var_pd (_mm512_load_pd (field + from), index, _mm512_load_pd (field + next));
-            };
-            return { pick (ring.a1), pick (ring.a2), pick (ring.a3), pick (ring.m0), pick (ring.m1), pick (ring.m2) };
+            return { pick (ring.a1, from, next, index), pick (ring.a2, from, next, index), pick (ring.a3, from, next, index),
+                     pick (ring.m0, from, next, index), pick (ring.m1, from, next, index), pick (ring.m2, from, next, index) };
         }
         else
         {

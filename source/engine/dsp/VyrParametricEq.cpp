@@ -294,6 +294,9 @@ void VyrParametricEq<BandFilter>::startNewFilter (int i, std::int64_t warmUntil)
     // lack its past gains.
     const int replayed = (int) std::ceil (std::clamp (5.0f * timeConstantOf (i), shortestWarmUpSeconds, ChainReplay::replaySeconds) * sampleRate);
     warmUpsRemaining[(size_t) i] = 0;
+    // A replay for a band whose switch has ended otherwise (the sound started anew) holds none back.
+    if (const int other = history.replayingBand(); other >= 0 && switchFades[(size_t) other].isSettledAt (true))
+        history.stop();
     if (bands[i].dynamicEnabled || ! history.start (i, replayed, warmUntil))
         warmUnheard (i);
 }

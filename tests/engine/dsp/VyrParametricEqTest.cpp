@@ -277,3 +277,48 @@ TEST (VyrParametricEqTest, ASwitchThatEndsUnheardLeavesTheBandAsItSoundedAndTheN
     const int heard = nextSwitchAt + (int) (0.016f * sampleRate);
     EXPECT_LT (difference (atQ4, heard, before + after), 0.01) << "band 3 switched at once";
 }
+
+TEST (VyrParametricEqTest, ASwitchCutShortByANewStartHoldsNoLaterSwitchBack)
+{
+    // Band 5's switch is still catching up when the host prepares the chain again (the sound starts
+    // anew); band 3's switch 0.3 s later is built up and heard at once all the same.
+    constexpr int block = 16;
+    const int switchAt = (int) sampleRate / 2 / block * block, nextSwitchAt = switchAt + (int) (0.3f * sampleRate) / block * block;
+    const int length = nextSwitchAt + (int) sampleRate / 10;
+    std::vector<float> input ((size_t) length);
+    uint32_t seed = 11;
+    for (auto& x : input)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = 0.1f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+    }
+
+    const auto render = [&] (bool switching) {
+        Rig rig;
+        setBand (rig.bands[1], EqSetting::Bell, 60.0f, 6.0f, 0.7f);
+        setBand (rig.bands[3], EqSetting::Bell, 100.0f, 12.0f, switching ? 1.0f : 4.0f);
+        setBand (rig.bands[5], EqSetting::Bell, 300.0f, 12.0f, switching ? 1.0f : 4.0f);
+        std::vector<float> left = input, right = input;
+        for (int start = 0; start < length; start += block)
+        {
+            if (switching && start == switchAt)
+                setBand (rig.bands[5], EqSetting::Bell, 300.0f, 12.0f, 4.0f);
+            if (start == switchAt + block)
+                rig.chain.setSampleRate (sampleRate);
+            if (switching && start == nextSwitchAt)
+                setBand (rig.bands[3], EqSetting::Bell, 100.0f, 12.0f, 4.0f);
+            rig.chain.processBuffer (left.data() + start, right.data() + start, std::min (block, length - start));
+        }
+        return left;
+    };
+    const auto switched = render (true), reference = render (false);
+
+    double d = 0.0, level = 0.0;
+    for (int i = nextSwitchAt + (int) (0.016f * sampleRate); i < length; ++i)
+    {
+        const double e = (double) switched[(size_t) i] - (double) reference[(size_t) i];
+        d += e * e;
+        level += (double) reference[(size_t) i] * (double) reference[(size_t) i];
+    }
+    EXPECT_LT (std::sqrt (d / level), 0.01);
+}
