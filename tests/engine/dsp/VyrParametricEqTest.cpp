@@ -31,6 +31,30 @@ struct Rig
         return sine_response::measure ([this] (float* l, float* r, int n) { chain.processBuffer (l, r, n); }, hz, leftGain, rightGain);
     }
 };
+/** White noise of peak 0.1, the same for a seed. */
+std::vector<float> noise (size_t length, uint32_t seed)
+{
+    std::vector<float> samples (length);
+    for (auto& x : samples)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = 0.1f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+    }
+    return samples;
+}
+
+/** The RMS of what out adds to reference over samples [from, to), relative to reference's RMS there. */
+double relativeDifference (const std::vector<float>& out, const std::vector<float>& reference, int from, int to)
+{
+    double difference = 0.0, level = 0.0;
+    for (int i = from; i < to; ++i)
+    {
+        const double d = (double) out[(size_t) i] - (double) reference[(size_t) i];
+        difference += d * d;
+        level += (double) reference[(size_t) i] * (double) reference[(size_t) i];
+    }
+    return std::sqrt (difference / level);
+}
 } // namespace
 
 TEST (VyrParametricEqTest, ChannelModesFilterTheirChannelsOnly)
@@ -172,13 +196,7 @@ TEST (VyrParametricEqTest, ASwitchingBandIsHeardAsIfItHadRunOnItsNewSettingsAllA
     };
 
     const int before = (int) sampleRate / 2, after = (int) sampleRate / 10;
-    std::vector<float> input ((size_t) (before + after) * 2);
-    uint32_t seed = 1;
-    for (auto& x : input)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        x = 0.1f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
-    }
+    const auto input = noise ((size_t) (before + after) * 2, 1);
 
     for (const auto& c : cases)
     {
@@ -210,14 +228,7 @@ TEST (VyrParametricEqTest, ASwitchingBandIsHeardAsIfItHadRunOnItsNewSettingsAllA
         const int from = before / blockSize * blockSize + (int) (0.012f * sampleRate);
         for (int ch = 0; ch < 2; ++ch)
         {
-            double difference = 0.0, level = 0.0;
-            for (int i = from; i < before + after; ++i)
-            {
-                const double d = (double) out[0][ch][(size_t) i] - (double) out[1][ch][(size_t) i];
-                difference += d * d;
-                level += (double) out[1][ch][(size_t) i] * (double) out[1][ch][(size_t) i];
-            }
-            EXPECT_LT (std::sqrt (difference / level), 0.01) << "channel " << ch;
+            EXPECT_LT (relativeDifference (out[0][ch], out[1][ch], from, before + after), 0.01) << "channel " << ch;
         }
     }
 }
@@ -231,13 +242,7 @@ TEST (VyrParametricEqTest, ASwitchThatEndsUnheardLeavesTheBandAsItSoundedAndTheN
     constexpr int block = 16;
     const int before = (int) sampleRate / 2, after = (int) sampleRate / 10;
     const int switchAt = before / block * block, nextSwitchAt = switchAt + 2 * block;
-    std::vector<float> input ((size_t) (before + after));
-    uint32_t seed = 7;
-    for (auto& x : input)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        x = 0.1f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
-    }
+    const auto input = noise ((size_t) (before + after), 7);
 
     // The switching chain, then two set so from the start: band 3 at Q 1, and at Q 4.
     const auto render = [&] (int variant) {
@@ -263,19 +268,9 @@ TEST (VyrParametricEqTest, ASwitchThatEndsUnheardLeavesTheBandAsItSoundedAndTheN
     };
     const auto switched = render (0), atQ1 = render (1), atQ4 = render (2);
 
-    const auto difference = [&switched] (const std::vector<float>& reference, int from, int to) {
-        double d = 0.0, level = 0.0;
-        for (int i = from; i < to; ++i)
-        {
-            const double e = (double) switched[(size_t) i] - (double) reference[(size_t) i];
-            d += e * e;
-            level += (double) reference[(size_t) i] * (double) reference[(size_t) i];
-        }
-        return std::sqrt (d / level);
-    };
-    EXPECT_LT (difference (atQ1, switchAt, nextSwitchAt), 1.0e-4) << "band 5 fades out as it sounded";
+    EXPECT_LT (relativeDifference (switched, atQ1, switchAt, nextSwitchAt), 1.0e-4) << "band 5 fades out as it sounded";
     const int heard = nextSwitchAt + (int) (0.016f * sampleRate);
-    EXPECT_LT (difference (atQ4, heard, before + after), 0.01) << "band 3 switched at once";
+    EXPECT_LT (relativeDifference (switched, atQ4, heard, before + after), 0.01) << "band 3 switched at once";
 }
 
 TEST (VyrParametricEqTest, ASwitchCutShortByANewStartHoldsNoLaterSwitchBack)
@@ -285,13 +280,7 @@ TEST (VyrParametricEqTest, ASwitchCutShortByANewStartHoldsNoLaterSwitchBack)
     constexpr int block = 16;
     const int switchAt = (int) sampleRate / 2 / block * block, nextSwitchAt = switchAt + (int) (0.3f * sampleRate) / block * block;
     const int length = nextSwitchAt + (int) sampleRate / 10;
-    std::vector<float> input ((size_t) length);
-    uint32_t seed = 11;
-    for (auto& x : input)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        x = 0.1f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
-    }
+    const auto input = noise ((size_t) length, 11);
 
     const auto render = [&] (bool switching) {
         Rig rig;
@@ -313,12 +302,5 @@ TEST (VyrParametricEqTest, ASwitchCutShortByANewStartHoldsNoLaterSwitchBack)
     };
     const auto switched = render (true), reference = render (false);
 
-    double d = 0.0, level = 0.0;
-    for (int i = nextSwitchAt + (int) (0.016f * sampleRate); i < length; ++i)
-    {
-        const double e = (double) switched[(size_t) i] - (double) reference[(size_t) i];
-        d += e * e;
-        level += (double) reference[(size_t) i] * (double) reference[(size_t) i];
-    }
-    EXPECT_LT (std::sqrt (d / level), 0.01);
+    EXPECT_LT (relativeDifference (switched, reference, nextSwitchAt + (int) (0.016f * sampleRate), length), 0.01);
 }
