@@ -3,6 +3,7 @@
 // at slope 0 at most 0.5 x the 16-section reference; 16 bands at 96 dB/octave at least 60 x realtime.
 #include "ReferenceCascade.h"
 #include "core/EqSetting.h"
+#include "engine/dsp/ChainReplay.h"
 #include "engine/dsp/EqFilterAdvanced.h"
 #include "engine/dsp/VyrParametricEq.h"
 
@@ -143,8 +144,9 @@ void switchOfLastBand (benchmark::State& state)
     for (int i = 0; i < settleBlocks; ++i)
         timedBlock();
 
-    // A replay runs at most 64 blocks' worth a block: 0.2 s of it has caught up after these.
-    const int catchUpBlocks = (int) std::ceil (0.2f * rate / (63.0f * (float) block)) + 1;
+    // A replay gains catchUpSpeed - 1 blocks a block on the sound: the longest has caught up after these.
+    const float longestReplay = (ChainReplay::replaySeconds + ChainReplay::snapshotSeconds) * rate;
+    const int catchUpBlocks = (int) std::ceil (longestReplay / ((float) (ChainReplay::catchUpSpeed - 1) * (float) block)) + 1;
     double switching = 0.0, steady = 0.0, longest = 0.0;
     bool narrow = false;
     for (auto _ : state)

@@ -1,5 +1,7 @@
 #include "ChainReplay.h"
 
+#include "ChannelModeRun.h"
+
 #include <cmath>
 #include <limits>
 
@@ -34,7 +36,7 @@ ChainReplay::ChainReplay (const EqSetting* bandRecords, int count)
 
 void ChainReplay::prepare (float sampleRate, int maximumBlockSize)
 {
-    blockSize = std::max (maximumBlockSize, 1);
+    const int blockSize = std::max (maximumBlockSize, 1);
     replayBlockSize = std::max (blockSize, shortestReplayBlock);
     snapshotInterval = std::max (1, (int) std::ceil (snapshotSeconds * sampleRate));
 
@@ -58,18 +60,13 @@ void ChainReplay::forget() noexcept
 
 void ChainReplay::record (const float* left, const float* right, int n) noexcept
 {
-    const auto length = (std::int64_t) keptLeft.size();
-    if (length == 0)
+    if (keptLeft.empty())
         return;
 
-    for (int done = 0; done < n;)
-    {
-        const auto at = (size_t) ((recorded + done) % length);
-        const int m = (int) std::min<std::int64_t> (n - done, length - (std::int64_t) at);
+    forRingSpans (recorded, n, [&] (size_t at, int done, int m) {
         std::copy (left + done, left + done + m, keptLeft.begin() + (std::ptrdiff_t) at);
         std::copy (right + done, right + done + m, keptRight.begin() + (std::ptrdiff_t) at);
-        done += m;
-    }
+    });
     recorded += n;
 }
 
@@ -177,15 +174,10 @@ std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int
 
 void ChainReplay::replayBlock (std::int64_t t, int n) noexcept
 {
-    const auto length = (std::int64_t) keptLeft.size();
-    for (int done = 0; done < n;)
-    {
-        const auto at = (size_t) ((t + done) % length);
-        const int m = (int) std::min<std::int64_t> (n - done, length - (std::int64_t) at);
+    forRingSpans (t, n, [this] (size_t at, int done, int m) {
         std::copy (keptLeft.begin() + (std::ptrdiff_t) at, keptLeft.begin() + (std::ptrdiff_t) at + m, replayLeft.begin() + done);
         std::copy (keptRight.begin() + (std::ptrdiff_t) at, keptRight.begin() + (std::ptrdiff_t) at + m, replayRight.begin() + done);
-        done += m;
-    }
+    });
 
     float* left = replayLeft.data();
     float* right = replayRight.data();
@@ -195,35 +187,10 @@ void ChainReplay::replayBlock (std::int64_t t, int n) noexcept
         Section* const* sections = copyPointers.data() + run.first;
 
         // A band on one channel ran its sections' first channel; the second runs on silence here.
-        const auto runOn = [&] (float* channel) {
-            std::fill_n (replaySpare.begin(), n, 0.0f);
-            StereoSectionChain::run (sections, run.count, false, channel, replaySpare.data(), n);
-        };
-
-        switch (run.mode)
-        {
-            case EqSetting::Stereo: StereoSectionChain::run (sections, run.count, false, left, right, n); break;
-            case EqSetting::Left: runOn (left); break;
-            case EqSetting::Right: runOn (right); break;
-            case EqSetting::Mid:
-            case EqSetting::Side:
-            {
-                float* mid = replayMid.data();
-                float* side = replaySide.data();
-                for (int j = 0; j < n; ++j)
-                {
-                    mid[j] = left[j] + right[j];
-                    side[j] = left[j] - right[j];
-                }
-                runOn (run.mode == EqSetting::Mid ? mid : side);
-                for (int j = 0; j < n; ++j)
-                {
-                    left[j] = (mid[j] + side[j]) * 0.5f;
-                    right[j] = (mid[j] - side[j]) * 0.5f;
-                }
-                break;
-            }
-            default: break; // an unknown channel mode skips the band, as in the chain
-        }
+        runOnChannelsOf (run.mode, left, right, replayMid.data(), replaySide.data(), n, [&] (float* l, float* r) {
+            if (r == nullptr)
+                std::fill_n (replaySpare.begin(), n, 0.0f);
+            StereoSectionChain::run (sections, run.count, false, l, r != nullptr ? r : replaySpare.data(), n);
+        });
     }
 }

@@ -164,12 +164,26 @@ private:
     /** A band before band moved, or one the replay takes as silent sounds, since the replay's start. */
     [[nodiscard]] bool movedBefore (int band) const noexcept;
 
+    /** span (at, done, m) over the n samples from t in the kept rings: m of them from ring index
+        at on, the first being the done-th of the n. */
+    template <typename Span>
+    void forRingSpans (std::int64_t t, int n, Span&& span) const noexcept
+    {
+        const auto length = (std::int64_t) keptLeft.size();
+        for (int done = 0; done < n;)
+        {
+            const auto at = (size_t) ((t + done) % length);
+            const int m = (int) std::min<std::int64_t> (n - done, length - (std::int64_t) at);
+            span (at, done, m);
+            done += m;
+        }
+    }
+
     /** The kept input of n samples from t, through the copies, into replayLeft and replayRight. */
     void replayBlock (std::int64_t t, int n) noexcept;
 
     const EqSetting* bands; ///< not owned
     int numBands;
-    int blockSize = 1;       ///< the largest block recorded
     int replayBlockSize = 1; ///< the most samples a replay runs at a time
     int snapshotInterval = 1;
     std::int64_t recorded = 0;

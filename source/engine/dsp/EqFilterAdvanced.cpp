@@ -487,6 +487,39 @@ void EqFilterAdvanced::processFrozen (float* left, float* right, int n) noexcept
     }
 }
 
+template <typename Self, typename FilterPointer>
+int EqFilterAdvanced::steadyFilters (Self& self, FilterPointer* used) noexcept
+{
+    switch (self.active)
+    {
+        case Construction::plain:
+            used[0] = &self.mainFilter;
+            return self.mainFilter.isSteady() ? 1 : -1;
+
+        case Construction::flatTopBell:
+        {
+            // A change or a per-sample glide redesigns the plateau first.
+            auto& c = self.flatTopCalculator;
+            if (self.setting.changed.load() || c.upperShelfFilter.settingsUpdated)
+                return -1;
+            FilterPointer all[] = { &c.upperShelfFilter, &c.lowerShelfFilter, &c.firstBellFilter, &c.secondBellFilter };
+            const int numFilters = self.flatTopRunsCorrectionBells() ? 4 : 2;
+            for (int i = 0; i < numFilters; ++i)
+            {
+                if (! all[i]->isSteady())
+                    return -1;
+                used[i] = all[i];
+            }
+            return numFilters;
+        }
+
+        case Construction::slopedBandPass:
+        case Construction::slopedNotch:
+            break;
+    }
+    return -1;
+}
+
 bool EqFilterAdvanced::addSteadySections (StereoSectionChain& chain) noexcept
 {
     if (! setting.enabled || ! setting.on)
@@ -495,47 +528,27 @@ bool EqFilterAdvanced::addSteadySections (StereoSectionChain& chain) noexcept
     // Everything up to the filters' own blocks is what processBlock does first; it is idempotent, so
     // the usual block may still follow when the band turns out not to be steady.
     enterConstruction (constructionFor (setting));
-    auto& c = flatTopCalculator;
+    if (active == Construction::flatTopBell)
+        syncFlatTopDynamics();
 
-    switch (active)
+    Filter* filters[4];
+    const int numFilters = steadyFilters (*this, filters);
+    if (numFilters < 0)
+        return false;
+    int numSections = 0;
+    for (int i = 0; i < numFilters; ++i)
+        numSections += filters[i]->getNumSections();
+    if (! chain.hasRoomFor (numSections))
+        return false;
+
+    if (active == Construction::flatTopBell)
     {
-        case Construction::plain:
-            if (! mainFilter.isSteady() || ! chain.hasRoomFor (mainFilter.getNumSections()))
-                return false;
-            mainFilter.addSteadySections (chain);
-            return true;
-
-        case Construction::flatTopBell:
-        {
-            syncFlatTopDynamics();
-            if (setting.changed.load() || c.upperShelfFilter.settingsUpdated)
-                return false;
-
-            const bool withBells = flatTopRunsCorrectionBells();
-            Filter* filters[] = { &c.upperShelfFilter, &c.lowerShelfFilter, &c.firstBellFilter, &c.secondBellFilter };
-            const int numFilters = withBells ? 4 : 2;
-            int numSections = 0;
-            for (int i = 0; i < numFilters; ++i)
-            {
-                if (! filters[i]->isSteady())
-                    return false;
-                numSections += filters[i]->getNumSections();
-            }
-            if (! chain.hasRoomFor (numSections))
-                return false;
-
-            clearFlatTopDynamicGains();
-            for (int i = 0; i < numFilters; ++i)
-                filters[i]->addSteadySections (chain);
-            correctionBellsRan = withBells;
-            return true;
-        }
-
-        case Construction::slopedBandPass:
-        case Construction::slopedNotch:
-            break;
+        clearFlatTopDynamicGains();
+        correctionBellsRan = numFilters == 4;
     }
-    return false;
+    for (int i = 0; i < numFilters; ++i)
+        filters[i]->addSteadySections (chain);
+    return true;
 }
 
 int EqFilterAdvanced::findSteadySections (const StereoSectionChain::Section** out) const noexcept
@@ -543,36 +556,11 @@ int EqFilterAdvanced::findSteadySections (const StereoSectionChain::Section** ou
     if (! setting.enabled || ! setting.on || setting.dynamicEnabled || constructionFor (setting) != active)
         return -1;
 
-    const auto& c = flatTopCalculator;
-    const Filter* used[] = { &mainFilter, nullptr, nullptr, nullptr };
-    int numFilters = 1;
-    switch (active)
-    {
-        case Construction::plain: break;
-
-        case Construction::flatTopBell:
-            // As addSteadySections: a change or a per-sample glide redesigns the plateau first.
-            if (setting.changed.load() || c.upperShelfFilter.settingsUpdated)
-                return -1;
-            used[0] = &c.upperShelfFilter;
-            used[1] = &c.lowerShelfFilter;
-            used[2] = &c.firstBellFilter;
-            used[3] = &c.secondBellFilter;
-            numFilters = flatTopRunsCorrectionBells() ? 4 : 2;
-            break;
-
-        case Construction::slopedBandPass:
-        case Construction::slopedNotch:
-            return -1;
-    }
-
-    int numSections = 0;
+    const Filter* used[4];
+    const int numFilters = steadyFilters (*this, used);
+    int numSections = numFilters < 0 ? -1 : 0;
     for (int i = 0; i < numFilters; ++i)
-    {
-        if (! used[i]->isSteady())
-            return -1;
-        numSections += used[i]->getSections (out + numSections);
-    }
+        numSections += out != nullptr ? used[i]->getSections (out + numSections) : used[i]->getNumSections();
     return numSections;
 }
 

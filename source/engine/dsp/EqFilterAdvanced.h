@@ -65,8 +65,9 @@ public:
     static constexpr int maxSections = 4 * Filter::maxSections;
 
     /** If the band's next block runs on fixed coefficients in a plain cascade or a flat-top bell (on
-        any channel), writes the sections it runs, in order, to out (room for maxSections) and returns
-        their number; otherwise -1. Takes nothing: for copies that replay what the band did. */
+        any channel), writes the sections it runs, in order, to out (room for maxSections; or nowhere
+        for a null out) and returns their number; otherwise -1. Takes nothing: for copies that
+        replay what the band did. */
     int findSteadySections (const StereoSectionChain::Section** out) const noexcept;
 
     //==============================================================================
@@ -83,6 +84,13 @@ public:
     void setStateLeak (bool shouldLeak) noexcept;
 
 private:
+    /** The filters self (an EqFilterAdvanced, const or not) runs on fixed coefficients in its next
+        block, into used (room for 4), and their number; -1 where one is not steady, a flat top's
+        plateau waits for a redesign, or the construction runs its own way. For the steady cascade and
+        the replay alike. */
+    template <typename Self, typename FilterPointer>
+    static int steadyFilters (Self& self, FilterPointer* used) noexcept;
+
     template <bool stereo>
     void processBlock (float* left, float* right, int n);
 

@@ -1,5 +1,6 @@
 #include "VyrParametricEq.h"
 
+#include "ChannelModeRun.h"
 #include "EqFilterAdvanced.h"
 #include "EqSoloProcessor.h"
 
@@ -10,7 +11,15 @@
 namespace
 {
 constexpr float pi = 3.14159265f;
+
+/** The time constant of a resonance at Q boosting or cutting by gainDb at frequency (2 Q A / w for
+    a boost of A squared), times cascade. */
+float ringingSeconds (float cascade, float q, float gainDb, float frequency) noexcept
+{
+    const float a = std::exp2 (0.0830482f * std::abs (gainDb)); // 10^(|dB| / 40)
+    return cascade * q * a / (pi * std::max (frequency, EqSetting::minFrequencyHz));
 }
+} // namespace
 
 template <typename BandFilter>
 VyrParametricEq<BandFilter>::VyrParametricEq (EqSetting* bandRecords, int count)
@@ -82,8 +91,7 @@ bool VyrParametricEq<BandFilter>::Structure::qGlidesFrom (const Structure& o) co
     if (q < o.q)
         return true;
 
-    const float boost = std::exp2 (0.0830482f * std::abs (gainDb)); // 10^(|dB| / 40)
-    const float ringSeconds = q * boost / (pi * std::max (frequency, EqSetting::minFrequencyHz));
+    const float ringSeconds = ringingSeconds (1.0f, q, gainDb, frequency);
     const float reach = ringSeconds < 0.025f ? std::min (3.0f, 0.025f / ringSeconds) : std::min (1.0f, 0.064f / ringSeconds);
     return std::log (q / o.q) * std::abs (gainDb) <= 1.1f * reach;
 }
@@ -165,6 +173,7 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
             switchesPending[(size_t) i] = 0;
             soundingStructures[(size_t) i] = structureOf (i);
         }
+        history.stop(); // every switch stands settled
         soundStartsAnew = false;
     }
 
@@ -239,8 +248,7 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         steadySections.process (left, right, n);
 
         // What a replay can copy: a band that runs on the coefficients and states it has.
-        const StereoSectionChain::Section* sections[ChainReplay::maxSectionsPerBand];
-        if (! settled || switching || restructured || filters[(size_t) i]->findSteadySections (sections) < 0)
+        if (! settled || switching || restructured || filters[(size_t) i]->findSteadySections (nullptr) < 0)
             history.bandMoves (i);
 
         if (switching)
@@ -294,9 +302,6 @@ void VyrParametricEq<BandFilter>::startNewFilter (int i, std::int64_t warmUntil)
     // lack its past gains.
     const int replayed = (int) std::ceil (std::clamp (5.0f * timeConstantOf (i), shortestWarmUpSeconds, ChainReplay::replaySeconds) * sampleRate);
     warmUpsRemaining[(size_t) i] = 0;
-    // A replay for a band whose switch has ended otherwise (the sound started anew) holds none back.
-    if (const int other = history.replayingBand(); other >= 0 && switchFades[(size_t) other].isSettledAt (true))
-        history.stop();
     if (bands[i].dynamicEnabled || ! history.start (i, replayed, warmUntil))
         warmUnheard (i);
 }
@@ -304,11 +309,10 @@ void VyrParametricEq<BandFilter>::startNewFilter (int i, std::int64_t warmUntil)
 template <typename BandFilter>
 float VyrParametricEq<BandFilter>::timeConstantOf (int i) const noexcept
 {
-    // 2 Q A / w for a boost of A² at Q; a cascade of steep slopes rings for longer.
+    // A cascade of steep slopes rings for longer.
     const EqSetting& b = bands[i];
-    const float a = std::exp2 (0.0830482f * std::abs (b.gain * b.gainScale)); // 10^(|dB| / 40)
     const float cascade = (float) std::max (1, EqFilterBase::stagesForDbOctave (b.dbOctave) / 2);
-    return cascade * b.q * a / (pi * std::max ((float) b.frequency, EqSetting::minFrequencyHz));
+    return ringingSeconds (cascade, b.q, b.gain * b.gainScale, b.frequency);
 }
 
 template <typename BandFilter>
@@ -405,33 +409,9 @@ void VyrParametricEq<BandFilter>::processBandWith (BandFilter& filter, int mode,
             filter.processBuffer (l, n);
     };
 
-    switch (mode)
-    {
-        case EqSetting::Stereo: run (left, right); break;
-        case EqSetting::Left: run (left, nullptr); break;
-        case EqSetting::Right: run (right, nullptr); break;
-        case EqSetting::Mid:
-        case EqSetting::Side:
-        {
-            if ((int) midBuffer.size() < n) // before prepare()
-                break;
-            float* mid = midBuffer.data();
-            float* side = sideBuffer.data();
-            for (int j = 0; j < n; ++j)
-            {
-                mid[j] = left[j] + right[j];
-                side[j] = left[j] - right[j];
-            }
-            run (mode == EqSetting::Mid ? mid : side, nullptr);
-            for (int j = 0; j < n; ++j)
-            {
-                left[j] = (mid[j] + side[j]) * 0.5f;
-                right[j] = (mid[j] - side[j]) * 0.5f;
-            }
-            break;
-        }
-        default: break; // unknown channel mode: the band is skipped
-    }
+    if ((mode == EqSetting::Mid || mode == EqSetting::Side) && (int) midBuffer.size() < n) // before prepare()
+        return;
+    runOnChannelsOf (mode, left, right, midBuffer.data(), sideBuffer.data(), n, run);
 }
 
 template <typename BandFilter>
