@@ -1,5 +1,7 @@
 #include "LinearPhaseStage.h"
 
+#include "engine/dsp/SwitchFade.h"
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -164,7 +166,7 @@ void LinearPhaseStage::process (float* workLeft, float* workRight, float* hostLe
     for (int j = 0; j < n; ++j)
     {
         const auto p = std::min (1.0f, (float) (fadeDone + j + 1) / (float) fadeLength);
-        const auto amount = p * p * (3.0f - 2.0f * p);
+        const auto amount = SwitchFade::shape (p);
         workLeft[j] = mix (workLeft[j], targetLeft[(size_t) j], amount);
         workRight[j] = mix (workRight[j], targetRight[(size_t) j], amount);
         hostLeft[j] = mix (hostLeft[j], targetDryLeft[(size_t) j], amount);

@@ -65,7 +65,6 @@ public:
     void delayOnly (float* hostLeft, float* hostRight, int n) noexcept;
 
     /** The mode the output has, or is crossfading from. Audio thread. */
-    [[nodiscard]] ProcessingMode::Mode getSoundingMode() const noexcept { return sounding; }
 
     /** Time of the crossfade between two modes. */
     static constexpr double modeFadeSeconds = 0.02;

@@ -125,17 +125,6 @@ bool LinearPhaseDesign::takeBands (const EqSetting* bands)
     return changed;
 }
 
-std::array<double, 4> LinearPhaseDesign::matrixAt (double hz) const
-{
-    Matrix total { 1.0, 0.0, 0.0, 1.0 };
-
-    for (int i = 0; i < count; ++i)
-        if (isSounding (i))
-            total = product (bandMatrix (records[(size_t) i].mode, std::exp2 (filters[(size_t) i]->getMagnitudeInDecibel ((float) hz) / 6.0)), total);
-
-    return total;
-}
-
 void LinearPhaseDesign::design()
 {
     crossPaths = false;

@@ -55,10 +55,6 @@ public:
 
     [[nodiscard]] int getLength() const noexcept { return 2 * halfLength + 1; }
 
-    /** The matrix the design samples at hz, as { left to left, right to left, left to right,
-        right to right }: the band chain's magnitude by channel. */
-    [[nodiscard]] std::array<double, 4> matrixAt (double hz) const;
-
 private:
     [[nodiscard]] bool isSounding (int band) const noexcept;
 

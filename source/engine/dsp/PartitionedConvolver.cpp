@@ -1,6 +1,7 @@
 #include "PartitionedConvolver.h"
 
 #include "SimdTargets.h"
+#include "SwitchFade.h"
 
 #include <algorithm>
 #include <cassert>
@@ -262,7 +263,7 @@ void PartitionedConvolver::runPartition() noexcept
     {
         // An S curve from the old filter to the new; the two gains sum to one.
         const auto p = (float) (fadeDone * partitionSize + j + 1) / total;
-        const auto amount = p * p * (3.0f - 2.0f * p);
+        const auto amount = SwitchFade::shape (p);
         const auto from = fadeOutput[(size_t) (partitionSize + j)];
         auto& to = output[(size_t) (partitionSize + j)];
         to = from + amount * (to - from);

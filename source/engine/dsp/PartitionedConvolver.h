@@ -41,8 +41,6 @@ public:
         void set (const FftwComplexFft& fft, const float* leftToLeft, const float* rightToLeft, const float* leftToRight,
                   const float* rightToRight, int length);
 
-        [[nodiscard]] int getPartitionSize() const noexcept { return partitionSize; }
-        [[nodiscard]] int getNumPartitions() const noexcept { return numPartitions; }
 
     private:
         friend class PartitionedConvolver;

@@ -25,8 +25,11 @@ struct SwitchFade
     float nextAmount (bool on) noexcept
     {
         position = on ? std::min (position + step, 1.0f) : std::max (position - step, 0.0f);
-        return position * position * (3.0f - 2.0f * position);
+        return shape (position);
     }
+
+    /** The S curve at linear position p in [0, 1]. */
+    static float shape (float p) noexcept { return p * p * (3.0f - 2.0f * p); }
 
     float timeSec;
     float step = 1.0f;
