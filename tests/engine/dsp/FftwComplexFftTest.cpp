@@ -13,11 +13,14 @@ const double pi = std::acos (-1.0);
 
 std::vector<std::complex<double>> directDft (const std::complex<float>* x, size_t n)
 {
-    std::vector<std::complex<double>> result (n);
+    // The n twiddles once; k j wraps round them.
+    std::vector<std::complex<double>> twiddles (n), result (n);
+    for (size_t m = 0; m < n; ++m)
+        twiddles[m] = std::polar (1.0, -2.0 * pi * static_cast<double> (m) / static_cast<double> (n));
 
     for (size_t k = 0; k < n; ++k)
         for (size_t j = 0; j < n; ++j)
-            result[k] += std::complex<double> (x[j]) * std::polar (1.0, -2.0 * pi * static_cast<double> (k * j) / static_cast<double> (n));
+            result[k] += std::complex<double> (x[j]) * twiddles[(k * j) % n];
 
     return result;
 }
