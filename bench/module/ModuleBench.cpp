@@ -51,7 +51,8 @@ const Load loads[] = {
     { "off", "all bands off", 512, false, true },
     { "highpass", "16 high-pass bands, 96 dB/oct (peer: its steepest)", 512, false, true },
     { "dynamic", "16 dynamic flat-top bells, Q 4, 96 dB/oct", 512, false, false },
-    { "automated", "the same, every gain automated, 64-sample blocks", 64, true, false },
+    { "dynamic-64", "the same in 64-sample blocks, nothing automated", 64, false, false },
+    { "automated", "the dynamic bells, every gain automated, 64-sample blocks", 64, true, false },
     { "swept", "16 bells +6 dB, every frequency (half an octave) and Q (0.7 to 1.4) automated, 64-sample blocks", 64, true, false },
 };
 
@@ -538,7 +539,7 @@ int main (int argc, char** argv)
     const int runs = optionValue (args, "--runs", "5").getIntValue();
     const double seconds = optionValue (args, "--seconds", "10").getDoubleValue();
     const auto formats = juce::StringArray::fromTokens (optionValue (args, "--formats", "VST3,VST2,CLAP"), ",", "");
-    const auto loadKeys = juce::StringArray::fromTokens (optionValue (args, "--loads", "bells,off,highpass,dynamic,automated,swept"), ",", "");
+    const auto loadKeys = juce::StringArray::fromTokens (optionValue (args, "--loads", "bells,off,highpass,dynamic,dynamic-64,automated,swept"), ",", "");
 
     std::vector<Target> targets;
     const std::pair<const char*, const char*> moduleFiles[] = { { "VST3", "VyrEqVst3.vst3" }, { "VST2", "VyrEqVst2.so" }, { "CLAP", "VyrEqClap.clap" } };

@@ -130,8 +130,8 @@ struct ClickCase
     std::vector<Setting> before; ///< set on the fresh instance before it is prepared
     std::vector<Setting> step;   ///< sent by the host between two blocks
     /** The level never dips on the way; not so for an inversion, where a tone and its negative
-        crossfade through silence, nor for a sloped band-pass moved away from the tone, whose skirt
-        there is far from in phase with its centre: their crossfade passes near a null; nor for a
+        crossfade through silence, nor for a sloped band-pass moved onto or away from the tone, whose
+        skirt there is far from in phase with its centre: their crossfade passes near a null; nor for a
         program whose bands change type together, each crossfading through its own partial null. */
     bool levelHolds = true;
     /** The tone the change is heard on: the band's centre, or a point on its skirt, where a change
@@ -192,6 +192,9 @@ const std::vector<ClickCase>& clickCases()
         { "bell slope 12 to 24 dB/oct", plusTwelve, { band (octaveParameter, 0.2f) } },
         { "band-pass slope 12 to 96 dB/oct", with (plusTwelve, { band (typeParameter, 6.0f / 7.0f) }), { band (octaveParameter, 1.0f) } },
         { "band-pass 48 dB/oct frequency 100 to 200 Hz", with (plusTwelve, { band (typeParameter, 6.0f / 7.0f), band (octaveParameter, 0.6f) }), { band (frequencyParameter, normalisedFrequency (200.0f)) }, false },
+        { "band-pass 96 dB/oct frequency 200 to 100 Hz", with (plusTwelve, { band (typeParameter, 6.0f / 7.0f), band (octaveParameter, 1.0f), band (frequencyParameter, normalisedFrequency (200.0f)) }), { band (frequencyParameter, normalisedFrequency (100.0f)) }, false },
+        { "band-pass 24 dB/oct Q 10 frequency 100 to 140 Hz", with (bell (100.0f, 10.0f, 12.0f), { band (typeParameter, 6.0f / 7.0f), band (octaveParameter, 0.2f) }), { band (frequencyParameter, normalisedFrequency (140.0f)) }, false },
+        { "band-pass 48 dB/oct frequency 100 to 400 Hz", with (plusTwelve, { band (typeParameter, 6.0f / 7.0f), band (octaveParameter, 0.6f) }), { band (frequencyParameter, normalisedFrequency (400.0f)) } },
         { "band-pass 96 dB/oct Q 1 to 4", with (plusTwelve, { band (typeParameter, 6.0f / 7.0f), band (octaveParameter, 1.0f) }), { band (qParameter, normalisedQ (4.0f)) } },
         { "bell 50 Hz to 15 kHz", with (plusTwelve, { band (frequencyParameter, normalisedFrequency (50.0f)) }), { band (frequencyParameter, normalisedFrequency (15000.0f)) } },
         { "high-pass 96 dB/oct 50 Hz to 15 kHz", with (plusTwelve, { band (typeParameter, 4.0f / 7.0f), band (octaveParameter, 1.0f), band (frequencyParameter, normalisedFrequency (50.0f)) }), { band (frequencyParameter, normalisedFrequency (15000.0f)) } },
