@@ -422,8 +422,8 @@ TEST_P (ClickFreeChangeTest, GlidesTakeTheSameTimeAtEveryBlockSize)
 struct SwitchCase
 {
     ClickCase change;
-    /** Every band before the switching one holds still, so the new filter's build-up is done at once
-        on what entered it; not so where one of them is dynamic, whose gain moves with the signal. */
+    /** The new filter's build-up is done at once on what reached the band; not so where the
+        switching band is dynamic itself, whose past gains are not kept. */
     bool settlesAtOnce = true;
 };
 
@@ -451,7 +451,10 @@ const std::vector<SwitchCase>& switchCases()
             with (with (bell (40.0f, 0.7f, 0.0f), { band (typeParameter, 4.0f / 7.0f), band (octaveParameter, 0.2f), band (modeParameter, 0.75f) }), second),
             q4, true, 150.0f, {}, -0.5 } },
         { { "Q 1 to 4 after a steady flat-top bell, heard at 150 Hz", with (with (lowBell, { band (octaveParameter, 0.2f) }), second), q4, true, 150.0f, {}, -0.5 } },
-        { { "Q 1 to 4 after a dynamic bell, heard at 150 Hz", with (with (lowBell, dynamicFirst), second), q4, true, 150.0f, {}, -0.5, false }, false },
+        { { "Q 1 to 4 after a dynamic bell, heard at 150 Hz", with (with (lowBell, dynamicFirst), second), q4, true, 150.0f, {}, -0.5, false } },
+        { { "Q 1 to 4 after a 24 dB/oct band-pass, heard at 150 Hz",
+            with (with (bell (150.0f, 0.5f, 0.0f), { band (typeParameter, 6.0f / 7.0f), band (octaveParameter, 0.2f) }), second), q4, true, 150.0f, {}, -0.5 } },
+        { { "Q 1 to 4 of a dynamic bell", with (plusTwelve, dynamicFirst), { band (qParameter, normalisedQ (4.0f)) }, true, 100.0f, {}, -1.0, false }, false },
     };
     return cases;
 }

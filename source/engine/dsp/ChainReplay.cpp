@@ -22,6 +22,7 @@ ChainReplay::ChainReplay (const EqSetting* bandRecords, int count)
       copyPointers ((size_t) numBands * maxSectionsPerBand),
       runs ((size_t) numBands)
 {
+    outputs.resize (maxKeptOutputs);
     for (size_t i = 0; i < copies.size(); ++i)
         copyPointers[i] = &copies[i];
 
@@ -45,6 +46,11 @@ void ChainReplay::prepare (float sampleRate, int maximumBlockSize)
     const auto length = (size_t) std::ceil ((replaySeconds + snapshotSeconds) * sampleRate) + 3 * (size_t) blockSize;
     keptLeft.assign (length, 0.0f);
     keptRight.assign (length, 0.0f);
+    for (auto& o : outputs)
+    {
+        o.left.assign (length, 0.0f);
+        o.right.assign (length, 0.0f);
+    }
     for (auto* buffer : { &replayLeft, &replayRight, &replayMid, &replaySide, &replaySpare })
         buffer->assign ((size_t) replayBlockSize, 0.0f);
     forget();
@@ -56,6 +62,11 @@ void ChainReplay::forget() noexcept
     lastSnapshotAt = std::numeric_limits<std::int64_t>::min() / 2; // the next block takes one
     for (auto& s : snapshots)
         s.at = -1;
+    for (auto& o : outputs)
+    {
+        o.band = -1;
+        o.end = -1;
+    }
 }
 
 void ChainReplay::record (const float* left, const float* right, int n) noexcept
@@ -68,6 +79,28 @@ void ChainReplay::record (const float* left, const float* right, int n) noexcept
         std::copy (right + done, right + done + m, keptRight.begin() + (std::ptrdiff_t) at);
     });
     recorded += n;
+}
+
+void ChainReplay::recordOutput (int band, const float* left, const float* right, int n) noexcept
+{
+    // The band's own kept output, else one no band has kept on through the block before.
+    const std::int64_t from = recorded - n;
+    auto kept = std::find_if (outputs.begin(), outputs.end(), [band] (const KeptOutput& o) { return o.band == band; });
+    if (kept == outputs.end())
+        kept = std::find_if (outputs.begin(), outputs.end(), [from] (const KeptOutput& o) { return o.end < from; });
+    if (kept == outputs.end() || kept->left.empty())
+        return;
+
+    if (kept->band != band || kept->end != from)
+    {
+        kept->band = band;
+        kept->since = from;
+    }
+    kept->end = recorded;
+    forRingSpans (from, n, [&] (size_t at, int done, int m) {
+        std::copy (left + done, left + done + m, kept->left.begin() + (std::ptrdiff_t) at);
+        std::copy (right + done, right + done + m, kept->right.begin() + (std::ptrdiff_t) at);
+    });
 }
 
 //==============================================================================
@@ -115,10 +148,18 @@ bool ChainReplay::start (int band, int warmUpSamples, std::int64_t warmUntil) no
 
 bool ChainReplay::movedBefore (int band) const noexcept
 {
-    for (int j = 0; j < band; ++j)
+    for (int j = firstReplayed; j < band; ++j)
         if ((copied[(size_t) j] ? lastMoved[(size_t) j] : lastSounded[(size_t) j]) > replayFrom)
             return true;
     return false;
+}
+
+bool ChainReplay::sourceKeptUntil (std::int64_t until) const noexcept
+{
+    if (source < 0)
+        return true;
+    const auto& kept = outputs[(size_t) source];
+    return kept.band == firstReplayed - 1 && kept.since <= replayFrom && kept.end >= until;
 }
 
 std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int64_t until) noexcept
@@ -128,21 +169,40 @@ std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int
     if (until > recorded || warmFrom < historyStart || recorded - warmFrom > length || band > numBands)
         return -1;
 
-    // With nothing sounding before the band since the warm-up's start, what reached it is the input.
+    // It starts from the output of the last band before this one kept up to now, else from the
+    // chain's input.
+    source = -1;
+    firstReplayed = 0;
+    std::int64_t sourceSince = historyStart;
+    for (size_t k = 0; k < outputs.size(); ++k)
+    {
+        const auto& kept = outputs[k];
+        if (kept.band >= firstReplayed && kept.band < band && kept.end == recorded)
+        {
+            source = (int) k;
+            firstReplayed = kept.band + 1;
+            sourceSince = std::max (kept.since, historyStart);
+        }
+    }
+    if (warmFrom < sourceSince)
+        return -1;
+
+    // With nothing sounding between the source and the band since the warm-up's start, what reached
+    // the band is the source.
     numRuns = 0;
     std::fill (copied.begin(), copied.end(), 0);
-    if (std::all_of (lastSounded.begin(), lastSounded.begin() + band, [warmFrom] (std::int64_t t) { return t <= warmFrom; }))
+    if (std::all_of (lastSounded.begin() + firstReplayed, lastSounded.begin() + band, [warmFrom] (std::int64_t t) { return t <= warmFrom; }))
         return warmFrom;
 
     const Snapshot* start = nullptr;
     for (const auto& s : snapshots)
-        if (s.at >= historyStart && s.at <= warmFrom && recorded - s.at <= length && (start == nullptr || s.at > start->at))
+        if (s.at >= sourceSince && s.at <= warmFrom && recorded - s.at <= length && (start == nullptr || s.at > start->at))
             start = &s;
     if (start == nullptr)
         return -1;
 
     int numCopies = 0;
-    for (int j = 0; j < band; ++j)
+    for (int j = firstReplayed; j < band; ++j)
     {
         const int count = start->counts[(size_t) j];
         if (lastMoved[(size_t) j] > start->at || count < 0)
@@ -174,9 +234,11 @@ std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int
 
 void ChainReplay::replayBlock (std::int64_t t, int n) noexcept
 {
-    forRingSpans (t, n, [this] (size_t at, int done, int m) {
-        std::copy (keptLeft.begin() + (std::ptrdiff_t) at, keptLeft.begin() + (std::ptrdiff_t) at + m, replayLeft.begin() + done);
-        std::copy (keptRight.begin() + (std::ptrdiff_t) at, keptRight.begin() + (std::ptrdiff_t) at + m, replayRight.begin() + done);
+    const auto& fromLeft = source < 0 ? keptLeft : outputs[(size_t) source].left;
+    const auto& fromRight = source < 0 ? keptRight : outputs[(size_t) source].right;
+    forRingSpans (t, n, [&] (size_t at, int done, int m) {
+        std::copy (fromLeft.begin() + (std::ptrdiff_t) at, fromLeft.begin() + (std::ptrdiff_t) at + m, replayLeft.begin() + done);
+        std::copy (fromRight.begin() + (std::ptrdiff_t) at, fromRight.begin() + (std::ptrdiff_t) at + m, replayRight.begin() + done);
     });
 
     float* left = replayLeft.data();

@@ -15,9 +15,11 @@
     a snapshot (no change, glide, dynamics, fade, switch or solo), copies of their sections, started
     from the snapshot's states, replay them over the kept input, and the new filter runs on what comes
     out until it has caught up with the present: it then stands as if it had been running all along.
-    One band's replay runs at a time, spread over as many blocks as its pace allows. Recording costs
-    a copy of each block's input; snapshots a few doubles per section now and then; only a replay
-    costs more.
+    A band that cannot be copied so (its dynamics on, a sloped band-pass, a glide) has its output kept
+    as well while it runs so: the replay of a band after it starts from there. One band's replay runs
+    at a time, spread over as many blocks as its pace allows. Recording costs a copy of each block's
+    input, and of such bands' outputs; snapshots a few doubles per section now and then; only a
+    replay costs more.
 
     Time is counted in samples recorded. Audio thread, apart from the constructor and prepare.
 */
@@ -40,6 +42,9 @@ public:
     /** Time between two snapshots of the bands' states. */
     static constexpr float snapshotSeconds = 0.05f;
 
+    /** Most bands whose outputs are kept at a time: memory for each is that of the kept input. */
+    static constexpr int maxKeptOutputs = 4;
+
     /** bands: the chain's band records (their channel modes), which must outlive the replay. */
     ChainReplay (const EqSetting* bands, int numBands);
 
@@ -53,6 +58,11 @@ public:
 
     /** A block of the chain's input (at most the prepared size), before the chain runs on it. */
     void record (const float* left, const float* right, int n) noexcept;
+
+    /** Band's output over the block recorded last, where it does not run on the coefficients and
+        states it had (see bandMoves): kept, while one of maxKeptOutputs is free, for the bands after
+        it to be replayed from. */
+    void recordOutput (int band, const float* left, const float* right, int n) noexcept;
 
     /** Samples recorded so far: the end of the block recorded last. */
     [[nodiscard]] std::int64_t now() const noexcept { return recorded; }
@@ -81,9 +91,10 @@ public:
     /** Starts building band's new filter up on the past: a replay of the chain up to band
         (exclusive) over the kept input, which hands the filter what reached the band from
         warmUntil - warmUpSamples (or earlier) on and catches up with the present over the blocks
-        that follow (see catchUp). Returns false, with no replay under way for band, where it
-        cannot: the past kept is too short, a band before it has moved since the last snapshot
-        old enough, or another band's replay is still catching up. */
+        that follow (see catchUp); from the kept output of the last band before it that has one, if
+        any. Returns false, with no replay under way for band, where it cannot: the past kept is too
+        short, a band before it (after that one) has moved since the last snapshot old enough, or
+        another band's replay is still catching up. */
     bool start (int band, int warmUpSamples, std::int64_t warmUntil) noexcept;
 
     /** The band whose new filter a replay is building up, or -1. */
@@ -107,7 +118,7 @@ public:
     Progress catchUp (std::int64_t until, int blockLength, RunBand&& runBand) noexcept
     {
         if (replaying < 0 || until > recorded || position < historyStart || recorded - position > (std::int64_t) keptLeft.size()
-            || movedBefore (replaying))
+            || movedBefore (replaying) || ! sourceKeptUntil (until))
         {
             replaying = -1;
             return Progress::failed;
@@ -151,6 +162,14 @@ private:
         std::vector<SectionState> states;
     };
 
+    /** A band's output, kept without a gap from since to end. */
+    struct KeptOutput
+    {
+        int band = -1;
+        std::int64_t since = 0, end = -1;
+        std::vector<float> left, right; ///< sample t at t % size, as the kept input
+    };
+
     /** Consecutive bands before the switching one, run together. */
     struct Run
     {
@@ -161,8 +180,13 @@ private:
         until; returns the sample it starts at, or -1. */
     std::int64_t beginReplay (int band, std::int64_t warmFrom, std::int64_t until) noexcept;
 
-    /** A band before band moved, or one the replay takes as silent sounds, since the replay's start. */
+    /** A band before band (after the replay's source) moved, or one the replay takes as silent
+        sounds, since the replay's start. */
     [[nodiscard]] bool movedBefore (int band) const noexcept;
+
+    /** The replay's source, the chain's input or a band's kept output, reaches until without a gap
+        since the replay's start. */
+    [[nodiscard]] bool sourceKeptUntil (std::int64_t until) const noexcept;
 
     /** span (at, done, m) over the n samples from t in the kept rings: m of them from ring index
         at on, the first being the done-th of the n. */
@@ -191,11 +215,14 @@ private:
     std::int64_t lastSnapshotAt = 0;
     int nextSlot = 0;
     std::vector<float> keptLeft, keptRight; ///< the chain's input, sample t at t % size
+    std::vector<KeptOutput> outputs;
     std::vector<Snapshot> snapshots;
     std::vector<std::int64_t> lastSounded, lastMoved; ///< per band: end of the last block it sounded in, moved in
     std::vector<Section> copies;
     std::vector<char> copied; ///< per band: replayed by copies of its sections (else taken as silent)
     int replaying = -1;       ///< the band whose new filter the replay builds up
+    int source = -1;          ///< the kept output the replay starts from, or -1 for the chain's input
+    int firstReplayed = 0;    ///< the first band the replay runs: the one after its source's
     std::int64_t position = 0, warmFrom = 0, replayFrom = 0;
     std::int64_t credit = 0; ///< samples the replay may still run before it waits for another block
     std::vector<Section*> copyPointers;

@@ -247,17 +247,17 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
             continue;
         steadySections.process (left, right, n);
 
-        // What a replay can copy: a band that runs on the coefficients and states it has.
-        if (! settled || switching || restructured || filters[(size_t) i]->findSteadySections (nullptr) < 0)
+        // What a replay can copy: a band that runs on the coefficients and states it has. What any
+        // other band gives out is kept instead, for a replay of the bands after it.
+        const bool moves = ! settled || switching || restructured || filters[(size_t) i]->findSteadySections (nullptr) < 0;
+        if (moves)
             history.bandMoves (i);
 
         if (switching)
         {
             switchBand (i, left, right, n);
-            continue;
         }
-
-        if (settled || ! canSplit)
+        else if (settled || ! canSplit)
         {
             fade.snapTo (on);
             if (on)
@@ -267,6 +267,9 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
         {
             crossfadeBand (i, on, left, right, n);
         }
+
+        if (moves)
+            history.recordOutput (i, left, right, n);
     }
 
     steadySections.process (left, right, n);

@@ -177,7 +177,8 @@ TEST (VyrParametricEqTest, ASwitchingBandIsHeardAsIfItHadRunOnItsNewSettingsAllA
 {
     // Band 3, a +12 dB bell at 100 Hz, switches to a new filter; 12 ms on, once its crossfade is
     // over, the chain sounds as one set to the new settings from the start (its new filter built
-    // up on what reached the band), within 1 %, whatever steady bands sound before it.
+    // up on what reached the band), within 1 %, whatever bands sound before it: steady ones, or
+    // ones that do not run on fixed sections.
     struct Case
     {
         const char* name;
@@ -193,6 +194,8 @@ TEST (VyrParametricEqTest, ASwitchingBandIsHeardAsIfItHadRunOnItsNewSettingsAllA
         { "Q 1 to 4 after a low shelf on the right channel", EqSetting::LowShelf, EqSetting::Right, 0, 4.0f, EqSetting::Stereo, 0 },
         { "stereo to mid after a bell on the left channel", EqSetting::Bell, EqSetting::Left, 0, 1.0f, EqSetting::Mid, 0 },
         { "slope 12 to 48 dB/oct after a bell", EqSetting::Bell, EqSetting::Stereo, 0, 1.0f, EqSetting::Stereo, 3 },
+        { "Q 1 to 4 after a sloped band-pass", EqSetting::BandPass, EqSetting::Stereo, 1, 4.0f, EqSetting::Stereo, 0 },
+        { "stereo to side after a sloped notch on the mid channel", EqSetting::Notch, EqSetting::Mid, 2, 1.0f, EqSetting::Side, 0 },
     };
 
     const int before = (int) sampleRate / 2, after = (int) sampleRate / 10;
