@@ -422,8 +422,9 @@ TEST_P (ClickFreeChangeTest, GlidesTakeTheSameTimeAtEveryBlockSize)
 struct SwitchCase
 {
     ClickCase change;
-    /** The new filter's build-up is done at once on what reached the band; not so where the
-        switching band is dynamic itself, whose past gains are not kept. */
+    /** The new filter's build-up is done at once on what reached the band, and the level stands;
+        not so where the switching band is dynamic itself: its gain moves on at its attack and
+        release as its detector hears the new settings. */
     bool settlesAtOnce = true;
 };
 

@@ -23,6 +23,7 @@ ChainReplay::ChainReplay (const EqSetting* bandRecords, int count)
       runs ((size_t) numBands)
 {
     outputs.resize (maxKeptOutputs);
+    gains.resize (maxKeptGains);
     for (size_t i = 0; i < copies.size(); ++i)
         copyPointers[i] = &copies[i];
 
@@ -51,6 +52,8 @@ void ChainReplay::prepare (float sampleRate, int maximumBlockSize)
         o.left.assign (length, 0.0f);
         o.right.assign (length, 0.0f);
     }
+    for (auto& g : gains)
+        g.left.assign (length, 0.0f);
     for (auto* buffer : { &replayLeft, &replayRight, &replayMid, &replaySide, &replaySpare })
         buffer->assign ((size_t) replayBlockSize, 0.0f);
     forget();
@@ -62,11 +65,12 @@ void ChainReplay::forget() noexcept
     lastSnapshotAt = std::numeric_limits<std::int64_t>::min() / 2; // the next block takes one
     for (auto& s : snapshots)
         s.at = -1;
-    for (auto& o : outputs)
-    {
-        o.band = -1;
-        o.end = -1;
-    }
+    for (auto* pool : { &outputs, &gains })
+        for (auto& kept : *pool)
+        {
+            kept.band = -1;
+            kept.end = -1;
+        }
 }
 
 void ChainReplay::record (const float* left, const float* right, int n) noexcept
@@ -81,15 +85,15 @@ void ChainReplay::record (const float* left, const float* right, int n) noexcept
     recorded += n;
 }
 
-void ChainReplay::recordOutput (int band, const float* left, const float* right, int n) noexcept
+ChainReplay::KeptSignal* ChainReplay::keep (std::vector<KeptSignal>& pool, int band, int n) noexcept
 {
-    // The band's own kept output, else one no band has kept on through the block before.
+    // The band's own entry, else one that no band has kept on through the block before.
     const std::int64_t from = recorded - n;
-    auto kept = std::find_if (outputs.begin(), outputs.end(), [band] (const KeptOutput& o) { return o.band == band; });
-    if (kept == outputs.end())
-        kept = std::find_if (outputs.begin(), outputs.end(), [from] (const KeptOutput& o) { return o.end < from; });
-    if (kept == outputs.end() || kept->left.empty())
-        return;
+    auto kept = std::find_if (pool.begin(), pool.end(), [band] (const KeptSignal& k) { return k.band == band; });
+    if (kept == pool.end())
+        kept = std::find_if (pool.begin(), pool.end(), [from] (const KeptSignal& k) { return k.end < from; });
+    if (kept == pool.end() || kept->left.empty())
+        return nullptr;
 
     if (kept->band != band || kept->end != from)
     {
@@ -97,9 +101,31 @@ void ChainReplay::recordOutput (int band, const float* left, const float* right,
         kept->since = from;
     }
     kept->end = recorded;
-    forRingSpans (from, n, [&] (size_t at, int done, int m) {
-        std::copy (left + done, left + done + m, kept->left.begin() + (std::ptrdiff_t) at);
-        std::copy (right + done, right + done + m, kept->right.begin() + (std::ptrdiff_t) at);
+    return &*kept;
+}
+
+void ChainReplay::recordOutput (int band, const float* left, const float* right, int n) noexcept
+{
+    if (auto* kept = keep (outputs, band, n))
+        forRingSpans (recorded - n, n, [&] (size_t at, int done, int m) {
+            std::copy (left + done, left + done + m, kept->left.begin() + (std::ptrdiff_t) at);
+            std::copy (right + done, right + done + m, kept->right.begin() + (std::ptrdiff_t) at);
+        });
+}
+
+void ChainReplay::recordGains (int band, const float* offsets, int n) noexcept
+{
+    if (auto* kept = keep (gains, band, n))
+        forRingSpans (recorded - n, n, [&] (size_t at, int done, int m) {
+            std::copy (offsets + done, offsets + done + m, kept->left.begin() + (std::ptrdiff_t) at);
+        });
+}
+
+void ChainReplay::readGains (std::int64_t t, int n, float* to) const noexcept
+{
+    const auto& kept = gains[(size_t) gainSource].left;
+    forRingSpans (t, n, [&] (size_t at, int done, int m) {
+        std::copy (kept.begin() + (std::ptrdiff_t) at, kept.begin() + (std::ptrdiff_t) at + m, to + done);
     });
 }
 
@@ -129,12 +155,22 @@ void ChainReplay::snapshotKept() noexcept
 }
 
 //==============================================================================
-bool ChainReplay::start (int band, int warmUpSamples, std::int64_t warmUntil) noexcept
+bool ChainReplay::start (int band, int warmUpSamples, std::int64_t warmUntil, bool withGains) noexcept
 {
     if (replaying >= 0 && replaying != band)
         return false;
 
     replaying = -1;
+    gainSource = -1;
+    if (withGains)
+    {
+        // The band's gains, kept up to now since the warm-up's start.
+        const auto kept = std::find_if (gains.begin(), gains.end(), [band] (const KeptSignal& k) { return k.band == band; });
+        if (kept == gains.end() || kept->end != recorded || kept->since > warmUntil - warmUpSamples)
+            return false;
+        gainSource = (int) (kept - gains.begin());
+    }
+
     const std::int64_t from = beginReplay (band, warmUntil - warmUpSamples, warmUntil);
     if (from < 0)
         return false;
@@ -154,12 +190,12 @@ bool ChainReplay::movedBefore (int band) const noexcept
     return false;
 }
 
-bool ChainReplay::sourceKeptUntil (std::int64_t until) const noexcept
+bool ChainReplay::keptOn (const std::vector<KeptSignal>& pool, int at, int band, std::int64_t from, std::int64_t until) const noexcept
 {
-    if (source < 0)
+    if (at < 0)
         return true;
-    const auto& kept = outputs[(size_t) source];
-    return kept.band == firstReplayed - 1 && kept.since <= replayFrom && kept.end >= until;
+    const auto& kept = pool[(size_t) at];
+    return kept.band == band && kept.since <= from && kept.end >= until;
 }
 
 std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int64_t until) noexcept
@@ -171,7 +207,7 @@ std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int
 
     // It starts from the output of the last band before this one kept up to now, else from the
     // chain's input.
-    source = -1;
+    outputSource = -1;
     firstReplayed = 0;
     std::int64_t sourceSince = historyStart;
     for (size_t k = 0; k < outputs.size(); ++k)
@@ -179,7 +215,7 @@ std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int
         const auto& kept = outputs[k];
         if (kept.band >= firstReplayed && kept.band < band && kept.end == recorded)
         {
-            source = (int) k;
+            outputSource = (int) k;
             firstReplayed = kept.band + 1;
             sourceSince = std::max (kept.since, historyStart);
         }
@@ -234,8 +270,8 @@ std::int64_t ChainReplay::beginReplay (int band, std::int64_t warmFrom, std::int
 
 void ChainReplay::replayBlock (std::int64_t t, int n) noexcept
 {
-    const auto& fromLeft = source < 0 ? keptLeft : outputs[(size_t) source].left;
-    const auto& fromRight = source < 0 ? keptRight : outputs[(size_t) source].right;
+    const auto& fromLeft = outputSource < 0 ? keptLeft : outputs[(size_t) outputSource].left;
+    const auto& fromRight = outputSource < 0 ? keptRight : outputs[(size_t) outputSource].right;
     forRingSpans (t, n, [&] (size_t at, int done, int m) {
         std::copy (fromLeft.begin() + (std::ptrdiff_t) at, fromLeft.begin() + (std::ptrdiff_t) at + m, replayLeft.begin() + done);
         std::copy (fromRight.begin() + (std::ptrdiff_t) at, fromRight.begin() + (std::ptrdiff_t) at + m, replayRight.begin() + done);

@@ -16,10 +16,11 @@
     from the snapshot's states, replay them over the kept input, and the new filter runs on what comes
     out until it has caught up with the present: it then stands as if it had been running all along.
     A band that cannot be copied so (its dynamics on, a sloped band-pass, a glide) has its output kept
-    as well while it runs so: the replay of a band after it starts from there. One band's replay runs
-    at a time, spread over as many blocks as its pace allows. Recording costs a copy of each block's
-    input, and of such bands' outputs; snapshots a few doubles per section now and then; only a
-    replay costs more.
+    as well while it runs so: the replay of a band after it starts from there. A dynamic band's gains
+    are kept too, for its own new filter to be built up with. One band's replay runs at a time, spread
+    over as many blocks as its pace allows. Recording costs a copy of each block's input, and of such
+    bands' outputs and gains; snapshots a few doubles per section now and then; only a replay costs
+    more.
 
     Time is counted in samples recorded. Audio thread, apart from the constructor and prepare.
 */
@@ -45,6 +46,9 @@ public:
     /** Most bands whose outputs are kept at a time: memory for each is that of the kept input. */
     static constexpr int maxKeptOutputs = 4;
 
+    /** Most dynamic bands whose gains are kept at a time: memory for each is half the kept input's. */
+    static constexpr int maxKeptGains = 4;
+
     /** bands: the chain's band records (their channel modes), which must outlive the replay. */
     ChainReplay (const EqSetting* bands, int numBands);
 
@@ -63,6 +67,10 @@ public:
         states it had (see bandMoves): kept, while one of maxKeptOutputs is free, for the bands after
         it to be replayed from. */
     void recordOutput (int band, const float* left, const float* right, int n) noexcept;
+
+    /** A dynamic band's gains (the dB offsets its filter reads) over the block recorded last: kept,
+        while one of maxKeptGains is free, for its own new filter to be replayed with. */
+    void recordGains (int band, const float* gains, int n) noexcept;
 
     /** Samples recorded so far: the end of the block recorded last. */
     [[nodiscard]] std::int64_t now() const noexcept { return recorded; }
@@ -92,10 +100,11 @@ public:
         (exclusive) over the kept input, which hands the filter what reached the band from
         warmUntil - warmUpSamples (or earlier) on and catches up with the present over the blocks
         that follow (see catchUp); from the kept output of the last band before it that has one, if
-        any. Returns false, with no replay under way for band, where it cannot: the past kept is too
-        short, a band before it (after that one) has moved since the last snapshot old enough, or
-        another band's replay is still catching up. */
-    bool start (int band, int warmUpSamples, std::int64_t warmUntil) noexcept;
+        any. withGains: the band is dynamic, and its new filter needs the band's kept gains (see
+        readGains). Returns false, with no replay under way for band, where it cannot: the past kept
+        is too short, a band before it (after that one) has moved since the last snapshot old enough,
+        the band's gains are not kept, or another band's replay is still catching up. */
+    bool start (int band, int warmUpSamples, std::int64_t warmUntil, bool withGains) noexcept;
 
     /** The band whose new filter a replay is building up, or -1. */
     [[nodiscard]] int replayingBand() const noexcept { return replaying; }
@@ -111,14 +120,15 @@ public:
     };
 
     /** Runs the replay on toward until (at most now(), normally the start of the block in hand),
-        handing what reaches the band to runBand (float* left, float* right, int n), at most
-        replayBlockSize samples at a time, in order. A block of blockLength samples lets it run
+        handing what reaches the band to runBand (float* left, float* right, int n, std::int64_t t),
+        t being the time of its first sample, at most replayBlockSize samples at a time, in order. A block of blockLength samples lets it run
         catchUpSpeed times as many, and a run it began in full, as the pace it keeps. */
     template <typename RunBand>
     Progress catchUp (std::int64_t until, int blockLength, RunBand&& runBand) noexcept
     {
         if (replaying < 0 || until > recorded || position < historyStart || recorded - position > (std::int64_t) keptLeft.size()
-            || movedBefore (replaying) || ! sourceKeptUntil (until))
+            || movedBefore (replaying) || ! keptOn (outputs, outputSource, firstReplayed - 1, replayFrom, until)
+            || ! keptOn (gains, gainSource, replaying, warmFrom, until))
         {
             replaying = -1;
             return Progress::failed;
@@ -131,7 +141,7 @@ public:
             replayBlock (position, n);
             const int skip = (int) std::clamp<std::int64_t> (warmFrom - position, 0, n);
             if (skip < n)
-                runBand (replayLeft.data() + skip, replayRight.data() + skip, n - skip);
+                runBand (replayLeft.data() + skip, replayRight.data() + skip, n - skip, position + skip);
             position += n;
             credit -= n;
         }
@@ -148,6 +158,12 @@ public:
         what it replays (about 3 ms of the longest). */
     static constexpr std::int64_t catchUpSpeed = 64;
 
+    /** The replay under way builds a dynamic band's new filter up with the band's kept gains. */
+    [[nodiscard]] bool replayReadsGains() const noexcept { return replaying >= 0 && gainSource >= 0; }
+
+    /** The replaying band's kept gains over the n samples from t, into to (see replayReadsGains). */
+    void readGains (std::int64_t t, int n, float* to) const noexcept;
+
 private:
     struct SectionState
     {
@@ -162,13 +178,21 @@ private:
         std::vector<SectionState> states;
     };
 
-    /** A band's output, kept without a gap from since to end. */
-    struct KeptOutput
+    /** A band's output (both channels) or gains (left only), kept without a gap from since to end. */
+    struct KeptSignal
     {
         int band = -1;
         std::int64_t since = 0, end = -1;
         std::vector<float> left, right; ///< sample t at t % size, as the kept input
     };
+
+    /** The block recorded last of band's signal, n samples, into the pool's entry for it, or a free
+        one; returns it, or null where none is free. */
+    KeptSignal* keep (std::vector<KeptSignal>& pool, int band, int n) noexcept;
+
+    /** The pool's entry `at` is still band's, kept without a gap from from to until (true where
+        at < 0: nothing kept is read). */
+    [[nodiscard]] bool keptOn (const std::vector<KeptSignal>& pool, int at, int band, std::int64_t from, std::int64_t until) const noexcept;
 
     /** Consecutive bands before the switching one, run together. */
     struct Run
@@ -184,9 +208,6 @@ private:
         sounds, since the replay's start. */
     [[nodiscard]] bool movedBefore (int band) const noexcept;
 
-    /** The replay's source, the chain's input or a band's kept output, reaches until without a gap
-        since the replay's start. */
-    [[nodiscard]] bool sourceKeptUntil (std::int64_t until) const noexcept;
 
     /** span (at, done, m) over the n samples from t in the kept rings: m of them from ring index
         at on, the first being the done-th of the n. */
@@ -215,13 +236,14 @@ private:
     std::int64_t lastSnapshotAt = 0;
     int nextSlot = 0;
     std::vector<float> keptLeft, keptRight; ///< the chain's input, sample t at t % size
-    std::vector<KeptOutput> outputs;
+    std::vector<KeptSignal> outputs, gains;
     std::vector<Snapshot> snapshots;
     std::vector<std::int64_t> lastSounded, lastMoved; ///< per band: end of the last block it sounded in, moved in
     std::vector<Section> copies;
     std::vector<char> copied; ///< per band: replayed by copies of its sections (else taken as silent)
     int replaying = -1;       ///< the band whose new filter the replay builds up
-    int source = -1;          ///< the kept output the replay starts from, or -1 for the chain's input
+    int outputSource = -1;    ///< the kept output the replay starts from, or -1 for the chain's input
+    int gainSource = -1;      ///< the kept gains the replaying band's new filter reads, or -1
     int firstReplayed = 0;    ///< the first band the replay runs: the one after its source's
     std::int64_t position = 0, warmFrom = 0, replayFrom = 0;
     std::int64_t credit = 0; ///< samples the replay may still run before it waits for another block

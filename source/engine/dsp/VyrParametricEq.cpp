@@ -54,6 +54,7 @@ void VyrParametricEq<BandFilter>::setGainBuffers (float* const* buffers)
     for (auto* set : { &filters, &spareFilters })
         for (size_t i = 0; i < set->size(); ++i)
             (*set)[i]->setGainBuffer (buffers[i]);
+    gainBuffers.assign (buffers, buffers + filters.size());
 }
 
 template <typename BandFilter>
@@ -106,6 +107,7 @@ void VyrParametricEq<BandFilter>::prepare (int maximumBlockSize)
     inputRight.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
     outgoingLeft.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
     outgoingRight.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
+    heldGains.assign ((size_t) std::max (maximumBlockSize, 1), 0.0f);
     history.prepare (sampleRate, std::max (maximumBlockSize, 1));
 }
 
@@ -215,6 +217,10 @@ void VyrParametricEq<BandFilter>::processPiece (float* left, float* right, int n
             continue;
         }
         history.bandSounds (i);
+        // A dynamic band's gains are kept for a new filter of its own while they mean what they did:
+        // a change of its dynamics (its range, which its filters' tables span) breaks them off.
+        if (band.dynamicEnabled && gainBufferOf (i) != nullptr && ! band.hasKeptDynamicChange())
+            history.recordGains (i, gainBufferOf (i), n);
 
         // Consecutive stereo bands on fixed coefficients run as one cascade; any other band first
         // lets the collected ones run, to keep the order of the chain.
@@ -301,11 +307,11 @@ void VyrParametricEq<BandFilter>::startNewFilter (int i, std::int64_t warmUntil)
     switchFades[(size_t) i].snapTo (false);
 
     // Built up on five time constants of what reached the band, by which its start from silence is
-    // down to 0.7 %, it is heard as soon as the replay has caught up. A dynamic band's replay would
-    // lack its past gains.
+    // down to 0.7 %, it is heard as soon as the replay has caught up; a dynamic band's with the gains
+    // it had.
     const int replayed = (int) std::ceil (std::clamp (5.0f * timeConstantOf (i), shortestWarmUpSeconds, ChainReplay::replaySeconds) * sampleRate);
     warmUpsRemaining[(size_t) i] = 0;
-    if (bands[i].dynamicEnabled || ! history.start (i, replayed, warmUntil))
+    if (! history.start (i, replayed, warmUntil, bands[i].dynamicEnabled && gainBufferOf (i) != nullptr))
         warmUnheard (i);
 }
 
@@ -326,13 +332,20 @@ void VyrParametricEq<BandFilter>::warmUnheard (int i)
 }
 
 template <typename BandFilter>
-void VyrParametricEq<BandFilter>::warmNewFilter (int i, float* left, float* right, int n)
+void VyrParametricEq<BandFilter>::warmNewFilter (int i, float* left, float* right, int n, std::int64_t from)
 {
-    // On mid or side, at most what the mid and side buffers hold at a time.
+    // On mid or side, at most what the mid and side buffers hold at a time; so too with the band's
+    // kept gains, which take the place of the block's in its gain buffer.
     const int mode = switchedToModes[(size_t) i];
-    const int piece = mode == EqSetting::Mid || mode == EqSetting::Side ? std::max ((int) midBuffer.size(), 1) : n;
+    const bool withGains = history.replayReadsGains();
+    const int piece = mode == EqSetting::Mid || mode == EqSetting::Side || withGains ? std::max ((int) midBuffer.size(), 1) : n;
     for (int start = 0; start < n; start += piece)
-        processBandWith (*filters[(size_t) i], mode, left + start, right + start, std::min (piece, n - start), false);
+    {
+        const int m = std::min (piece, n - start);
+        if (withGains)
+            history.readGains (from + start, m, gainBufferOf (i));
+        processBandWith (*filters[(size_t) i], mode, left + start, right + start, m, false);
+    }
 }
 
 template <typename BandFilter>
@@ -361,9 +374,15 @@ void VyrParametricEq<BandFilter>::switchBand (int i, float* left, float* right, 
     processBandWith (*spareFilters[(size_t) i], switchedFromModes[(size_t) i], outgoingLeft.data(), outgoingRight.data(), n, true);
     if (history.replayingBand() == i)
     {
-        // The new filter goes on from where the replay stands: it waits while that catches up.
-        const auto warm = [this, i] (float* l, float* r, int length) { warmNewFilter (i, l, r, length); };
+        // The new filter goes on from where the replay stands: it waits while that catches up. The
+        // block's gains, which a dynamic band's replay takes the place of, are held meanwhile.
+        float* gains = history.replayReadsGains() ? gainBufferOf (i) : nullptr;
+        if (gains != nullptr)
+            std::copy (gains, gains + n, heldGains.begin());
+        const auto warm = [this, i] (float* l, float* r, int length, std::int64_t from) { warmNewFilter (i, l, r, length, from); };
         const auto progress = history.catchUp (history.now() - n, n, warm);
+        if (gains != nullptr)
+            std::copy (heldGains.begin(), heldGains.begin() + n, gains);
         if (progress == ChainReplay::Progress::behind)
         {
             std::copy (outgoingLeft.begin(), outgoingLeft.begin() + n, left);

@@ -112,8 +112,10 @@ private:
     [[nodiscard]] float timeConstantOf (int i) const noexcept;
     /** Band i's new filter runs unheard on the band's input until its start from silence has died down. */
     void warmUnheard (int i);
-    /** n samples of what reached band i through its new filter, unheard. */
-    void warmNewFilter (int i, float* left, float* right, int n);
+    /** n samples of what reached band i from time from on, through its new filter, unheard. */
+    void warmNewFilter (int i, float* left, float* right, int n, std::int64_t from);
+    /** Band i's dynamic gains for the block in hand (null before setGainBuffers). */
+    [[nodiscard]] float* gainBufferOf (int i) const noexcept { return (size_t) i < gainBuffers.size() ? gainBuffers[(size_t) i] : nullptr; }
     /** Band i's switch is over (or never began): one filter sounds. */
     void endSwitch (int i) noexcept;
     /** Band i while it switches: the old filter frozen and the new one, crossfaded. */
@@ -136,6 +138,8 @@ private:
     std::vector<int> warmUpsRemaining;                     ///< per band: samples the new filter still runs unheard
     float sampleRate = 44100.0f;
     std::vector<float> outgoingLeft, outgoingRight;        ///< a switching band's old filter's output
+    std::vector<float*> gainBuffers;                       ///< per band: its dynamic gains; not owned
+    std::vector<float> heldGains;                          ///< a block's gains while a replay takes their place
     bool soundStartsAnew = true;              ///< no block has run since the rate was set
     std::vector<char> wasLeftOut; ///< per band: skipped for the solo audition in the last block
     StereoSectionChain steadySections; ///< consecutive steady stereo bands of the current block

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -54,6 +55,26 @@ double relativeDifference (const std::vector<float>& out, const std::vector<floa
         level += (double) reference[(size_t) i] * (double) reference[(size_t) i];
     }
     return std::sqrt (difference / level);
+}
+
+/** input's halves, left then right, through rig in blocks of blockSize; atSwitch (rig) runs before
+    the block that holds sample switchAt, and beforeBlock (start, n) before every block. */
+std::array<std::vector<float>, 2> render (Rig& rig, const std::vector<float>& input, int switchAt, const std::function<void (Rig&)>& atSwitch,
+                                          const std::function<void (int, int)>& beforeBlock = {})
+{
+    const auto half = (std::ptrdiff_t) input.size() / 2;
+    std::array<std::vector<float>, 2> out { std::vector<float> (input.begin(), input.begin() + half), std::vector<float> (input.begin() + half, input.end()) };
+    const int length = (int) half;
+    for (int start = 0; start < length; start += blockSize)
+    {
+        if (atSwitch && start == switchAt / blockSize * blockSize)
+            atSwitch (rig);
+        const int n = std::min (blockSize, length - start);
+        if (beforeBlock)
+            beforeBlock (start, n);
+        rig.chain.processBuffer (out[0].data() + start, out[1].data() + start, n);
+    }
+    return out;
 }
 } // namespace
 
@@ -213,25 +234,87 @@ TEST (VyrParametricEqTest, ASwitchingBandIsHeardAsIfItHadRunOnItsNewSettingsAllA
         }
         setBand (reference.bands[3], EqSetting::Bell, 100.0f, 12.0f, c.q, c.slope, c.mode);
 
-        std::vector<float> out[2][2];
+        const auto switched = render (switching, input, before, [&c] (Rig& rig) { setBand (rig.bands[3], EqSetting::Bell, 100.0f, 12.0f, c.q, c.slope, c.mode); });
+        const auto unswitched = render (reference, input, before, {});
+        const int from = before / blockSize * blockSize + (int) (0.012f * sampleRate);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_LT (relativeDifference (switched[(size_t) ch], unswitched[(size_t) ch], from, before + after), 0.01) << "channel " << ch;
+        }
+    }
+}
+
+TEST (VyrParametricEqTest, ADynamicBandSwitchingIsHeardAsIfItHadRunOnItsNewSettingsAllAlong)
+{
+    // Band 3, a dynamic +12 dB bell at 100 Hz whose gain swings with the signal, switches to a new
+    // filter; 12 ms on, the chain sounds as one set to the new settings from the start with the same
+    // gains, after whatever sounds before it, a dynamic band too: the new filter was built up with
+    // the gains the band had. Built up with other gains (those of the block in hand, or none), it
+    // is off by 1.5e-4 to 1.5e-3; a steeper slope's longer build-up is cut short at a bit less.
+    struct Case
+    {
+        const char* name;
+        bool dynamicBefore;
+        float q;
+        int mode, slope;
+        double limit;
+    };
+    const Case cases[] = {
+        { "Q 1 to 4", false, 4.0f, EqSetting::Stereo, 0, 1.0e-4 },
+        { "Q 1 to 4 after a dynamic bell", true, 4.0f, EqSetting::Stereo, 0, 1.0e-4 },
+        { "stereo to mid", false, 1.0f, EqSetting::Mid, 0, 1.0e-4 },
+        { "slope 12 to 48 dB/oct after a dynamic bell", true, 1.0f, EqSetting::Stereo, 3, 1.0e-3 },
+    };
+
+    const int before = (int) sampleRate / 2, after = (int) sampleRate / 10;
+    const auto input = noise ((size_t) (before + after) * 2, 3);
+    // Each dynamic band's offsets in dB: a swing of its own, as a detector with a fast attack would
+    // give on a drum loop.
+    const auto offsetAt = [] (int band, int t) { return -3.0f - 3.0f * std::sin (2.0f * 3.14159265f * (float) (4 * band + 8) * (float) t / sampleRate); };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::array<std::vector<float>, 2> out[2];
         for (int r = 0; r < 2; ++r)
         {
-            Rig& rig = r == 0 ? switching : reference;
-            out[r][0].assign (input.begin(), input.begin() + before + after);
-            out[r][1].assign (input.begin() + before + after, input.end());
-            for (int start = 0; start < before + after; start += blockSize)
+            Rig rig;
+            std::array<std::vector<float>, 16> gains;
+            std::array<float*, 16> buffers {};
+            for (size_t b = 0; b < gains.size(); ++b)
             {
-                if (r == 0 && start == before / blockSize * blockSize)
-                    setBand (rig.bands[3], EqSetting::Bell, 100.0f, 12.0f, c.q, c.slope, c.mode);
-                const int n = std::min (blockSize, before + after - start);
-                rig.chain.processBuffer (out[r][0].data() + start, out[r][1].data() + start, n);
+                gains[b].assign ((size_t) blockSize, 0.0f);
+                buffers[b] = gains[b].data();
             }
+            rig.chain.setGainBuffers (buffers.data());
+
+            const auto makeDynamic = [&rig] (int b) {
+                rig.bands[(size_t) b].setDynamicEnabled (true);
+                rig.bands[(size_t) b].setDynamicRange (-6.0f);
+            };
+            if (c.dynamicBefore)
+            {
+                setBand (rig.bands[1], EqSetting::Bell, 60.0f, 6.0f, 0.7f);
+                makeDynamic (1);
+            }
+            if (r == 0)
+                setBand (rig.bands[3], EqSetting::Bell, 100.0f, 12.0f, 1.0f);
+            else
+                setBand (rig.bands[3], EqSetting::Bell, 100.0f, 12.0f, c.q, c.slope, c.mode);
+            makeDynamic (3);
+
+            const auto switchBand = [&c] (Rig& switching) { setBand (switching.bands[3], EqSetting::Bell, 100.0f, 12.0f, c.q, c.slope, c.mode); };
+            out[r] = render (rig, input, before, r == 0 ? switchBand : std::function<void (Rig&)> {}, [&] (int start, int n) {
+                for (int b : { 1, 3 })
+                    for (int j = 0; j < n; ++j)
+                        gains[(size_t) b][(size_t) j] = offsetAt (b, start + j);
+            });
         }
 
         const int from = before / blockSize * blockSize + (int) (0.012f * sampleRate);
         for (int ch = 0; ch < 2; ++ch)
         {
-            EXPECT_LT (relativeDifference (out[0][ch], out[1][ch], from, before + after), 0.01) << "channel " << ch;
+            EXPECT_LT (relativeDifference (out[0][(size_t) ch], out[1][(size_t) ch], from, before + after), c.limit) << "channel " << ch;
         }
     }
 }
