@@ -40,7 +40,5 @@ void LatencyReporter::timerCallback()
 
 void LatencyReporter::report()
 {
-    const auto* parameter = params.parameterMap[params.paramProcessing];
-    const auto mode = ProcessingMode::fromIndex (juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue())));
-    processor.setLatencySamples (ProcessingMode::latencySamples (mode, preparedRate.load()));
+    processor.setLatencySamples (ProcessingMode::latencySamples (params.processingMode(), preparedRate.load()));
 }

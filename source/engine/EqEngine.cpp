@@ -395,7 +395,7 @@ void EqEngine::parameterChanged (const juce::String& id, float v)
     }
     else if (id == params.paramProcessing)
     {
-        bandStage->setMode (ProcessingMode::fromIndex (juce::roundToInt (v)));
+        bandStage->setMode (params.processingMode());
     }
 
     updateMidiLearnState (id, v);

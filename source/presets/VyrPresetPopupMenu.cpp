@@ -81,8 +81,7 @@ void VyrPresetPopupMenu::optionsMenuCallback (int result)
 //==============================================================================
 void VyrPresetPopupMenu::addProcessingModes (juce::PopupMenu& menu) const
 {
-    const auto* parameter = menuProcessor->params->getParameter (menuProcessor->params->paramProcessing);
-    const auto current = juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue()));
+    const auto current = menuProcessor->params->processingMode();
     // Before the host has prepared the plug-in there is no rate yet; the common one stands in.
     const auto rate = menuProcessor->getSampleRate() > 100.0 ? menuProcessor->getSampleRate() : 48000.0;
 
@@ -101,8 +100,7 @@ void VyrPresetPopupMenu::addProcessingModes (juce::PopupMenu& menu) const
 
 juce::String VyrPresetPopupMenu::getProcessingModeText() const
 {
-    const auto* parameter = menuProcessor->params->getParameter (menuProcessor->params->paramProcessing);
-    const auto mode = ProcessingMode::fromIndex (juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue())));
+    const auto mode = menuProcessor->params->processingMode();
     return mode == ProcessingMode::zeroLatency ? juce::String() : juce::String (ProcessingMode::names[(size_t) mode]);
 }
 
