@@ -82,12 +82,13 @@ void VyrPresetPopupMenu::optionsMenuCallback (int result)
 void VyrPresetPopupMenu::addProcessingModes (juce::PopupMenu& menu) const
 {
     const auto current = menuProcessor->params->processingMode();
-    // Before the host has prepared the plug-in there is no rate yet; the common one stands in.
-    const auto rate = menuProcessor->getSampleRate() > 100.0 ? menuProcessor->getSampleRate() : 48000.0;
+    // The latencies the host is told, at the rate they are worked out at.
+    const auto& reporter = *menuProcessor->latencyReporter;
+    const auto rate = reporter.getSampleRate();
 
     for (int mode = 0; mode < ProcessingMode::numModes; ++mode)
     {
-        const auto latency = ProcessingMode::latencySamples (ProcessingMode::fromIndex (mode), rate);
+        const auto latency = reporter.getLatencySamples (ProcessingMode::fromIndex (mode));
         auto text = juce::String (ProcessingMode::names[(size_t) mode]);
 
         // What each choice costs, in the time a user can weigh it in.
