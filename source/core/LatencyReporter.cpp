@@ -1,7 +1,6 @@
 #include "LatencyReporter.h"
 
 #include "Params.h"
-#include "engine/ProcessingMode.h"
 
 LatencyReporter::LatencyReporter (juce::AudioProcessor& p, Params& ps)
     : processor (p), params (ps)
@@ -24,6 +23,11 @@ void LatencyReporter::prepare (double sampleRate)
     report();
 }
 
+int LatencyReporter::getLatencySamples (ProcessingMode::Mode mode) const noexcept
+{
+    return ProcessingMode::latencySamples (mode, getSampleRate());
+}
+
 void LatencyReporter::parameterChanged (const juce::String&, float)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -40,7 +44,5 @@ void LatencyReporter::timerCallback()
 
 void LatencyReporter::report()
 {
-    const auto* parameter = params.parameterMap[params.paramProcessing];
-    const auto mode = ProcessingMode::fromIndex (juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue())));
-    processor.setLatencySamples (ProcessingMode::latencySamples (mode, preparedRate.load()));
+    processor.setLatencySamples (getLatencySamples (params.processingMode()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ProcessingMode.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class Params;
@@ -19,9 +21,21 @@ public:
     LatencyReporter (juce::AudioProcessor& processor, Params& params);
     ~LatencyReporter() override;
 
-    /** Reports the latency of the current mode at sampleRate (Hz), and keeps the rate for later
-        mode changes. Message thread or the host's preparing thread. */
+    /** Takes sampleRate (Hz) as the rate the latencies are worked out at, unless it is no real
+        rate (100 Hz or less), and reports the current mode's latency. Message thread or the host's
+        preparing thread. */
     void prepare (double sampleRate);
+
+    //==============================================================================
+    /** The rate (Hz) the latencies are worked out at and the linear-phase filters are built for:
+        the last one prepared, or before the first 44.1 kHz, the rate a host that asks that early
+        is told the latency at. A rate the host switches to without preparing again changes
+        neither. Any thread. */
+    [[nodiscard]] double getSampleRate() const noexcept { return preparedRate.load(); }
+
+    /** The delay mode adds at getSampleRate(), in samples: what the host is told while mode is
+        the current one. Any thread. */
+    [[nodiscard]] int getLatencySamples (ProcessingMode::Mode mode) const noexcept;
 
 private:
     void parameterChanged (const juce::String& parameterId, float newValue) override;

@@ -1,7 +1,6 @@
 #include "Params.h"
 
 #include "VyrEqStateHandler.h"
-#include "engine/ProcessingMode.h"
 
 #include <cmath>
 
@@ -104,6 +103,12 @@ Params::~Params()
 juce::RangedAudioParameter* Params::getParameter (juce::String parameterId)
 {
     return parameterMap[parameterId];
+}
+
+ProcessingMode::Mode Params::processingMode() const noexcept
+{
+    const auto* parameter = parameterMap[paramProcessing];
+    return ProcessingMode::fromIndex (juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue())));
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout Params::createParameterLayout()

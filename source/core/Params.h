@@ -3,6 +3,7 @@
 #include "ITreeStateWrapper.h"
 #include "UndoOnMessageThread.h"
 #include "VyrMidiMap.h"
+#include "engine/ProcessingMode.h"
 #include "presets/SharedPresetData.h"
 
 #include <atomic>
@@ -31,6 +32,9 @@ public:
 
     //==============================================================================
     juce::RangedAudioParameter* getParameter (juce::String parameterId) override;
+
+    /** The processing mode "processing" holds now. Any thread. */
+    [[nodiscard]] ProcessingMode::Mode processingMode() const noexcept;
 
     //==============================================================================
     /** Filled while the layout is built, read-only (from any thread) afterwards. */

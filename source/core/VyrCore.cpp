@@ -73,9 +73,10 @@ void VyrCore::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlo
 {
     preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
     sideChainCopy.setSize (2, preparedBlockSize);
-    engine->prepare (preparedBlockSize, sampleRate);
-    engine->reset();
+    // The linear-phase filters are built for the rate the host is told their latency at.
     latencyReporter->prepare (sampleRate);
+    engine->prepare (preparedBlockSize, latencyReporter->getSampleRate());
+    engine->reset();
     // Taking the rate here keeps its resets, tables and loudness windows off the first block.
     applySampleRate (sampleRate);
 }

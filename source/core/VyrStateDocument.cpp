@@ -390,9 +390,8 @@ std::unique_ptr<juce::XmlElement> VyrStateDocument::write (bool withColours) con
 
     // Zero latency is what a document without the attribute means: it is written only for the
     // other modes, so the documents of the default stay as they were.
-    if (const auto* processing = core.params->parameterMap[core.params->paramProcessing])
-        if (const auto mode = juce::roundToInt (processing->convertFrom0to1 (processing->getValue())); mode != ProcessingMode::zeroLatency)
-            root->setAttribute (core.params->paramProcessing, mode);
+    if (const auto mode = core.params->processingMode(); mode != ProcessingMode::zeroLatency)
+        root->setAttribute (core.params->paramProcessing, (int) mode);
 
     if (const auto custom = withColours ? core.customColours.load() : std::nullopt)
     {

@@ -97,7 +97,7 @@ void EqEngine::setSampleRate (float fs)
 
 void EqEngine::prepare (int maximumBlockSize, double expectedSampleRate)
 {
-    jassert (maximumBlockSize > 0);
+    jassert (maximumBlockSize > 0 && expectedSampleRate > 100.0);
     const auto size = static_cast<size_t> (std::max (maximumBlockSize, 1));
 
     for (auto* buffer : { &workLeft, &workRight, &dryLeft, &dryRight })
@@ -122,7 +122,7 @@ void EqEngine::prepare (int maximumBlockSize, double expectedSampleRate)
 
     lufs.setSampleRate (sampleRate);
 
-    bandStage->prepare (expectedSampleRate > 100.0 ? expectedSampleRate : (double) sampleRate, maximumBlockSize);
+    bandStage->prepare (expectedSampleRate, maximumBlockSize);
 }
 
 void EqEngine::reset() noexcept
@@ -395,7 +395,7 @@ void EqEngine::parameterChanged (const juce::String& id, float v)
     }
     else if (id == params.paramProcessing)
     {
-        bandStage->setMode (ProcessingMode::fromIndex (juce::roundToInt (v)));
+        bandStage->setMode (params.processingMode());
     }
 
     updateMidiLearnState (id, v);

@@ -45,9 +45,9 @@ public:
     void setSampleRate (float fs);
 
     /** Sizes every working buffer for blocks of up to maximumBlockSize samples (> 0) and the
-        loudness windows for the larger of expectedSampleRate and the current rate, so that neither
-        process() nor a following setSampleRate() at such a rate allocates. The linear-phase modes
-        are sized for expectedSampleRate, whose latencies ProcessingMode gives. */
+        loudness windows for the larger of expectedSampleRate (Hz, > 100) and the current rate, so
+        that neither process() nor a following setSampleRate() at such a rate allocates. The
+        linear-phase modes are sized for expectedSampleRate, whose latencies ProcessingMode gives. */
     void prepare (int maximumBlockSize, double expectedSampleRate);
 
     /** Clears the filter states and the output peaks; the ramps, the fade and the other meters keep

@@ -64,8 +64,6 @@ public:
         latency the host counts on. Zero latency leaves them alone. Audio thread. */
     void delayOnly (float* hostLeft, float* hostRight, int n) noexcept;
 
-    /** The mode the output has, or is crossfading from. Audio thread. */
-
     /** Time of the crossfade between two modes. */
     static constexpr double modeFadeSeconds = 0.02;
     /** Time of the crossfade to a newly designed filter; also the designer's period. */

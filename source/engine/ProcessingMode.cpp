@@ -1,5 +1,7 @@
 #include "ProcessingMode.h"
 
+#include "engine/dsp/NextPowerOfTwo.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,14 +16,6 @@ constexpr std::array<double, ProcessingMode::numModes> halfLengthSeconds { 0.0, 
     length over it in spectrum products per sample: six partitions to the medium filter leave
     the products a small part of the cost. */
 constexpr std::array<double, ProcessingMode::numModes> partitionSeconds { 0.0, 0.0013, 0.0213, 0.042 };
-
-int nextPowerOfTwo (int n) noexcept
-{
-    int p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
 } // namespace
 
 int ProcessingMode::halfFilterLength (Mode mode, double sampleRate) noexcept

@@ -6,6 +6,7 @@
 #include "files/SettingsFileLock.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <string_view>
 #include <utility>
@@ -65,26 +66,33 @@ private:
 
 /** Calls use with each non-empty line of text in order, fetching meanwhile the place in lines of
     the line some lines ahead (less its first skip bytes): the table is larger than the caches at
-    some hundred thousand lines, and its look-ups would otherwise wait for memory one by one. */
+    some hundred thousand lines, and its look-ups would otherwise wait for memory one by one. Each
+    line is read once, when it is fetched, and waits in a ring until its turn. */
 template <typename Use>
 void forEachLine (std::string_view text, const FavouritesFile::Lines& lines, size_t skip, Use&& use)
 {
-    constexpr int linesAhead = 16;
-    LineReader reader (text), ahead (text);
+    constexpr size_t linesAhead = 16;
+    std::array<std::string_view, linesAhead + 1> waiting;
+    LineReader reader (text);
+    size_t read = 0;
 
-    const auto fetchAhead = [&]
+    for (size_t used = 0;; ++used)
     {
-        const auto line = ahead.next();
-        lines.prefetch (line.substr (std::min (skip, line.size())));
-    };
+        while (read <= used + linesAhead)
+        {
+            const auto line = reader.next();
 
-    for (int i = 0; i < linesAhead; ++i)
-        fetchAhead();
+            if (line.empty())
+                break;
 
-    for (auto line = reader.next(); ! line.empty(); line = reader.next())
-    {
-        fetchAhead();
-        use (line);
+            lines.prefetch (line.substr (std::min (skip, line.size())));
+            waiting[read++ % waiting.size()] = line;
+        }
+
+        if (used == read)
+            return;
+
+        use (waiting[used % waiting.size()]);
     }
 }
 
@@ -404,13 +412,6 @@ juce::Array<juce::File> FavouritesFile::applyPendingFiles (Lines& lines) const
 
         // The lines it adds stay in its bytes.
         const auto text = lines.keep (std::move (*bytes));
-        size_t adds = 0;
-        LineReader reader (text);
-
-        for (auto line = reader.next(); ! line.empty(); line = reader.next())
-            adds += line.front() == '+' || line.front() == '?';
-
-        lines.reserve (adds);
 
         // Applied as read: a change's lines to remove come before its line to add, and each
         // change ends with ".".

@@ -81,14 +81,14 @@ void VyrPresetPopupMenu::optionsMenuCallback (int result)
 //==============================================================================
 void VyrPresetPopupMenu::addProcessingModes (juce::PopupMenu& menu) const
 {
-    const auto* parameter = menuProcessor->params->getParameter (menuProcessor->params->paramProcessing);
-    const auto current = juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue()));
-    // Before the host has prepared the plug-in there is no rate yet; the common one stands in.
-    const auto rate = menuProcessor->getSampleRate() > 100.0 ? menuProcessor->getSampleRate() : 48000.0;
+    const auto current = menuProcessor->params->processingMode();
+    // The latencies the host is told, at the rate they are worked out at.
+    const auto& reporter = *menuProcessor->latencyReporter;
+    const auto rate = reporter.getSampleRate();
 
     for (int mode = 0; mode < ProcessingMode::numModes; ++mode)
     {
-        const auto latency = ProcessingMode::latencySamples (ProcessingMode::fromIndex (mode), rate);
+        const auto latency = reporter.getLatencySamples (ProcessingMode::fromIndex (mode));
         auto text = juce::String (ProcessingMode::names[(size_t) mode]);
 
         // What each choice costs, in the time a user can weigh it in.
@@ -101,8 +101,7 @@ void VyrPresetPopupMenu::addProcessingModes (juce::PopupMenu& menu) const
 
 juce::String VyrPresetPopupMenu::getProcessingModeText() const
 {
-    const auto* parameter = menuProcessor->params->getParameter (menuProcessor->params->paramProcessing);
-    const auto mode = ProcessingMode::fromIndex (juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue())));
+    const auto mode = menuProcessor->params->processingMode();
     return mode == ProcessingMode::zeroLatency ? juce::String() : juce::String (ProcessingMode::names[(size_t) mode]);
 }
 

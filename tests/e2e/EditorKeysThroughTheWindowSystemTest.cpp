@@ -691,6 +691,8 @@ TEST_P (EditorKeysThroughTheWindowSystemTest, TheHostsWindowGetsEveryKeyTheEdito
         hand->moveTo (onScreen (origin, layout::emptyCurve));
         EXPECT_TRUE (pumpUntil ([&] { return ! hand->anotherClientAsksForKeysUnderThePointerIn (*shownWindow); }))
             << "the closed field still asks for keys";
+        // Back to the host's window that had it, not to the bare window the editor is embedded in.
+        EXPECT_TRUE (pumpUntil ([&] { return hand->focusIsOn (*shownWindow); })) << "the keyboard went elsewhere";
 
         shownWindow->getPeer()->grabFocus();
         pump (settleMs);

@@ -155,6 +155,19 @@ bool XTestHand::focusIsWithAnotherClientThan (juce::Component& window) const
     return (focus & clientBits) != (windowH & clientBits);
 }
 
+bool XTestHand::focusIsOn (juce::Component& window) const
+{
+    auto* peer = window.getPeer();
+
+    if (display == nullptr || peer == nullptr)
+        return false;
+
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (asDisplay (display), &focus, &revert);
+    return focus == (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+}
+
 bool XTestHand::anotherClientAsksForKeysUnderThePointerIn (juce::Component& window) const
 {
     auto* peer = window.getPeer();

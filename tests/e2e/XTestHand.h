@@ -38,6 +38,10 @@ public:
         every key, wherever the pointer is outside it. */
     [[nodiscard]] bool focusIsWithAnotherClientThan (juce::Component& window) const;
 
+    /** The X keyboard focus is on window's own window (a top-level of this process's), not on
+        another window, inside it or elsewhere. */
+    [[nodiscard]] bool focusIsOn (juce::Component& window) const;
+
     /** A window under the pointer inside window (a top-level of this process's) that another
         client made asks the server for keys: the server then hands it every key pressed while
         the pointer rests there, instead of passing it on to window. */

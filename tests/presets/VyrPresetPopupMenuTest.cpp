@@ -5,6 +5,7 @@
 #include "core/VyrCore.h"
 #include "editor/IColourChanged.h"
 #include "editor/VyrColourDialog.h"
+#include "engine/ProcessingMode.h"
 #include "presets/PopupMenuPresets.h"
 
 #include <gtest/gtest.h>
@@ -102,17 +103,59 @@ TEST_F (VyrPresetPopupMenuTest, ProcessingModesFollowWithTheirLatenciesAndTheCho
         return juce::StringArray (lines.begin() + 8, 5).joinIntoString ("|");
     };
 
-    // Before the host prepares the plug-in, the latencies are those at 48 kHz.
-    EXPECT_EQ (modeLines(), "[20] Zero latency +|[21] Linear phase low (2.9 ms latency)|[22] Linear phase medium (85.0 ms latency)|"
-                            "[23] Linear phase high (212.7 ms latency)|---");
+    // Before the host prepares the plug-in, the latencies are those at 44.1 kHz, the host's too.
+    EXPECT_EQ (modeLines(), "[20] Zero latency +|[21] Linear phase low (3.1 ms latency)|[22] Linear phase medium (86.9 ms latency)|"
+                            "[23] Linear phase high (216.4 ms latency)|---");
     EXPECT_EQ (menu.getProcessingModeText(), "");
 
     menu.optionsMenuCallback (22);
     auto* processing = processor.params->getParameter ("processing");
     EXPECT_EQ (processing->convertFrom0to1 (processing->getValue()), 2.0f);
-    EXPECT_EQ (modeLines(), "[20] Zero latency|[21] Linear phase low (2.9 ms latency)|[22] Linear phase medium (85.0 ms latency) +|"
-                            "[23] Linear phase high (212.7 ms latency)|---");
+    EXPECT_EQ (modeLines(), "[20] Zero latency|[21] Linear phase low (3.1 ms latency)|[22] Linear phase medium (86.9 ms latency) +|"
+                            "[23] Linear phase high (216.4 ms latency)|---");
     EXPECT_EQ (menu.getProcessingModeText(), "Linear phase medium");
+}
+
+TEST_F (VyrPresetPopupMenuTest, EachModeShowsTheLatencyTheHostIsTold)
+{
+    // In order, on one processor: the rows after the first prepare it or change its rate. A host
+    // that changes the rate without preparing again leaves the filters, and so the latency, at
+    // the prepared rate.
+    const struct { const char* name; double prepareAt; double rateChangedTo; double latencyRate; } cases[] = {
+        { "before prepare", 0.0, 0.0, 44100.0 },
+        { "prepared at 96 kHz", 96000.0, 0.0, 96000.0 },
+        { "rate changed to 44.1 kHz without preparing", 0.0, 44100.0, 96000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.prepareAt > 0.0)
+        {
+            processor.setRateAndBufferSizeDetails (c.prepareAt, 512);
+            processor.prepareToPlay (c.prepareAt, 512);
+        }
+
+        if (c.rateChangedTo > 0.0)
+            processor.setRateAndBufferSizeDetails (c.rateChangedTo, 512);
+
+        for (int mode = 0; mode < ProcessingMode::numModes; ++mode)
+        {
+            SCOPED_TRACE (ProcessingMode::names[(size_t) mode]);
+            menu.optionsMenuCallback (20 + mode);
+            const auto latency = processor.getLatencySamples();
+            EXPECT_EQ (latency > 0, mode != ProcessingMode::zeroLatency);
+
+            auto expected = "[" + juce::String (20 + mode) + "] " + ProcessingMode::names[(size_t) mode];
+            if (latency > 0)
+                expected << " (" << juce::String (1000.0 * latency / c.latencyRate, 1) << " ms latency)";
+
+            juce::StringArray lines;
+            describe (menu.getPopupMenu(), lines);
+            EXPECT_EQ (lines[8 + mode], expected + " +");
+        }
+    }
 }
 
 TEST_F (VyrPresetPopupMenuTest, FolderTreeWithIdsAndTicks)

@@ -1,6 +1,7 @@
 #include "LinearPhaseDesign.h"
 
 #include "EqSoloProcessor.h"
+#include "NextPowerOfTwo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +9,6 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-
-int nextPowerOfTwo (int n) noexcept
-{
-    int p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
 
 /** A real 2 x 2 matrix, { left to left, right to left, left to right, right to right }. */
 using Matrix = std::array<double, 4>;
