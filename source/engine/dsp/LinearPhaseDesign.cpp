@@ -39,8 +39,8 @@ Matrix bandMatrix (int mode, double g) noexcept
 
 //==============================================================================
 LinearPhaseDesign::LinearPhaseDesign (int numBands)
-    : count (numBands), records ((size_t) numBands), shapes ((size_t) numBands), bandLevels ((size_t) numBands),
-      soundingModes ((size_t) numBands)
+    : count (numBands), records ((size_t) numBands), shapes ((size_t) numBands), sampledBands ((size_t) numBands),
+      soundingLevels ((size_t) numBands), soundingModes ((size_t) numBands)
 {
     for (auto& record : records)
         filters.push_back (std::make_unique<EqFilterAdvanced> (record));
@@ -77,6 +77,17 @@ void LinearPhaseDesign::prepare (double fs, int half)
 
     for (auto& shape : shapes)
         shape.fill (-1.0f);
+
+    // The bands are evaluated on a fine logarithmic grid and read from it by interpolation: the
+    // FFT grid is far denser than any band's shape above a few hundred hertz, and evaluating
+    // every band at every one of its bins would take longer than the control period. The grid
+    // follows the rate: every band is sampled anew.
+    gridPoints = (int) std::ceil (std::log2 (0.5 * sampleRate / lowestGridHz) * pointsPerOctave) + 2;
+    for (auto& band : sampledBands)
+    {
+        band.valid = false;
+        band.levels.assign ((size_t) gridPoints, 0.0f);
+    }
 }
 
 bool LinearPhaseDesign::isSounding (int band) const noexcept
@@ -120,6 +131,10 @@ bool LinearPhaseDesign::takeBands (const EqSetting* bands)
 
 void LinearPhaseDesign::design()
 {
+    const auto gridSize = fft->getSize();
+    const auto numBins = gridSize / 2 + 1;
+
+    auto sounding = 0;
     crossPaths = false;
 
     for (int i = 0; i < count; ++i)
@@ -128,29 +143,25 @@ void LinearPhaseDesign::design()
             continue;
 
         const auto& r = records[(size_t) i];
-        filters[(size_t) i]->updateSettingsDirectViewEq (std::clamp (r.gainScale * r.gain + r.currentDynamicGainDb, -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain));
+        const auto gainDb = std::clamp (r.gainScale * r.gain + r.currentDynamicGainDb, -EqSetting::MaximalDbGain, EqSetting::MaximalDbGain);
+        // What the band's response is drawn from (its channel mode only places it in the matrix):
+        // a band sampled for the same values keeps its levels.
+        const std::array<float, 6> settings { (float) r.type, gainDb, r.frequency.load(), r.q.load(), (float) r.dbOctave,
+                                              r.useCrossoverQ ? 1.0f : 0.0f };
+        auto& band = sampledBands[(size_t) i];
+
+        if (! band.valid || band.settings != settings)
+        {
+            filters[(size_t) i]->updateSettingsDirectViewEq (gainDb);
+            for (int point = 0; point < gridPoints; ++point)
+                band.levels[(size_t) point] = filters[(size_t) i]->getMagnitudeInDecibel ((float) std::min (lowestGridHz * std::exp2 (point / pointsPerOctave), 0.4999 * sampleRate));
+            band.settings = settings;
+            band.valid = true;
+        }
+
+        soundingLevels[(size_t) sounding] = band.levels.data();
+        soundingModes[(size_t) sounding] = r.mode;
         crossPaths = crossPaths || r.mode == EqSetting::Mid || r.mode == EqSetting::Side;
-    }
-
-    const auto gridSize = fft->getSize();
-    const auto numBins = gridSize / 2 + 1;
-
-    // The bands are evaluated on a fine logarithmic grid and read from it by interpolation: the
-    // FFT grid is far denser than any band's shape above a few hundred hertz, and evaluating
-    // every band at every one of its bins would take longer than the control period.
-    const auto numPoints = (int) std::ceil (std::log2 (0.5 * sampleRate / lowestGridHz) * pointsPerOctave) + 2;
-    auto sounding = 0;
-
-    for (int i = 0; i < count; ++i)
-    {
-        if (! isSounding (i))
-            continue;
-
-        auto& levels = bandLevels[(size_t) sounding];
-        levels.resize ((size_t) numPoints);
-        for (int point = 0; point < numPoints; ++point)
-            levels[(size_t) point] = filters[(size_t) i]->getMagnitudeInDecibel ((float) std::min (lowestGridHz * std::exp2 (point / pointsPerOctave), 0.4999 * sampleRate));
-        soundingModes[(size_t) sounding] = records[(size_t) i].mode;
         ++sounding;
     }
 
@@ -159,12 +170,12 @@ void LinearPhaseDesign::design()
     for (int k = 0; k < numBins; ++k)
     {
         const auto hz = (double) k * sampleRate / gridSize;
-        const auto position = std::clamp (std::log2 (std::max (hz, lowestGridHz) / lowestGridHz) * pointsPerOctave, 0.0, numPoints - 1.001);
+        const auto position = std::clamp (std::log2 (std::max (hz, lowestGridHz) / lowestGridHz) * pointsPerOctave, 0.0, gridPoints - 1.001);
         const auto index = (size_t) position;
         const auto fraction = (float) (position - (double) index);
         const auto levelOf = [&] (int band)
         {
-            const auto& levels = bandLevels[(size_t) band];
+            const auto* levels = soundingLevels[(size_t) band];
             return levels[index] + fraction * (levels[index + 1] - levels[index]);
         };
 

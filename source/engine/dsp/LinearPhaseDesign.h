@@ -66,13 +66,24 @@ private:
 
     double sampleRate = 44100.0;
     int halfLength = 0;
+    int gridPoints = 0; ///< of the logarithmic grid, for the rate
     bool crossPaths = false;
     std::unique_ptr<RealFft> fft;
     std::array<std::vector<float>, 4> responses;
     std::array<std::vector<std::complex<float>>, 4> spectra;
     std::vector<float> zeroPhase, window;
-    std::vector<std::vector<float>> bandLevels; ///< per sounding band: display level per grid point
-    std::vector<int> soundingModes;             ///< per sounding band: its channel mode
+
+    /** A band's display level per grid point, kept while what it was sampled from holds: a
+        redesign samples only the bands that changed. */
+    struct SampledBand
+    {
+        std::array<float, 6> settings {}; ///< type, gain, frequency, Q, slope, crossover Q
+        bool valid = false;               ///< false until sampled for the prepared rate
+        std::vector<float> levels;
+    };
+    std::vector<SampledBand> sampledBands;     ///< per band
+    std::vector<const float*> soundingLevels;  ///< per sounding band: its levels
+    std::vector<int> soundingModes;            ///< per sounding band: its channel mode
 
     /** The logarithmic grid: from lowestGridHz up, pointsPerOctave points to the octave (fine
         enough for the narrowest bell). */
