@@ -1,6 +1,8 @@
 // Band-filter cost as a ratio to a plain scalar reference cascade, both timed in the same
 // iterations (the machines here are noisy; the ratios hold). Targets: a static band filter at most
-// 1.1 x the reference of its own section count, a band filter gliding every block at most 2 x.
+// 1.1 x the reference of its own section count, a band filter gliding every block at most 2 x. A
+// single bell gliding its Q carries its resonance over (its states scale as it widens), a loop of
+// its own.
 #include "core/EqSetting.h"
 #include "ReferenceCascade.h"
 #include "engine/dsp/EqFilterSimple.h"
@@ -26,7 +28,14 @@ int slopeIndexFor (int sections)
     }
 }
 
-void bandFilterAgainstReference (benchmark::State& state, bool gliding)
+enum class Glide
+{
+    none,
+    frequency,
+    q
+};
+
+void bandFilterAgainstReference (benchmark::State& state, Glide glide)
 {
     const int numSections = (int) state.range (0);
     EqSetting band;
@@ -50,10 +59,13 @@ void bandFilterAgainstReference (benchmark::State& state, bool gliding)
     bool up = false;
     for (auto _ : state)
     {
-        if (gliding)
+        if (glide != Glide::none)
         {
             up = ! up;
-            band.frequency = up ? 1200.0f : 1000.0f;
+            if (glide == Glide::frequency)
+                band.frequency = up ? 1200.0f : 1000.0f;
+            else
+                band.q = up ? 4.0f : 1.0f;
             band.changed = true;
         }
 
@@ -69,9 +81,11 @@ void bandFilterAgainstReference (benchmark::State& state, bool gliding)
     state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
 }
 
-void BM_BandFilterStatic (benchmark::State& state) { bandFilterAgainstReference (state, false); }
-void BM_BandFilterGliding (benchmark::State& state) { bandFilterAgainstReference (state, true); }
+void BM_BandFilterStatic (benchmark::State& state) { bandFilterAgainstReference (state, Glide::none); }
+void BM_BandFilterGliding (benchmark::State& state) { bandFilterAgainstReference (state, Glide::frequency); }
+void BM_BandFilterGlidingQ (benchmark::State& state) { bandFilterAgainstReference (state, Glide::q); }
 } // namespace
 
 BENCHMARK (BM_BandFilterStatic)->ArgName ("sections")->Arg (1)->Arg (2)->Arg (3)->Arg (4)->Arg (6)->Arg (8)->UseManualTime();
 BENCHMARK (BM_BandFilterGliding)->ArgName ("sections")->Arg (1)->Arg (2)->Arg (3)->Arg (4)->Arg (6)->Arg (8)->UseManualTime();
+BENCHMARK (BM_BandFilterGlidingQ)->ArgName ("sections")->Arg (1)->UseManualTime();
