@@ -528,8 +528,10 @@ TEST (EqEngine, APreparedEngineHoldsOnlyTheGainTablesItsBandsCanRead)
     // Gain tables are read only by the bands' own filters, and only once a band turns dynamic; every
     // filter once held tables for all its sections (detectors, solo stage and sloped filters too),
     // 35 MB an engine, which a session of many instances multiplied. What remains at 96 kHz is
-    // mostly the analyser, the loudness and level windows and the filters themselves (4.5 MB), and
-    // the second filter each band keeps for a switch of its structure (1.5 MB).
+    // mostly the analyser, the loudness and level windows and the filters themselves (4.5 MB), the
+    // second filter each band keeps for a switch of its structure (1.5 MB), and the recent past a
+    // switching band's new filter is built up on: the chain's input and a few bands' outputs and
+    // gains (1.4 MB).
     const auto heapInUse = [] {
         const auto info = mallinfo2();
         return (double) (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
@@ -542,5 +544,5 @@ TEST (EqEngine, APreparedEngineHoldsOnlyTheGainTablesItsBandsCanRead)
     engine.setSampleRate (96000.0f);
     engine.prepare (2048, 96000.0);
 
-    EXPECT_LT (heapInUse() - before, 7.5) << "MB";
+    EXPECT_LT (heapInUse() - before, 9.0) << "MB";
 }
