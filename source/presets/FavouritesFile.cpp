@@ -119,8 +119,12 @@ std::string_view FavouritesFile::Lines::keep (juce::MemoryBlock fileBytes)
 
 void FavouritesFile::Lines::addLinesOf (std::string_view text)
 {
+    // Room for a line per line end, up to as many as a full file of short paths holds (16 bytes a
+    // line), past which the table grows as lines come: a file of line ends alone, or of one line
+    // again and again, would otherwise reserve room for millions of lines it never holds.
+    constexpr size_t mostReserved = maxFileBytes / 16;
     const auto lineEnds = (size_t) std::max (std::count (text.begin(), text.end(), '\n'), std::count (text.begin(), text.end(), '\r'));
-    reserve (lineEnds + 1);
+    reserve (std::min (lineEnds + 1, mostReserved));
     forEachLine (text, *this, 0, [this] (std::string_view line) { addKept (line); });
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -264,6 +265,45 @@ TEST (Favourites, AStarOnAFileJustUnderTheCapNeverMakesItUnreadable)
     fixture.clickStar (*next, "Top.vyreq");
     fixture.clickStar (*next, "Drums/Kick.vyreq");
     EXPECT_EQ (fixture.starred (*fixture.scanned()), juce::StringArray ({ "Drums/Kick.vyreq" }));
+}
+
+TEST (Favourites, AFileOfEmptyOrRepeatedLinesTakesNoMoreRoomThanItsStars)
+{
+    // A file up to the cap of line ends alone, or of one short line again and again, holds one star:
+    // what reading it holds is its own bytes and a bounded table (59 MB), not room for millions of
+    // stars it never holds (688 MB for 16 MiB of line ends).
+    struct Case
+    {
+        const char* name;
+        const char* filler;
+    };
+    const Case cases[] = {
+        { "line ends alone", "\n" },
+        { "one short line repeated", "/T\r\n" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const FavouritesFixture fixture ({ "Top.vyreq" });
+        {
+            std::string text = "/Top.vyreq\n";
+            const std::string filler (c.filler);
+            while (text.size() + filler.size() < FavouritesFile::maxFileBytes)
+                text += filler;
+            ASSERT_TRUE (fixture.favourites.replaceWithData (text.data(), text.size()));
+        }
+
+        const auto heapInUse = [] {
+            const auto info = mallinfo2();
+            return info.uordblks + info.hblkhd;
+        };
+        const auto before = heapInUse();
+        const auto list = fixture.scanned();
+        const auto held = heapInUse() - before;
+
+        EXPECT_EQ (fixture.starred (*list), juce::StringArray ({ "Top.vyreq" }));
+        EXPECT_LT (held, 6 * FavouritesFile::maxFileBytes) << "bytes held";
+    }
 }
 
 TEST (Favourites, ChangesLeftPendingInTheSameSecondAreWrittenInTheOrderTheyWereMade)
