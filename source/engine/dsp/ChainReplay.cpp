@@ -85,11 +85,16 @@ void ChainReplay::record (const float* left, const float* right, int n) noexcept
     recorded += n;
 }
 
-ChainReplay::KeptSignal* ChainReplay::keep (std::vector<KeptSignal>& pool, int band, int n) noexcept
+std::vector<ChainReplay::KeptSignal>::iterator ChainReplay::entryOf (std::vector<KeptSignal>& pool, int band) noexcept
+{
+    return std::find_if (pool.begin(), pool.end(), [band] (const KeptSignal& k) { return k.band == band; });
+}
+
+ChainReplay::KeptSignal* ChainReplay::entryForBlock (std::vector<KeptSignal>& pool, int band, int n) noexcept
 {
     // The band's own entry, else one that no band has kept on through the block before.
     const std::int64_t from = recorded - n;
-    auto kept = std::find_if (pool.begin(), pool.end(), [band] (const KeptSignal& k) { return k.band == band; });
+    auto kept = entryOf (pool, band);
     if (kept == pool.end())
         kept = std::find_if (pool.begin(), pool.end(), [from] (const KeptSignal& k) { return k.end < from; });
     if (kept == pool.end() || kept->left.empty())
@@ -106,7 +111,7 @@ ChainReplay::KeptSignal* ChainReplay::keep (std::vector<KeptSignal>& pool, int b
 
 void ChainReplay::recordOutput (int band, const float* left, const float* right, int n) noexcept
 {
-    if (auto* kept = keep (outputs, band, n))
+    if (auto* kept = entryForBlock (outputs, band, n))
         forRingSpans (recorded - n, n, [&] (size_t at, int done, int m) {
             std::copy (left + done, left + done + m, kept->left.begin() + (std::ptrdiff_t) at);
             std::copy (right + done, right + done + m, kept->right.begin() + (std::ptrdiff_t) at);
@@ -115,7 +120,7 @@ void ChainReplay::recordOutput (int band, const float* left, const float* right,
 
 void ChainReplay::recordGains (int band, const float* offsets, int n) noexcept
 {
-    if (auto* kept = keep (gains, band, n))
+    if (auto* kept = entryForBlock (gains, band, n))
         forRingSpans (recorded - n, n, [&] (size_t at, int done, int m) {
             std::copy (offsets + done, offsets + done + m, kept->left.begin() + (std::ptrdiff_t) at);
         });
@@ -165,7 +170,7 @@ bool ChainReplay::start (int band, int warmUpSamples, std::int64_t warmUntil, bo
     if (withGains)
     {
         // The band's gains, kept up to now since the warm-up's start.
-        const auto kept = std::find_if (gains.begin(), gains.end(), [band] (const KeptSignal& k) { return k.band == band; });
+        const auto kept = entryOf (gains, band);
         if (kept == gains.end() || kept->end != recorded || kept->since > warmUntil - warmUpSamples)
             return false;
         gainSource = (int) (kept - gains.begin());

@@ -186,9 +186,12 @@ private:
         std::vector<float> left, right; ///< sample t at t % size, as the kept input
     };
 
-    /** The block recorded last of band's signal, n samples, into the pool's entry for it, or a free
-        one; returns it, or null where none is free. */
-    KeptSignal* keep (std::vector<KeptSignal>& pool, int band, int n) noexcept;
+    /** The pool's entry for band, or its end. */
+    static std::vector<KeptSignal>::iterator entryOf (std::vector<KeptSignal>& pool, int band) noexcept;
+
+    /** The pool's entry that the block recorded last of band's signal, n samples, goes into: band's
+        own, or a free one; null where none is free. */
+    KeptSignal* entryForBlock (std::vector<KeptSignal>& pool, int band, int n) noexcept;
 
     /** The pool's entry `at` is still band's, kept without a gap from from to until (true where
         at < 0: nothing kept is read). */
